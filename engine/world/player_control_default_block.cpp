@@ -1,0 +1,56 @@
+#include "engine/base/datafile_bytes.h"
+#include "engine/base/engine_link.h"
+#include "engine/render/kestrune_mesh_animation.h"
+#include "engine/script/savegame_block.h"
+#include "engine/world/player_control_default.h"
+#include "engine/world/world_block_io.h"
+
+namespace {
+
+constexpr const char* kBlockName = "PCtrlDefault";
+// Far more path records than any walk plans; a longer stated length is damage.
+constexpr std::uint32_t kMaxPathRecords = 100000;
+
+const char* NameOf(const cKestruneMeshAnimation* cycle) { return cycle ? cycle->name.GetText() : ""; }
+
+} // namespace
+
+void cKestrunePlayerControlDefault::SaveBlock(int file)
+{
+    std::vector<std::uint8_t> payload;
+    DatafileByteWriter writer(payload);
+    writer.F32(walkSpeedFactor);
+    writer.FixedText(NameOf(walkCycle), 64);
+    writer.FixedText(NameOf(runCycle), 64);
+    for (const cKestruneMeshAnimation* cycle : stairCycles)
+        writer.FixedText(NameOf(cycle), 64);
+    walkMap.SaveData(payload);
+    WriteWorldBlock(file, "PCR", kBlockName, payload, static_cast<std::uint32_t>(payload.size()));
+}
+
+void cKestrunePlayerControlDefault::LoadBlock(int file, SavegameBlockHeader& header)
+{
+    if (!CheckSavegameBlockTag(header, "PCR"))
+        return;
+    std::vector<std::uint8_t> payload;
+    const std::uint32_t limit = kPayloadSize + cKestruneWalkMap::kSaveRecordSize + PathRecord::kSize * kMaxPathRecords;
+    if (!ReadWorldBlockPayload(file, header, limit, payload) || payload.size() < kPayloadSize) {
+        ReportError("PCR", kBlockName, 1, "Savegame block type or version mismatch.");
+        header = SavegameBlockHeader();
+        return;
+    }
+    DatafileByteReader reader(payload.data(), payload.size());
+    const float speed = reader.F32();
+    const cString walk = reader.FixedText(64).c_str();
+    const cString run = reader.FixedText(64).c_str();
+    cString stairs[kStairCycleCount];
+    for (cString& name : stairs)
+        name = reader.FixedText(64).c_str();
+    if (!walkMap.LoadData(reader))
+        walkMap.Clear();
+    walking = walkMap.RecordCount() > 1 ? 1 : 0;
+    SetWalkNRunCycle(walk, run);
+    SetStairCycles(stairs);
+    walkSpeedFactor = speed;
+    ReadSavegameBlockHeader(file, header);
+}
