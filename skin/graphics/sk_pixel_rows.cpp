@@ -9,6 +9,38 @@
 
 namespace skin {
 
+namespace {
+
+// Both halves of the word carry a weight of 0..256: x * w + 128 stays below
+// 65536 in each, so blue with red and green with alpha are rounded in one
+// multiply each, as BlendPixel does.
+inline std::uint32_t WeighBytes(TPixel p, std::uint32_t weight)
+{
+    const std::uint32_t rb = (((p & 0x00FF00FFu) * weight + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ga = (((p >> 8) & 0x00FF00FFu) * weight + 0x00800080u) & 0xFF00FF00u;
+    return rb | ga;
+}
+
+void PrepareColumnsPlain(const TPixel* line, int, const int* columns, TPixel* shares, std::uint32_t* weights, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        const TPixel s = line[columns[k]];
+        const std::uint32_t a = s >> 24;
+        const std::uint32_t own = a + (a == 255);
+        const std::uint32_t other = 255 - a + (a == 0);
+        shares[k] = WeighBytes(s, own);
+        weights[k] = other | (other << 16);
+    }
+}
+
+void BlendPreparedPlain(const TPixel* shares, const std::uint32_t* weights, TPixel* dest, int count)
+{
+    for (int k = 0; k < count; ++k)
+        dest[k] = shares[k] + WeighBytes(dest[k], weights[k] & 0xFFFF);
+}
+
+}  // namespace
+
 void BlendRowPlain(const TPixel* source, TPixel* dest, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -19,12 +51,14 @@ void BlendRowPlain(const TPixel* source, TPixel* dest, int count)
 
 // The vector loops do BlendPixel's arithmetic on whole registers of pixels:
 // blue with red and green with alpha each sit in a 16-bit lane (green and
-// alpha by a 16-bit shift, which drops blue and red), where x * a + 128
-// never passes 65153, so source x alpha and destination x (255 - alpha) are
-// rounded apart exactly as BlendPixel rounds them. The two terms of a channel
-// add up to at most 255, so nothing carries into the next channel. Lanes
-// whose source alpha is 0 keep the destination pixel and 255 take the source
-// pixel, as BlendPixel's own shortcuts do.
+// alpha by a 16-bit shift, which drops blue and red), where x * w + 128
+// never passes 65408 for a weight up to 256, so source x alpha and
+// destination x (255 - alpha) are rounded apart exactly as BlendPixel rounds
+// them. The two terms of a channel add up to at most 255, so nothing carries
+// into the next channel. Green and alpha are summed with each term's low
+// byte masked off instead of shifted down: the sum lands in place, one byte
+// up. BlendPixel's shortcuts for alpha 0 and 255 become the weights 0 and
+// 256, which give the destination and the source byte whole.
 
 namespace {
 
@@ -38,49 +72,59 @@ bool Overlaps(const TPixel* source, const TPixel* dest, int count)
     return s != d && s < d + bytes && d < s + bytes;
 }
 
-// s x alpha + d x (255 - alpha) per channel, alpha being each pixel's own
-// in both of its lanes. Green and alpha are summed with each term's low byte
-// masked off instead of shifted down: the two terms add up to at most 255,
-// so the sum lands in place, one byte up, with nothing to carry.
-inline __m128i BlendLanes(__m128i s, __m128i d, __m128i alpha)
+inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// Each pixel's alpha in both of its lanes, from the lanes that hold green
+// and alpha.
+inline __m128i AlphaLanes(__m128i greenAlpha)
 {
-    const __m128i byteMask = _mm_set1_epi16(0x00FF);
-    const __m128i highMask = _mm_set1_epi16(static_cast<short>(0xFF00));
-    const __m128i half = _mm_set1_epi16(0x80);
-    const __m128i a = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-    const __m128i na = _mm_xor_si128(a, byteMask);
-    const auto term = [half](__m128i channels, __m128i weight) {
-        return _mm_add_epi16(_mm_mullo_epi16(channels, weight), half);
-    };
-    const __m128i rb = _mm_add_epi16(_mm_srli_epi16(term(_mm_and_si128(s, byteMask), a), 8),
-                                     _mm_srli_epi16(term(_mm_and_si128(d, byteMask), na), 8));
-    const __m128i ga = _mm_add_epi16(_mm_and_si128(term(_mm_srli_epi16(s, 8), a), highMask),
-                                     _mm_and_si128(term(_mm_srli_epi16(d, 8), na), highMask));
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(greenAlpha, 0xF5), 0xF5);
+}
+
+// (x * w + 128) per lane, the rounded byte in the upper half.
+inline __m128i Weigh(__m128i lanes, __m128i weight)
+{
+    return _mm_add_epi16(_mm_mullo_epi16(lanes, weight), _mm_set1_epi16(0x80));
+}
+
+// Every byte of p rounded by its lane's weight, as WeighBytes.
+inline __m128i WeighBytes(__m128i p, __m128i pGreenAlpha, __m128i weight)
+{
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    return _mm_or_si128(_mm_srli_epi16(Weigh(_mm_and_si128(p, low), weight), 8),
+                        _mm_andnot_si128(low, Weigh(pGreenAlpha, weight)));
+}
+
+// s x own + d x other per channel; the sum of the two rounded terms.
+inline __m128i BlendLanes(__m128i s, __m128i sGreenAlpha, __m128i d, __m128i own, __m128i other)
+{
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    const __m128i rb = _mm_add_epi16(_mm_srli_epi16(Weigh(_mm_and_si128(s, low), own), 8),
+                                     _mm_srli_epi16(Weigh(_mm_and_si128(d, low), other), 8));
+    const __m128i ga = _mm_add_epi16(_mm_andnot_si128(low, Weigh(sGreenAlpha, own)),
+                                     _mm_andnot_si128(low, Weigh(_mm_srli_epi16(d, 8), other)));
     return _mm_or_si128(rb, ga);
 }
 
-inline __m128i Select(__m128i mask, __m128i yes, __m128i no)
+// alpha -> alpha, except 255 -> 256 (a lane equal to 255 compares to -1).
+inline __m128i WholeAt255(__m128i weight)
 {
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    return _mm_sub_epi16(weight, _mm_cmpeq_epi16(weight, _mm_set1_epi16(0x00FF)));
 }
 
-// Four pixels with BlendPixel's shortcuts: a group wholly transparent is
-// left alone and one wholly opaque is copied.
-inline void BlendGroupSse2(const TPixel* source, TPixel* dest)
+// Four pixels; where one of them may have alpha 0 or 255, the weights are
+// corrected for it.
+inline void BlendFour(__m128i s, TPixel* dest, bool special)
 {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-    const __m128i alpha = _mm_srli_epi32(s, 24);
-    const __m128i keep = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
-    const __m128i take = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
-    if (_mm_movemask_epi8(keep) == 0xFFFF)
-        return;
-    if (_mm_movemask_epi8(take) == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), s);
-        return;
+    const __m128i ga = _mm_srli_epi16(s, 8);
+    __m128i own = AlphaLanes(ga);
+    __m128i other = _mm_xor_si128(own, _mm_set1_epi16(0x00FF));
+    if (special) {
+        own = WholeAt255(own);
+        other = WholeAt255(other);
     }
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest));
-    const __m128i out = Select(keep, d, Select(take, s, BlendLanes(s, d, alpha)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), out);
+    Store(dest, BlendLanes(s, ga, Load(dest), own, other));
 }
 
 void BlendRowSse2(const TPixel* source, TPixel* dest, int count)
@@ -89,37 +133,84 @@ void BlendRowSse2(const TPixel* source, TPixel* dest, int count)
         BlendRowPlain(source, dest, count);
         return;
     }
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32(255);
+    // Adding this moves alpha 1..254 to the bottom of the signed range and
+    // 0 and 255 to its top, so one signed compare of the upper 16 bits finds
+    // either.
+    const __m128i shift = _mm_set1_epi32(0x7F000000);
+    const __m128i firstSpecial = _mm_set1_epi32(0x7DFFFFFF);
     int i = 0;
-    // Eight pixels a turn: where none of them is wholly transparent or
-    // opaque, as along a soft edge or a shadow, both groups blend without
-    // a branch between them.
+    // Eight pixels a turn: where none of them has alpha 0 or 255, as along a
+    // soft edge or a shadow, the weights need no correction.
     for (; i + 8 <= count; i += 8) {
-        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i + 4));
-        const __m128i a0 = _mm_srli_epi32(s0, 24);
-        const __m128i a1 = _mm_srli_epi32(s1, 24);
-        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(a0, zero), _mm_cmpeq_epi32(a0, opaque)),
-                                             _mm_or_si128(_mm_cmpeq_epi32(a1, zero), _mm_cmpeq_epi32(a1, opaque)));
-        if (_mm_movemask_epi8(special) != 0) {
-            BlendGroupSse2(source + i, dest + i);
-            BlendGroupSse2(source + i + 4, dest + i + 4);
-            continue;
-        }
-        const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
-        const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i + 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), BlendLanes(s0, d0, a0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i + 4), BlendLanes(s1, d1, a1));
+        const __m128i s0 = Load(source + i), s1 = Load(source + i + 4);
+        const __m128i highest = _mm_max_epi16(_mm_add_epi32(s0, shift), _mm_add_epi32(s1, shift));
+        const bool special = (_mm_movemask_epi8(_mm_cmpgt_epi16(highest, firstSpecial)) & 0xCCCC) != 0;
+        BlendFour(s0, dest + i, special);
+        BlendFour(s1, dest + i + 4, special);
     }
     if (i + 4 <= count) {
-        BlendGroupSse2(source + i, dest + i);
+        BlendFour(Load(source + i), dest + i, true);
         i += 4;
     }
     BlendRowPlain(source + i, dest + i, count - i);
 }
 
-__attribute__((target("avx2"))) inline __m256i BlendLanesAvx2(__m256i s, __m256i d, __m256i alpha)
+// Four gathered pixels' shares and weights.
+inline void PrepareLanes(__m128i s, __m128i& share, __m128i& weight)
+{
+    const __m128i ga = _mm_srli_epi16(s, 8);
+    const __m128i alpha = AlphaLanes(ga);
+    weight = WholeAt255(_mm_xor_si128(alpha, _mm_set1_epi16(0x00FF)));
+    share = WeighBytes(s, ga, WholeAt255(alpha));
+}
+
+void PrepareColumnsSse2(const TPixel* line, int lineWidth, const int* columns, TPixel* shares, std::uint32_t* weights,
+                        int count)
+{
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const int* const c = columns + k;
+        __m128i share, weight;
+        PrepareLanes(_mm_setr_epi32(static_cast<int>(line[c[0]]), static_cast<int>(line[c[1]]),
+                                    static_cast<int>(line[c[2]]), static_cast<int>(line[c[3]])),
+                     share, weight);
+        Store(shares + k, share);
+        Store(weights + k, weight);
+    }
+    PrepareColumnsPlain(line, lineWidth, columns + k, shares + k, weights + k, count - k);
+}
+
+void BlendPreparedSse2(const TPixel* shares, const std::uint32_t* weights, TPixel* dest, int count)
+{
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128i d = Load(dest + k);
+        const __m128i w = Load(weights + k);
+        Store(dest + k, _mm_add_epi8(Load(shares + k), WeighBytes(d, _mm_srli_epi16(d, 8), w)));
+    }
+    BlendPreparedPlain(shares + k, weights + k, dest + k, count - k);
+}
+
+// ------------------------------------------------------------------ AVX2
+
+#define SK_AVX2 __attribute__((target("avx2")))
+
+SK_AVX2 inline __m256i Load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+SK_AVX2 inline void Store256(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+
+SK_AVX2 inline __m256i WeighAvx2(__m256i lanes, __m256i weight)
+{
+    return _mm256_add_epi16(_mm256_mullo_epi16(lanes, weight), _mm256_set1_epi16(0x80));
+}
+
+SK_AVX2 inline __m256i WeighBytesAvx2(__m256i p, __m256i pGreenAlpha, __m256i weight)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    return _mm256_or_si256(_mm256_srli_epi16(WeighAvx2(_mm256_and_si256(p, low), weight), 8),
+                           _mm256_andnot_si256(low, WeighAvx2(pGreenAlpha, weight)));
+}
+
+SK_AVX2 inline __m256i BlendLanesAvx2(__m256i s, __m256i d, __m256i alpha)
 {
     const __m256i byteMask = _mm256_set1_epi16(0x00FF);
     const __m256i half = _mm256_set1_epi16(0x80);
@@ -134,7 +225,7 @@ __attribute__((target("avx2"))) inline __m256i BlendLanesAvx2(__m256i s, __m256i
     return _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8));
 }
 
-__attribute__((target("avx2"))) void BlendRowAvx2(const TPixel* source, TPixel* dest, int count)
+SK_AVX2 void BlendRowAvx2(const TPixel* source, TPixel* dest, int count)
 {
     if (Overlaps(source, dest, count)) {
         BlendRowPlain(source, dest, count);
@@ -144,7 +235,7 @@ __attribute__((target("avx2"))) void BlendRowAvx2(const TPixel* source, TPixel* 
     const __m256i opaque = _mm256_set1_epi32(255);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i s = Load256(source + i);
         const __m256i alpha = _mm256_srli_epi32(s, 24);
         const __m256i keep = _mm256_cmpeq_epi32(alpha, zero);
         const __m256i take = _mm256_cmpeq_epi32(alpha, opaque);
@@ -153,22 +244,71 @@ __attribute__((target("avx2"))) void BlendRowAvx2(const TPixel* source, TPixel* 
             continue;
         const int taken = _mm256_movemask_epi8(take);
         if (taken == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), s);
+            Store256(dest + i, s);
             continue;
         }
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        const __m256i d = Load256(dest + i);
         __m256i out = BlendLanesAvx2(s, d, alpha);
         if ((kept | taken) != 0) {
             out = _mm256_blendv_epi8(out, s, take);
             out = _mm256_blendv_epi8(out, d, keep);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), out);
+        Store256(dest + i, out);
     }
     // The compiler leaves the upper halves dirty across the tail call, and
     // SSE code after that (ours or a caller's) pays for every instruction.
     _mm256_zeroupper();
     BlendRowSse2(source + i, dest + i, count - i);
 }
+
+// A stretch that enlarges, or shrinks a little, samples each group of
+// target columns from a window of source pixels no wider than the group: one
+// load of the window and a permute gather them. Other groups, and those whose
+// window would run past the line, gather pixel by pixel.
+SK_AVX2 inline __m256i GatherAvx2(const TPixel* line, int lineWidth, const int* c)
+{
+    const int base = c[0];
+    if (c[7] - base < 8 && base + 8 <= lineWidth)
+        return _mm256_permutevar8x32_epi32(Load256(line + base),
+                                           _mm256_sub_epi32(Load256(c), _mm256_set1_epi32(base)));
+    return _mm256_setr_epi32(static_cast<int>(line[c[0]]), static_cast<int>(line[c[1]]), static_cast<int>(line[c[2]]),
+                             static_cast<int>(line[c[3]]), static_cast<int>(line[c[4]]), static_cast<int>(line[c[5]]),
+                             static_cast<int>(line[c[6]]), static_cast<int>(line[c[7]]));
+}
+
+SK_AVX2 void PrepareColumnsAvx2(const TPixel* line, int lineWidth, const int* columns, TPixel* shares,
+                                std::uint32_t* weights, int count)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i s = GatherAvx2(line, lineWidth, columns + k);
+        const __m256i ga = _mm256_srli_epi16(s, 8);
+        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(ga, 0xF5), 0xF5);
+        const __m256i own = _mm256_sub_epi16(alpha, _mm256_cmpeq_epi16(alpha, low));
+        const __m256i other = _mm256_xor_si256(alpha, low);
+        Store256(weights + k, _mm256_sub_epi16(other, _mm256_cmpeq_epi16(other, low)));
+        Store256(shares + k, WeighBytesAvx2(s, ga, own));
+    }
+    _mm256_zeroupper();
+    PrepareColumnsSse2(line, lineWidth, columns + k, shares + k, weights + k, count - k);
+}
+
+SK_AVX2 void BlendPreparedAvx2(const TPixel* shares, const std::uint32_t* weights, TPixel* dest, int count)
+{
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i d = Load256(dest + k);
+        const __m256i w = Load256(weights + k);
+        Store256(dest + k, _mm256_add_epi8(Load256(shares + k), WeighBytesAvx2(d, _mm256_srli_epi16(d, 8), w)));
+    }
+    _mm256_zeroupper();
+    BlendPreparedSse2(shares + k, weights + k, dest + k, count - k);
+}
+
+#undef SK_AVX2
+
+// --------------------------------------------------------------- AVX-512
 
 #define SK_AVX512 __attribute__((target("avx512f,avx512bw")))
 
@@ -223,36 +363,58 @@ SK_AVX512 void BlendRowAvx512(const TPixel* source, TPixel* dest, int count)
 
 std::vector<TBlendRowLevel> BlendRowLevels()
 {
-    std::vector<TBlendRowLevel> levels{{"plain", BlendRowPlain}, {"sse2", BlendRowSse2}};
+    std::vector<TBlendRowLevel> levels{{"plain", BlendRowPlain, PrepareColumnsPlain, BlendPreparedPlain},
+                                       {"sse2", BlendRowSse2, PrepareColumnsSse2, BlendPreparedSse2}};
     if (__builtin_cpu_supports("avx2"))
-        levels.push_back({"avx2", BlendRowAvx2});
+        levels.push_back({"avx2", BlendRowAvx2, PrepareColumnsAvx2, BlendPreparedAvx2});
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-        levels.push_back({"avx512bw", BlendRowAvx512});
+        // The stretch's loops gain nothing measurable at 512 bits over 256
+        // (the processors measured run the wide operations as two halves).
+        levels.push_back({"avx512bw", BlendRowAvx512, PrepareColumnsAvx2, BlendPreparedAvx2});
     return levels;
 }
 
 #else
 
-std::vector<TBlendRowLevel> BlendRowLevels() { return {{"plain", BlendRowPlain}}; }
+std::vector<TBlendRowLevel> BlendRowLevels()
+{
+    return {{"plain", BlendRowPlain, PrepareColumnsPlain, BlendPreparedPlain}};
+}
 
 #endif
 
 namespace {
 
-TBlendRowFunction g_blendRow = nullptr;
+TBlendRowLevel g_level{};
+
+const TBlendRowLevel& Level()
+{
+    if (!g_level.blend)
+        UseBlendRowLevel(nullptr);
+    return g_level;
+}
 
 }  // namespace
 
-void UseBlendRowLevel(TBlendRowFunction blend)
+void UseBlendRowLevel(const TBlendRowLevel* level)
 {
-    g_blendRow = blend ? blend : BlendRowLevels().back().blend;
+    g_level = level ? *level : BlendRowLevels().back();
 }
 
 void BlendRow(const TPixel* source, TPixel* dest, int count)
 {
-    if (!g_blendRow)
-        UseBlendRowLevel(nullptr);
-    g_blendRow(source, dest, count);
+    Level().blend(source, dest, count);
+}
+
+void PrepareColumns(const TPixel* line, int lineWidth, const int* columns, TPixel* shares, std::uint32_t* weights,
+                    int count)
+{
+    Level().prepare(line, lineWidth, columns, shares, weights, count);
+}
+
+void BlendPreparedRow(const TPixel* shares, const std::uint32_t* weights, TPixel* dest, int count)
+{
+    Level().blendPrepared(shares, weights, dest, count);
 }
 
 }  // namespace skin
