@@ -3,7 +3,8 @@
 // exit, or its steps or time run out. The profile (by default the program's
 // file name) says what to aim at: the engine on the demo ("vls"), the
 // control gallery ("skin_control_gallery") or the launcher ("vlslaunch").
-// The played script stays behind; --replay plays it again.
+// The played script stays behind, and beside it (as SCRIPT.runs) the log and
+// standard error of every run; --replay plays the script again.
 #include "tools/random_play/play_profiles.h"
 #include "tools/random_play/random_player.h"
 

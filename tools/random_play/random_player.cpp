@@ -136,11 +136,20 @@ PlayOutcome Play(PlayProfile& profile, const PlayOptions& options, std::ostream&
     const auto started = Clock::now();
     auto run = std::make_unique<ProgramRun>(program, options);
     outcome.starts = 1;
+    // A run's log and standard error go when the next run starts: they are
+    // kept, so a clean play can still be read for what it complained of.
+    std::ofstream kept(options.script.string() + ".runs", std::ios::trunc);
+    const auto keep = [&] {
+        kept << "=== run " << outcome.starts << " after " << outcome.steps << " steps: log\n"
+             << ReadText(program.work / "kestrune.log") << "=== standard error\n" << program.Errors();
+        kept.flush();
+    };
     const auto finish = [&](std::string fault) {
         outcome.faultFound = !fault.empty();
         outcome.fault = std::move(fault);
         outcome.errors = program.Errors();
         outcome.log = ReadText(program.work / "kestrune.log");
+        keep();
         return outcome;
     };
     for (;;) {
@@ -154,6 +163,7 @@ PlayOutcome Play(PlayProfile& profile, const PlayOptions& options, std::ostream&
             script.flush();
             if (std::string fault = run->Close(); !fault.empty())
                 return finish(fault);
+            keep();
             // The old run lets go of the FIFOs before the new program opens them.
             run.reset();
             run = std::make_unique<ProgramRun>(program, options);
@@ -168,6 +178,7 @@ PlayOutcome Play(PlayProfile& profile, const PlayOptions& options, std::ostream&
             // Its own close button or menu ended it: it starts again.
             script << kEndedMark << "\n";
             script.flush();
+            keep();
             run.reset();
             run = std::make_unique<ProgramRun>(program, options);
             ++outcome.starts;
