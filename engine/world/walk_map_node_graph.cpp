@@ -230,7 +230,7 @@ void WalkNodePairSearch::End::Reset(float atX, float atZ, std::size_t nodes)
     x = atX;
     z = atZ;
     seen.assign(nodes, kUntested);
-    blockerCount = 0;
+    blockers.Reset(atX, atZ);
     lines = 0;
     limit = std::numeric_limits<double>::infinity();
 }
@@ -258,24 +258,14 @@ bool WalkNodePairSearch::Sees(std::size_t i, End& end, const End& other) const
     // The segment runs from the node to the end, as every line of sight of
     // a node does: the crossing test is exact only in that order.
     const float x = graph_->x[i], z = graph_->z[i];
-    int hit = 0;
-    while (hit < end.blockerCount && !edges_->CrossesEdge(end.blockers[hit], x, z, end.x, end.z))
-        ++hit;
+    bool hidden = end.blockers.Hide(x, z);
     std::uint32_t edge = 0;
-    if (hit < end.blockerCount)
-        edge = end.blockers[hit];
-    else if (Blocked(end, other, x, z, edge))
-        hit = end.blockerCount < End::kBlockers ? end.blockerCount++ : End::kBlockers - 1;
-    else {
-        end.seen[i] = kVisible;
-        return true;
+    if (!hidden && Blocked(end, other, x, z, edge)) {
+        end.blockers.Add(*edges_, edge);
+        hidden = true;
     }
-    // The blocking edge moves to the front.
-    for (; hit > 0; --hit)
-        end.blockers[hit] = end.blockers[hit - 1];
-    end.blockers[0] = edge;
-    end.seen[i] = kBlocked;
-    return false;
+    end.seen[i] = hidden ? kBlocked : kVisible;
+    return !hidden;
 }
 
 std::int32_t WalkNodePairSearch::NearestSeeing(End& end, const End& other, std::size_t nearest,

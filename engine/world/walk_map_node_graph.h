@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/world/environment_layer_format.h"
+#include "engine/world/walk_map_blockers.h"
 #include "engine/world/walk_map_shadows.h"
 #include "engine/world/walk_map_sight_fan.h"
 
@@ -94,17 +95,13 @@ private:
     static constexpr std::size_t kBuckets = 256;
     enum : std::uint8_t { kUntested, kBlocked, kVisible };
     // One end of the walk, with what its lines of sight found so far: the
-    // nodes tested, and the edges that blocked the latest of them. Nearby
-    // obstacles hide most of the floor from a point, so an edge that hid one
-    // node usually hides the next, and testing it first ends most blocked
-    // lines at once. An end whose lines are many files the edges by their
-    // direction from it.
+    // nodes tested, and the edges that blocked the latest of them, which
+    // are tested first. An end whose lines are many files the edges by
+    // their direction from it.
     struct End {
         float x, z;
         std::vector<std::uint8_t> seen;
-        static constexpr int kBlockers = 4;
-        std::uint32_t blockers[kBlockers];
-        int blockerCount;
+        WalkBlockers blockers;
         int lines;
         // The most that a node tested from now on can cost by its straight
         // ways (see the region of WalkSightFan); infinite until known.

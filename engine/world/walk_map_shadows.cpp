@@ -1,11 +1,9 @@
 #include "engine/world/walk_map_shadows.h"
 
+#include "engine/world/walk_map_side_lanes.h"
+
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -16,12 +14,6 @@ constexpr double kCellsAround = 2.0;
 // to pay for testing every place against it.
 constexpr double kLeastShare = 0.03;
 constexpr double kPi = 3.141592653589793;
-
-// The edge grid's side test, with the edge's direction given: the grid
-// computes that direction by the same subtraction, so both round alike.
-float Side(float px, float pz, float ax, float az, float dx, float dz) { return (pz - az) * dx - (px - ax) * dz; }
-
-bool Opposite(float s, float t) { return s != 0.0f && t != 0.0f && (s < 0.0f) != (t < 0.0f); }
 
 } // namespace
 
@@ -76,7 +68,7 @@ void WalkShadows::Build(const WalkEdgeGrid& edges, float x, float z, float other
         edges.EdgeEnds(ranked_[k].second, edge.ax, edge.az, edge.bx, edge.bz);
         edge.dx = edge.bx - edge.ax;
         edge.dz = edge.bz - edge.az;
-        edge.pointSide = Side(x, z, edge.ax, edge.az, edge.dx, edge.dz);
+        edge.pointSide = WalkSide(x, z, edge.ax, edge.az, edge.dx, edge.dz);
         // The point on the edge's line: no segment to it crosses the edge.
         if (edge.pointSide != 0.0f)
             edges_.push_back(edge);
@@ -87,8 +79,8 @@ bool WalkShadows::Hidden(float x, float z) const
 {
     const float dx = x_ - x, dz = z_ - z;
     for (const Edge& e : edges_) {
-        if (Opposite(Side(e.ax, e.az, x, z, dx, dz), Side(e.bx, e.bz, x, z, dx, dz))
-            && Opposite(e.pointSide, Side(x, z, e.ax, e.az, e.dx, e.dz)))
+        if (WalkOpposite(WalkSide(e.ax, e.az, x, z, dx, dz), WalkSide(e.bx, e.bz, x, z, dx, dz))
+            && WalkOpposite(e.pointSide, WalkSide(x, z, e.ax, e.az, e.dx, e.dz)))
             return true;
     }
     return false;
@@ -97,19 +89,12 @@ bool WalkShadows::Hidden(float x, float z) const
 unsigned WalkShadows::Hidden4(const float* x, const float* z) const
 {
 #if defined(__SSE2__)
-    // The operations of Hidden lane by lane; the comparisons answer for a
-    // value that is not a number as the plain ones do.
-    const __m128 zero = _mm_setzero_ps();
-    const auto side = [](__m128 px, __m128 pz, __m128 ax, __m128 az, __m128 dx, __m128 dz) {
-        return _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(pz, az), dx), _mm_mul_ps(_mm_sub_ps(px, ax), dz));
-    };
-    const auto opposite = [zero](__m128 s, __m128 t) {
-        return _mm_and_ps(_mm_and_ps(_mm_cmpneq_ps(s, zero), _mm_cmpneq_ps(t, zero)),
-                          _mm_xor_ps(_mm_cmplt_ps(s, zero), _mm_cmplt_ps(t, zero)));
-    };
+    // The operations of Hidden lane by lane.
+    const auto side = WalkSideLanes;
+    const auto opposite = WalkOppositeLanes;
     const __m128 x1 = _mm_loadu_ps(x), z1 = _mm_loadu_ps(z);
     const __m128 dx = _mm_sub_ps(_mm_set1_ps(x_), x1), dz = _mm_sub_ps(_mm_set1_ps(z_), z1);
-    __m128 hidden = zero;
+    __m128 hidden = _mm_setzero_ps();
     for (const Edge& e : edges_) {
         const __m128 ax = _mm_set1_ps(e.ax), az = _mm_set1_ps(e.az);
         const __m128 bx = _mm_set1_ps(e.bx), bz = _mm_set1_ps(e.bz);

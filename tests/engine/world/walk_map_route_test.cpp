@@ -5,6 +5,7 @@
 // routes bit for bit.
 
 #include "engine/world/kestrune_walk_map.h"
+#include "engine/world/walk_map_blockers.h"
 #include "engine/world/walk_map_edge_grid.h"
 #include "engine/world/walk_map_node_graph.h"
 #include "engine/world/walk_map_plain_route.h"
@@ -369,6 +370,73 @@ protected:
         }
     }
 
+    // A random place, a corner, or a place on the line through two corners
+    // (often on an edge, or exactly at a quarter of it).
+    static void Place(Rng& rng, const std::vector<LayerPoint>& corners, float lowX, float lowZ, float highX,
+                      float highZ, float& x, float& z)
+    {
+        const std::uint32_t kind = rng.Below(4);
+        const LayerPoint a = corners[rng.Below(corners.size())], b = corners[rng.Below(corners.size())];
+        if (kind == 0) {
+            x = a.x;
+            z = a.z;
+        } else if (kind == 1) {
+            const float k = rng.Below(2) ? rng.Range(-0.5f, 1.5f) : static_cast<float>(rng.Below(5)) * 0.25f;
+            x = a.x + (b.x - a.x) * k;
+            z = a.z + (b.z - a.z) * k;
+        } else {
+            x = rng.Range(lowX - 5, highX + 5);
+            z = rng.Range(lowZ - 5, highZ + 5);
+        }
+    }
+
+    // The edges that hid the latest lines to one end, all tested at once,
+    // against the grid's test of each: from points at corners and on edges'
+    // lines (where a side is exactly 0), to places that are not finite too.
+    // Every place hidden is crossed by an edge that came in, the newest edge
+    // is always held, and while no more came in than are held, the answer
+    // is the grid's for all of them.
+    void CheckBlockers(std::uint32_t seed, const WalkEdgeGrid& grid, float lowX, float lowZ, float highX, float highZ)
+    {
+        Rng rng{seed};
+        const std::vector<LayerPoint> corners = Corners();
+        std::vector<std::uint32_t> enabled;
+        for (std::uint32_t e = 0; e < grid.EdgeCount(); ++e) {
+            if (grid.EdgeEnabled(e))
+                enabled.push_back(e);
+        }
+        if (enabled.empty())
+            return;
+        const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f};
+        WalkBlockers blockers;
+        for (int p = 0; p < 40; ++p) {
+            float px, pz;
+            Place(rng, corners, lowX, lowZ, highX, highZ, px, pz);
+            blockers.Reset(px, pz);
+            std::vector<std::uint32_t> added;
+            for (int k = 0; k < WalkBlockers::kMost + 3; ++k) {
+                added.push_back(enabled[rng.Below(enabled.size())]);
+                blockers.Add(grid, added.back());
+                for (int i = 0; i < 60; ++i) {
+                    float x, z;
+                    Place(rng, corners, lowX, lowZ, highX, highZ, x, z);
+                    if (i % 20 == 19)
+                        (rng.Below(2) ? x : z) = odd[rng.Below(3)];
+                    bool any = false;
+                    for (const std::uint32_t e : added)
+                        any = any || grid.CrossesEdge(e, x, z, px, pz);
+                    const bool newest = grid.CrossesEdge(added.back(), x, z, px, pz);
+                    const bool hidden = blockers.Hide(x, z);
+                    ASSERT_TRUE(!hidden || any) << x << "," << z << " to " << px << "," << pz;
+                    ASSERT_TRUE(hidden || !newest) << x << "," << z << " to " << px << "," << pz;
+                    if (added.size() <= WalkBlockers::kMost) {
+                        ASSERT_EQ(hidden, any) << x << "," << z << " to " << px << "," << pz;
+                    }
+                }
+            }
+        }
+    }
+
     // Lines of sight gathered around one point, as the planner files them
     // for the many lines from the nodes to an end of a walk and for the
     // handles of a smoothed walk: from random points, corners and places
@@ -380,22 +448,7 @@ protected:
         WalkEdgeGrid grid;
         grid.Build(map.layers);
         const std::vector<LayerPoint> corners = Corners();
-        const auto corner = [&] { return corners[rng.Below(corners.size())]; };
-        const auto place = [&](float& x, float& z) {
-            const std::uint32_t kind = rng.Below(4);
-            const LayerPoint a = corner(), b = corner();
-            if (kind == 0) {
-                x = a.x;
-                z = a.z;
-            } else if (kind == 1) {
-                const float k = rng.Below(2) ? rng.Range(-0.5f, 1.5f) : static_cast<float>(rng.Below(5)) * 0.25f;
-                x = a.x + (b.x - a.x) * k;
-                z = a.z + (b.z - a.z) * k;
-            } else {
-                x = rng.Range(lowX - 5, highX + 5);
-                z = rng.Range(lowZ - 5, highZ + 5);
-            }
-        };
+        const auto place = [&](float& x, float& z) { Place(rng, corners, lowX, lowZ, highX, highZ, x, z); };
         const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f};
         WalkSightFan fan, regionFan;
         WalkEdgeGrid::Nearby nearby;
@@ -438,6 +491,7 @@ protected:
                     << px << "," << pz << " to " << x << "," << z << " radius " << radius;
             }
         }
+        CheckBlockers(seed, grid, lowX, lowZ, highX, highZ);
     }
 
     // The handles of every inner point of the walk, grown plainly: the
