@@ -2,6 +2,8 @@
 
 #include "engine/world/kestrune_environment_layer.h"
 #include "engine/world/walk_map_edge_grid.h"
+#include "engine/world/walk_map_lanes.h"
+#include "engine/world/walk_map_node_distances.h"
 
 #include <algorithm>
 #include <array>
@@ -9,13 +11,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__SSE2__)
-#include <immintrin.h>
-#define WALK_EIGHT_LANES 1
-#endif
 
 namespace {
 
@@ -112,12 +107,6 @@ struct PairTest {
     float distance, best, reach, x, z, share, sign, offset;
     bool straight;
 };
-
-bool HasEightLanes()
-{
-    static const bool has = __builtin_cpu_supports("avx");
-    return has;
-}
 
 // Passing's test eight pairs at a time, in the same operations: bit j of
 // masks[g] is set when pair 8g + j passes. Returns the pairs tested.
@@ -297,56 +286,7 @@ std::int32_t WalkNodePairSearch::NearestSeeing(End& end, const End& other, std::
 
 std::size_t WalkNodePairSearch::Measure(float x, float z, std::vector<float>& distance) const
 {
-    // Four nodes at a time where the processor has the lanes; each lane
-    // rounds as the plain loop does. Each lane keeps its least distance and
-    // the first node at it (a distance that is not a number or infinite
-    // never replaces one), and of the lanes' the least wins, the first node
-    // on a tie.
-    const std::size_t n = graph_->x.size();
-    const float* const nx = graph_->x.data();
-    const float* const nz = graph_->z.data();
-    float* const out = distance.data();
-    float least = std::numeric_limits<float>::infinity();
-    std::size_t nearest = n;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128 px = _mm_set1_ps(x), pz = _mm_set1_ps(z);
-    __m128 lane = _mm_set1_ps(least);
-    __m128i laneNode = _mm_set1_epi32(-1);
-    __m128i node = _mm_setr_epi32(0, 1, 2, 3);
-    const __m128i four = _mm_set1_epi32(4);
-    for (; i + 4 <= n; i += 4) {
-        const __m128 dx = _mm_sub_ps(_mm_loadu_ps(nx + i), px);
-        const __m128 dz = _mm_sub_ps(_mm_loadu_ps(nz + i), pz);
-        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz)));
-        _mm_storeu_ps(out + i, d);
-        const __m128 nearer = _mm_cmplt_ps(d, lane);
-        lane = _mm_or_ps(_mm_and_ps(nearer, d), _mm_andnot_ps(nearer, lane));
-        const __m128i take = _mm_castps_si128(nearer);
-        laneNode = _mm_or_si128(_mm_and_si128(take, node), _mm_andnot_si128(take, laneNode));
-        node = _mm_add_epi32(node, four);
-    }
-    float lanes[4];
-    std::int32_t nodes[4];
-    _mm_storeu_ps(lanes, lane);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(nodes), laneNode);
-    for (int l = 0; l < 4; ++l) {
-        const auto at = static_cast<std::size_t>(nodes[l]);
-        if (nodes[l] >= 0 && (lanes[l] < least || (lanes[l] == least && at < nearest))) {
-            least = lanes[l];
-            nearest = at;
-        }
-    }
-#endif
-    for (; i < n; ++i) {
-        const float dx = nx[i] - x, dz = nz[i] - z;
-        out[i] = std::sqrt(dx * dx + dz * dz);
-        if (out[i] < least) {
-            least = out[i];
-            nearest = i;
-        }
-    }
-    return nearest;
+    return MeasureNodeDistances(graph_->x.data(), graph_->z.data(), graph_->x.size(), x, z, distance.data());
 }
 
 void WalkNodePairSearch::Sort(double lowest, double highest)
@@ -428,7 +368,7 @@ std::uint32_t WalkNodePairSearch::Passing(const Seen& seen, const SeenSide& othe
     };
     std::size_t k = 0;
 #if defined(WALK_EIGHT_LANES)
-    if (m >= 8 && HasEightLanes()) {
+    if (m >= 8 && WalkHasEightLanes()) {
         masks_.resize(m / 8);
         const PairTest test{seen.distance, best, reach, seen.x, seen.z, quick, landmark.sign, landmark.offset, straight};
         k = PairMasks8(test, others.distance.data(), others.mark.data(), others.x.data(), others.z.data(), m,
