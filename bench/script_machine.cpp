@@ -43,10 +43,13 @@ std::int32_t Mix(ScriptCallFrame* frame)
 }
 
 // Runs a function of the calling script by name, keeping the caller's point,
-// as the engine's own run-by-name native does.
+// as the engine's own run-by-name native does for its target 0, the calling
+// script; registered with the same form, so the machine makes such calls
+// itself.
 std::int32_t RunScriptFunction(ScriptCallFrame* frame)
 {
-    frame->script->RunNested(frame->Argument(1).GetText());
+    if (frame->Argument(0).intValue == 0)
+        frame->script->RunNested(frame->Argument(1).GetText());
     return 0;
 }
 
@@ -190,7 +193,7 @@ std::map<std::string, double>& IncrementalRatios()
 void RunKernel(benchmark::State& state, const bench::ScriptKernel& kernel)
 {
     RegisterScriptNative("bench__Mix", Mix);
-    RegisterScriptNative("bench__RunScript", RunScriptFunction);
+    RegisterScriptNative("bench__RunScript", RunScriptFunction, ScriptNativeForm::RunsCallingScriptFunction);
     RegisterScriptNative("bench__Step", Step);
     Mover hero, other;
     const cObjectHandleEntry heroEntry(&hero, ObjectKind::Test);

@@ -431,7 +431,8 @@ return total)",
 
     {
         // A function of the script run from its own loop by name, through a
-        // native as game scripts do; Lua calls a function of its own.
+        // native as game scripts do (target 0, the calling script); Lua calls
+        // a function of its own.
         constexpr int n = 300000;
         kernels.push_back({"ScriptCalls", n, R"(
 var i int
@@ -449,7 +450,7 @@ loop:
     push ref x
     pushvar ref i
     assign
-    push int 2
+    push int 0
     push string "twice"
     native - run
     popreg

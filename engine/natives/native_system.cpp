@@ -439,7 +439,6 @@ void RegisterSystemNatives()
         {"cSystem__CreateObject", cSystem__CreateObject},
         {"cSystem__CreateCharacter", cSystem__CreateCharacter},
         {"cSystem__SetPlayerCharacter", cSystem__SetPlayerCharacter},
-        {"cSystem__RunScript", cSystem__RunScript},
         {"cSystem__AddRoomTimer", cSystem__AddRoomTimer},
         {"cSystem__SetGameState", cSystem__SetGameState},
         {"cSystem__ClearGameState", cSystem__ClearGameState},
@@ -466,4 +465,7 @@ void RegisterSystemNatives()
     };
     for (const Entry& entry : kNatives)
         RegisterScriptNative(entry.name, entry.native);
+    // For its target 0, the calling script, the script machine makes the
+    // call itself.
+    RegisterScriptNative("cSystem__RunScript", cSystem__RunScript, ScriptNativeForm::RunsCallingScriptFunction);
 }

@@ -2,10 +2,12 @@
 
 #include "engine/base/dynarray.h"
 #include "engine/script/script_format.h"
+#include "engine/script/script_natives.h"
 #include "engine/script/script_program.h"
 #include "engine/script/script_value.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +88,10 @@ public:
     // The fast code's runner of a native call (script_typed.h).
     static std::uint64_t RunNativeInFastCode(ScriptFastInstruction& in, ScriptFastState& state,
         ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
+    // The runner it hands a call site over to once the site is bound to a
+    // native that runs a function of its calling script.
+    static std::uint64_t RunOwnFunctionCallInFastCode(ScriptFastInstruction& in, ScriptFastState& state,
+        ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
     // The fast code's runner of a popreg, which writes the run's scratch
     // value (script_fast_call.cpp).
     static std::uint64_t PopScratchInFastCode(ScriptFastInstruction& in, ScriptFastState& state,
@@ -96,14 +102,7 @@ public:
     ScriptFrameEntry* PushFrame()
     {
         StoreGlobals();
-        if (spareFrame_) {
-            *spareFrame_ = ScriptFrameEntry{pc, sp, frames};
-            frames = spareFrame_;
-            spareFrame_ = nullptr;
-        } else {
-            frames = new ScriptFrameEntry{pc, sp, frames};
-        }
-        return frames;
+        return PushFrameEntry();
     }
     void PopFrame()
     {
@@ -182,17 +181,57 @@ private:
     // Runs the program from pc, or from first (an instruction of the
     // program's tables) when given.
     std::int32_t Execute(RunState& state, const ScriptInstruction* first = nullptr);
-    std::int32_t CallNativeBody(std::uint32_t callSiteIndex, std::uint32_t variableIndex);
+    // bound is given by the fast code, which gives call sites of the script's
+    // own functions a runner of their own: it is set when the call bound its
+    // site. Without it such calls are recognised here.
+    std::int32_t CallNativeBody(std::uint32_t callSiteIndex, std::uint32_t variableIndex, bool* bound);
+    // Whether site is bound, in the native cache installed now, to a native
+    // of the RunsCallingScriptFunction form.
+    static bool CallsOwnFunction(const ScriptCallSite& site)
+    {
+        if (site.binding < 0)
+            return false;
+        const ScriptNativeCache& cache = GetScriptNativeCache();
+        return cache.entries.count > 0
+            && cache.entries.At(site.binding).form == ScriptNativeForm::RunsCallingScriptFunction;
+    }
+    static constexpr std::int32_t kNotOwnFunctionCall = 1;
+    std::int32_t CallOwnFunction(const ScriptCallSite& site);
     // A native call from the fast code, whose stack top is state.top: 0 when
     // it goes on with the tables it has and room on the stack, 1 when the run
     // loop must take up pc, sp and the tables again, -1 when the run ends.
-    std::int32_t CallNativeInFastCode(const ScriptInstruction& call, ScriptFastState& state);
+    std::int32_t CallNativeInFastCode(const ScriptInstruction& call, ScriptFastState& state, bool* bound);
+    static bool OwnFunctionSiteNow(ScriptFastInstruction& in, const cKestruneScript& script);
     // A run state for the next depth.
     RunState& AddRunState();
     // Runs from pc at depth: a start in the fast code runs there first, and
     // a run that returns from it needs nothing else.
     std::int32_t Start(std::size_t depth);
     std::int32_t LookUpFunction(const char* name) const;
+    // FindFunction for a name of up to 15 characters held in 16 bytes, filled
+    // with NULs past its end: the name found last is told by two words.
+    std::int32_t FindShortFunction(const char (&name)[16]) const
+    {
+        std::uint64_t asked[2], last[2];
+        std::memcpy(asked, name, sizeof asked);
+        std::memcpy(last, lastFunctionName_, sizeof last);
+        if (lastFunction_ >= 0 && functionSlotsFor_ == functions.data && functionSlotsCount_ == functions.count
+            && ((asked[0] ^ last[0]) | (asked[1] ^ last[1])) == 0)
+            return lastFunction_;
+        return LookUpFunction(name);
+    }
+    // PushFrame but for the globals.
+    ScriptFrameEntry* PushFrameEntry()
+    {
+        if (spareFrame_) {
+            *spareFrame_ = ScriptFrameEntry{pc, sp, frames};
+            frames = spareFrame_;
+            spareFrame_ = nullptr;
+        } else {
+            frames = new ScriptFrameEntry{pc, sp, frames};
+        }
+        return frames;
+    }
     bool IsLastFunctionName(const char* name) const
     {
         for (const char* last = lastFunctionName_;; ++name, ++last) {
@@ -272,7 +311,8 @@ private:
     mutable std::vector<std::int32_t> functionSlots_;
     mutable const ScriptFunction* functionSlotsFor_ = nullptr;
     mutable std::int32_t functionSlotsCount_ = -1;
-    // The name FindFunction was asked for last and what it gave (-1: none).
+    // The name FindFunction was asked for last, filled with NULs to the end,
+    // and what it gave (-1: none).
     mutable char lastFunctionName_[32] = {};
     mutable std::int32_t lastFunction_ = -1;
 

@@ -21,7 +21,7 @@ std::int32_t cKestruneScript::BindNative(const char* name)
     if (cached >= 0)
         return cached;
     if (const ScriptNative function = FindScriptNative(name))
-        return cache.Add(name, function);
+        return cache.Add(name, function, FindScriptNativeForm(name));
     ReportError("script", "", 1, "Function %s not found!", name);
     return -1;
 }
@@ -72,39 +72,57 @@ std::uint64_t ZeroBytes(std::uint64_t word)
     return ~(((word & kLow7) + kLow7) | word | kLow7);
 }
 
-} // namespace
-
-// A text of up to 15 characters, as most texts handed to natives are (names
-// of functions, items, characters): its characters lie reversed below the
-// type byte, after the NUL that opens it, so two words read from there and
-// byte-swapped give them in order. False, with nothing taken, for a longer
-// text or one too near the stack's base, which PopInto then takes.
-inline bool cKestruneScript::PopShortText(ScriptValue& argument)
+// A text of up to 15 characters on top of the stack, as most texts handed to
+// natives are (names of functions, items, characters): its characters lie
+// reversed below the type byte at top, after the NUL that opens it, so two
+// words read from there and byte-swapped give them in order, closed by a NUL
+// and filled with NULs to the end. False for a longer text, or one whose NUL
+// is not above base (a value of the run below, or no text at all).
+VLS_INLINE bool ReadShortText(
+    const std::uint8_t* stack, std::uint32_t top, std::uint32_t base, char (&text)[16], std::uint32_t& length)
 {
     if constexpr (std::endian::native != std::endian::little)
         return false;
-    if (sp < stackBase_ + 9)
+    if (top < 8)
         return false;
     std::uint64_t words[2];
-    std::memcpy(&words[0], stack + sp - 8, sizeof words[0]);
+    std::memcpy(&words[0], stack + top - 8, sizeof words[0]);
     words[0] = __builtin_bswap64(words[0]);
     std::uint64_t zero = ZeroBytes(words[0]);
-    std::uint32_t length = 0;
+    length = 0;
+    // The bytes past the NUL are the values below the text.
     if (zero != 0) {
+        words[0] &= (zero & (0 - zero)) - 1;
         words[1] = 0;
     } else {
-        if (sp < stackBase_ + 17)
+        if (top < 16)
             return false;
-        std::memcpy(&words[1], stack + sp - 16, sizeof words[1]);
+        std::memcpy(&words[1], stack + top - 16, sizeof words[1]);
         words[1] = __builtin_bswap64(words[1]);
         zero = ZeroBytes(words[1]);
         if (zero == 0)
             return false;
+        words[1] &= (zero & (0 - zero)) - 1;
         length = 8;
     }
     length += static_cast<std::uint32_t>(__builtin_ctzll(zero)) / 8;
-    char text[sizeof words];
+    // The words may reach below base: the text's NUL must lie above it.
+    if (top - 1 - length <= base)
+        return false;
     std::memcpy(text, words, sizeof text);
+    return true;
+}
+
+} // namespace
+
+// False, with nothing taken, for a text that ReadShortText cannot read,
+// which PopInto then takes.
+inline bool cKestruneScript::PopShortText(ScriptValue& argument)
+{
+    char text[16];
+    std::uint32_t length;
+    if (!ReadShortText(stack, sp, stackBase_, text, length))
+        return false;
     // The same text again (an argument a call site passes every time) keeps
     // the storage it has.
     argument.SetText(text, length);
@@ -164,14 +182,83 @@ inline bool PopPlainArgument(const std::uint8_t* stack, std::uint32_t& top, std:
 
 } // namespace
 
+// A call of one of this script's own functions through a native of the
+// RunsCallingScriptFunction form, run as the native would run it, without a
+// call frame: kNotOwnFunctionCall, with nothing taken, when the arguments on
+// the stack are not an integer 0 and a short text, or when the script is not
+// in the plain state of a run inside a call (suspended, being deleted);
+// otherwise what CallNativeBody returns.
+VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(const ScriptCallSite& site)
+{
+    if (site.argumentCount != 2 || suspendCount != 0 || deletePending_ || sp > kStackLast)
+        return kNotOwnFunctionCall;
+    char name[16];
+    std::uint32_t length;
+    // An empty name or a resume point is run from elsewhere than a function.
+    if (stack[sp] != kScriptString || !ReadShortText(stack, sp, stackBase_, name, length) || length == 0
+        || name[0] == '#')
+        return kNotOwnFunctionCall;
+    const std::uint32_t target = sp - length - 2;
+    if (target < stackBase_ + 5 || stack[target] != kScriptInteger)
+        return kNotOwnFunctionCall;
+    std::uint32_t raw;
+    std::memcpy(&raw, stack + target - 4, sizeof raw);
+    if (raw != 0)
+        return kNotOwnFunctionCall;
+    sp = target - 5;
+
+    // PushFrame, Run and PopFrame, less what Run tests of a script that is
+    // known to be inside a plain run. Storing the globals changes no
+    // variable, so the table is the same for the load.
+    const bool globals = HasGlobalNamed();
+    if (globals)
+        StoreGlobalsFrom();
+    PushFrameEntry();
+    const std::int32_t found = FindShortFunction(name);
+    if (found >= 0) {
+        pc = functions.data[found].offset;
+        if (globals)
+            LoadGlobalsFrom();
+        const std::uint32_t savedBase = stackBase_;
+        stackBase_ = sp;
+        const auto depth = static_cast<std::size_t>(runDepth_++);
+        Start(depth);
+        --runDepth_;
+        stackBase_ = savedBase;
+    }
+    PopFrame();
+    if (deletePending_)
+        return -1;
+    // As after a native: a run that suspended publishes its globals.
+    if (suspendCount > 0)
+        StoreGlobals();
+    // The call site's result as a fresh value of its type.
+    const std::uint32_t type = site.resultType;
+    const bool pushed = type == kScriptString ? PushText(stack, sp, "", 0)
+        : PushPayload(stack, sp, type,
+              type == kScriptInteger || type == kScriptReference || type == kScriptFloat || type == kScriptBoolean
+                      || type == kScriptObject
+                  ? 0
+                  : type);
+    if (!pushed)
+        return Fail(kStackOverflow);
+    return 0;
+}
+
 // Both callers have it inline: a call from the fast code passes through no
 // more calls than the native's own.
 __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBody(
-    std::uint32_t callSiteIndex, std::uint32_t variableIndex)
+    std::uint32_t callSiteIndex, std::uint32_t variableIndex, bool* bound)
 {
     if (callSites.count <= 0 || static_cast<std::int32_t>(callSiteIndex) < 0)
         return Fail(kBadCallSite);
     ScriptCallSite& site = callSites.At(static_cast<std::int32_t>(callSiteIndex));
+    // The fast code gives such sites a runner of their own.
+    if (!bound && CallsOwnFunction(site)) {
+        const std::int32_t result = CallOwnFunction(site);
+        if (result != kNotOwnFunctionCall)
+            return result;
+    }
 
     const CallDepth depth;
     ScriptCallFrame& frame = depth.Frame();
@@ -210,8 +297,11 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
         arguments.count = count;
     }
 
-    if (site.binding == -1)
+    if (site.binding == -1) {
         site.binding = BindNative(site.nativeName.c_str());
+        if (bound)
+            *bound = true;
+    }
     // The binder's report is fatal; when the reporter returns all the same,
     // the run ends here.
     if (site.binding < 0)
@@ -246,16 +336,16 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
 
 std::int32_t cKestruneScript::CallNative(std::uint32_t callSiteIndex, std::uint32_t variableIndex)
 {
-    return CallNativeBody(callSiteIndex, variableIndex);
+    return CallNativeBody(callSiteIndex, variableIndex, nullptr);
 }
 
 __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeInFastCode(
-    const ScriptInstruction& call, ScriptFastState& state)
+    const ScriptInstruction& call, ScriptFastState& state, bool* bound)
 {
     pc = call.next;
     sp = state.top;
     const std::uint64_t serial = program_.serial;
-    if (CallNativeBody(call.b, call.a) != 0)
+    if (CallNativeBody(call.b, call.a, bound) != 0)
         return -1;
     // A native may suspend the script (moving pc), grow the variable table
     // or load other code into the script.
@@ -266,14 +356,78 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeIn
     return 0;
 }
 
-std::uint64_t cKestruneScript::RunNativeInFastCode(VLS_RUNNER_ARGUMENTS)
+// Whether in's call site is bound to a native that runs a function of its
+// calling script, once it is bound; in.constant then records the native
+// cache installation the answer holds for.
+bool cKestruneScript::OwnFunctionSiteNow(ScriptFastInstruction& in, const cKestruneScript& script)
 {
-    const std::int32_t result = s.script->CallNativeInFastCode(in.general, s);
-    // Past a native that ended the run or changed what the fast code
-    // stands on, in may be gone: only its address is passed on.
+    const auto index = static_cast<std::int32_t>(in.general.b);
+    if (script.callSites.count <= 0 || index < 0)
+        return false;
+    const ScriptCallSite& site = script.callSites.At(index);
+    if (site.binding < 0)
+        return false;
+    in.constant = g_nativeCacheInstallations;
+    return CallsOwnFunction(site);
+}
+
+// After a native call: past a native that ended the run or changed what the
+// fast code stands on, in may be gone, and only its address is passed on.
+VLS_INLINE std::uint64_t GoOnAfterCall(std::int32_t result, ScriptFastInstruction& in, VLS_RUNNER_ARGUMENTS_TAIL)
+{
     if (result < 0)
         return EndAt(kEnded, in, code);
     if (result > 0)
         return EndAt(kReload, in, code);
+    return GoTo(in.next, VLS_GO_ON);
+}
+
+std::uint64_t cKestruneScript::RunNativeInFastCode(VLS_RUNNER_ARGUMENTS)
+{
+    // A site bound, in the native cache installed now, to a native that runs
+    // a function of its calling script takes the runner of such calls, for
+    // as long as that cache stays installed. in.constant tells which
+    // installation the site was last looked at in.
+    cKestruneScript& script = *s.script;
+    if (in.constant != g_nativeCacheInstallations) [[unlikely]] {
+        if (OwnFunctionSiteNow(in, script)) {
+            in.run = &RunOwnFunctionCallInFastCode;
+            return RunOwnFunctionCallInFastCode(in, VLS_GO_ON);
+        }
+    }
+    bool bound = false;
+    const std::int32_t result = script.CallNativeInFastCode(in.general, s, &bound);
+    if (bound && result == 0 && OwnFunctionSiteNow(in, script))
+        in.run = &RunOwnFunctionCallInFastCode;
+    return GoOnAfterCall(result, in, VLS_GO_ON);
+}
+
+// The runner of a call site bound to a native that runs a function of its
+// calling script: the call runs as CallNativeInFastCode would run it, but
+// for the native, which the machine stands in for.
+std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS)
+{
+    cKestruneScript& script = *s.script;
+    const ScriptInstruction& call = in.general;
+    // Once another native cache is installed the site goes back to the
+    // runner of every native call, which hands it over again if it fits.
+    if (in.constant != g_nativeCacheInstallations) [[unlikely]] {
+        in.run = &RunNativeInFastCode;
+        return RunNativeInFastCode(in, VLS_GO_ON);
+    }
+    script.pc = call.next;
+    script.sp = s.top;
+    const std::uint64_t serial = script.program_.serial;
+    // The program, and so its call sites, are the ones the site was bound in.
+    const std::int32_t result = script.CallOwnFunction(script.callSites.At(static_cast<std::int32_t>(call.b)));
+    // Arguments of other kinds go to the native.
+    if (result == kNotOwnFunctionCall)
+        return RunNativeInFastCode(in, VLS_GO_ON);
+    if (result < 0)
+        return EndAt(kEnded, in, code);
+    if (script.pc != call.next || script.variables.data != s.variables || script.variables.count != s.variableCount
+        || script.program_.serial != serial || script.sp + kFastRoomSlots * 5u > kStackLast)
+        return EndAt(kReload, in, code);
+    s.top = script.sp;
     return GoTo(in.next, VLS_GO_ON);
 }

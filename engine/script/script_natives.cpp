@@ -6,22 +6,36 @@
 
 namespace {
 
-std::map<std::string, ScriptNative>& Registry()
+struct RegisteredNative {
+    ScriptNative function = nullptr;
+    ScriptNativeForm form = ScriptNativeForm::Plain;
+};
+
+std::map<std::string, RegisteredNative>& Registry()
 {
-    static std::map<std::string, ScriptNative> registry;
+    static std::map<std::string, RegisteredNative> registry;
     return registry;
 }
 
 } // namespace
 
-void RegisterScriptNative(const char* name, ScriptNative function) { Registry()[name] = function; }
+void RegisterScriptNative(const char* name, ScriptNative function, ScriptNativeForm form)
+{
+    Registry()[name] = {function, form};
+}
 
 void UnregisterScriptNative(const char* name) { Registry().erase(name); }
 
 ScriptNative FindScriptNative(const char* name)
 {
     const auto found = Registry().find(name);
-    return found == Registry().end() ? nullptr : found->second;
+    return found == Registry().end() ? nullptr : found->second.function;
+}
+
+ScriptNativeForm FindScriptNativeForm(const char* name)
+{
+    const auto found = Registry().find(name);
+    return found == Registry().end() ? ScriptNativeForm::Plain : found->second.form;
 }
 
 std::int32_t ScriptNativeCache::Find(const char* name) const
@@ -33,18 +47,24 @@ std::int32_t ScriptNativeCache::Find(const char* name) const
     return -1;
 }
 
-std::int32_t ScriptNativeCache::Add(const char* name, ScriptNative function)
+std::int32_t ScriptNativeCache::Add(const char* name, ScriptNative function, ScriptNativeForm form)
 {
     NativeCacheEntry entry;
     entry.name = name;
     entry.function = function;
+    entry.form = form;
     return entries.Add(entry);
 }
 
 namespace script_detail {
 
 ScriptNativeCache* g_installedNativeCache = nullptr;
+std::uint32_t g_nativeCacheInstallations = 1;
 
 } // namespace script_detail
 
-void SetScriptNativeCache(ScriptNativeCache* cache) { script_detail::g_installedNativeCache = cache; }
+void SetScriptNativeCache(ScriptNativeCache* cache)
+{
+    script_detail::g_installedNativeCache = cache;
+    ++script_detail::g_nativeCacheInstallations;
+}

@@ -11,18 +11,32 @@ struct ScriptCallFrame;
 // failure it has reported). The script machine ignores the status.
 using ScriptNative = std::int32_t (*)(ScriptCallFrame* frame);
 
+// What the script machine knows of a native besides its function.
+enum class ScriptNativeForm : std::uint8_t {
+    Plain,
+    // A call whose argument 0 is the integer 0 and whose argument 1 is a text
+    // runs the function of that name of the calling script between PushFrame
+    // and PopFrame, and gives the call site's empty result: how a script calls
+    // its own functions. The machine runs such a call itself, without a call
+    // frame or the native; any other call goes to the native.
+    RunsCallingScriptFunction,
+};
+
 // The engine's exported natives by exact name: our stand-in for looking names
 // up in the engine program's own export table. Every native API registers its
 // functions here at start-up (registration from a static initialiser would be
 // dropped by the linker with the static library, so owners call a function).
-void RegisterScriptNative(const char* name, ScriptNative function);
+void RegisterScriptNative(const char* name, ScriptNative function, ScriptNativeForm form = ScriptNativeForm::Plain);
 void UnregisterScriptNative(const char* name);
 ScriptNative FindScriptNative(const char* name);
+// The form a native was registered with; Plain for an unknown name.
+ScriptNativeForm FindScriptNativeForm(const char* name);
 
 // One bound native, shared by every script.
 struct NativeCacheEntry {
     cString name;
     ScriptNative function = nullptr;
+    ScriptNativeForm form = ScriptNativeForm::Plain;
 };
 
 // The native cache: owned by the gameplay object and installed by it; until
@@ -33,7 +47,7 @@ public:
 
     // Index of the entry named name (exact), or -1.
     std::int32_t Find(const char* name) const;
-    std::int32_t Add(const char* name, ScriptNative function);
+    std::int32_t Add(const char* name, ScriptNative function, ScriptNativeForm form = ScriptNativeForm::Plain);
 };
 
 void SetScriptNativeCache(ScriptNativeCache* cache);
@@ -41,6 +55,9 @@ void SetScriptNativeCache(ScriptNativeCache* cache);
 namespace script_detail {
 // The installed cache, or null; every native call reads it.
 extern ScriptNativeCache* g_installedNativeCache;
+// Counts the installations, so that what was found out about a call site's
+// binding can be kept until another cache is installed.
+extern std::uint32_t g_nativeCacheInstallations;
 inline ScriptNativeCache& FallbackScriptNativeCache()
 {
     static ScriptNativeCache fallback;

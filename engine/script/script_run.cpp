@@ -49,7 +49,7 @@ cKestruneScript::RunState& cKestruneScript::AddRunState()
 
 // Most runs are short: a function that returns from the fast code never
 // needs the run loop.
-inline std::int32_t cKestruneScript::Start(std::size_t depth)
+std::int32_t cKestruneScript::Start(std::size_t depth)
 {
     RunState& state = depth < runStates_.size() ? *runStates_[depth] : AddRunState();
     // The scratch value lives for one run, and the fast code may write it

@@ -122,6 +122,24 @@ TEST_F(SystemOutputNativesTest, RunScriptOnTheProjectLeavesTheCallersStackWhole)
     gameplay.projectScript = nullptr;
 }
 
+// Target 0 runs a function of the calling script; the machine makes every
+// such call after the first itself, with the same result.
+TEST_F(SystemOutputNativesTest, RunScriptOnTheCallingScriptRunsItsOwnFunction)
+{
+    const auto room = LoadScript("callsite mark test__Mark 1 int\n callsite self cSystem__RunScript 2 int\n"
+                                 "func on_enter\n push string \"below\"\n"
+                                 " push int 0\n push string \"sounds\"\n native - self\n popreg\n"
+                                 " push int 0\n push string \"sounds\"\n native - self\n popreg\n"
+                                 " native - mark\n popreg\n ret\n"
+                                 "func sounds\n push string \"sounds\"\n native - mark\n popreg\n ret\n");
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(room->Run("on_enter"), 0);
+    EXPECT_TRUE(link.reports.empty()) << link.reports.back().text;
+    EXPECT_EQ(marks, (std::vector<std::string>{"sounds", "sounds", "below", "sounds", "sounds", "below"}));
+    EXPECT_EQ(room->sp, 0u);
+    EXPECT_EQ(room->frames, nullptr);
+}
+
 TEST_F(SystemOutputNativesTest, CharactersAndThePlayerChange)
 {
     Call("cSystem__CreateCharacter", {Text("guard"), Int(5), Text("guardbody"), Float(2.0f), Float(4.0f)});
