@@ -65,51 +65,40 @@ private:
     PooledCallFrame* taken_;
 };
 
-// The bytes of word that are zero, each marked by its top bit.
-std::uint64_t ZeroBytes(std::uint64_t word)
-{
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    return ~(((word & kLow7) + kLow7) | word | kLow7);
-}
-
 // A text of up to 15 characters on top of the stack, as most texts handed to
 // natives are (names of functions, items, characters): its characters lie
-// reversed below the type byte at top, after the NUL that opens it, so two
-// words read from there and byte-swapped give them in order, closed by a NUL
-// and filled with NULs to the end. False for a longer text, or one whose NUL
-// is not above base (a value of the run below, or no text at all).
+// reversed below the type byte at top, after the NUL that opens it. The text
+// comes out in order, closed by a NUL and filled with NULs to the end. False
+// for a longer text, or one whose NUL is not above base (a value of the run
+// below, or no text at all).
 VLS_INLINE bool ReadShortText(
     const std::uint8_t* stack, std::uint32_t top, std::uint32_t base, char (&text)[16], std::uint32_t& length)
 {
     if constexpr (std::endian::native != std::endian::little)
         return false;
-    if (top < 8)
+    // The NUL is looked for a byte at a time and the image read from it, so
+    // that a text pushed whole (as the fast code pushes a constant) is read
+    // back from inside that one store: a word across its start would wait
+    // for the store to reach the cache.
+    const std::uint32_t above = top - 1 - base;
+    const std::uint32_t limit = above < 16 ? above : 16;
+    std::uint32_t n = 0;
+    while (n < limit && stack[top - 1 - n] != 0)
+        ++n;
+    if (n == limit)
         return false;
-    std::uint64_t words[2];
-    std::memcpy(&words[0], stack + top - 8, sizeof words[0]);
-    words[0] = __builtin_bswap64(words[0]);
-    std::uint64_t zero = ZeroBytes(words[0]);
-    length = 0;
-    // The bytes past the NUL are the values below the text.
-    if (zero != 0) {
-        words[0] &= (zero & (0 - zero)) - 1;
-        words[1] = 0;
-    } else {
-        if (top < 16)
-            return false;
-        std::memcpy(&words[1], stack + top - 16, sizeof words[1]);
-        words[1] = __builtin_bswap64(words[1]);
-        zero = ZeroBytes(words[1]);
-        if (zero == 0)
-            return false;
-        words[1] &= (zero & (0 - zero)) - 1;
-        length = 8;
-    }
-    length += static_cast<std::uint32_t>(__builtin_ctzll(zero)) / 8;
-    // The words may reach below base: the text's NUL must lie above it.
-    if (top - 1 - length <= base)
+    const std::uint32_t nul = top - 1 - n;
+    if (nul + 16 > kScriptStackSize)
         return false;
-    std::memcpy(text, words, sizeof text);
+    std::uint64_t low, high;
+    std::memcpy(&low, stack + nul, sizeof low);
+    std::memcpy(&high, stack + nul + 8, sizeof high);
+    // The sixteen bytes back to front, moved down so that the first
+    // character, which lies just below the type byte, comes first.
+    unsigned __int128 ordered = static_cast<unsigned __int128>(__builtin_bswap64(low)) << 64 | __builtin_bswap64(high);
+    ordered >>= 8 * (15 - n);
+    std::memcpy(text, &ordered, sizeof text);
+    length = n;
     return true;
 }
 

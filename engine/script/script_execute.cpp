@@ -49,6 +49,8 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
     fastState.program = &program_;
     fastState.text = &state.textBuffer;
     fastState.script = this;
+    fastState.scratchType = &state.scratch.type;
+    fastState.scratchPayload = &state.scratch.payload;
     fastState.base = stackBase_;
     std::uint8_t* const stk = stack;
     const std::uint32_t base = stackBase_;

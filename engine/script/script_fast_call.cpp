@@ -41,10 +41,10 @@ std::uint64_t PushConstantText(VLS_RUNNER_ARGUMENTS)
     return GoTo(in.next, VLS_GO_ON);
 }
 
-// The same for a text of up to 15 characters whose image has 16 bytes of the
-// reversed code from its start: the image goes over in two words, and the
-// bytes it writes past the text lie above the new top, in the room the
-// fast code keeps.
+// The same for a text of up to 15 characters whose image, 16 bytes of the
+// reversed code from its start, the instruction keeps in place of its
+// leaves: the image goes over in two words, and the bytes it writes past the
+// text lie above the new top, in the room the fast code keeps.
 std::uint64_t PushShortConstantText(VLS_RUNNER_ARGUMENTS)
 {
     const std::uint32_t length = in.general.b;
@@ -52,7 +52,7 @@ std::uint64_t PushShortConstantText(VLS_RUNNER_ARGUMENTS)
     if (!Leaves(top, length + 2))
         return EndAt(kLongForm, in, code);
     std::uint8_t image[kShortTextImage];
-    std::memcpy(image, s.program->reversedCode.data() + in.constant, sizeof image);
+    std::memcpy(image, in.values, sizeof image);
     std::uint8_t* const to = s.stack + top + 1;
     std::memcpy(to, image, sizeof image);
     to[length + 1] = kScriptString;
@@ -73,10 +73,8 @@ std::uint64_t cKestruneScript::PopScratchInFastCode(VLS_RUNNER_ARGUMENTS)
         return EndAt(kLongForm, in, code);
     std::uint32_t raw;
     std::memcpy(&raw, s.stack + top - 4, sizeof raw);
-    cKestruneScript& script = *s.script;
-    StackItem& scratch = script.runStates_[static_cast<std::size_t>(script.runDepth_ - 1)]->scratch;
-    scratch.type = s.stack[top];
-    scratch.payload = FromStackOrder(raw);
+    *s.scratchType = s.stack[top];
+    *s.scratchPayload = FromStackOrder(raw);
     s.top = top - 5;
     return GoTo(in.next, VLS_GO_ON);
 }

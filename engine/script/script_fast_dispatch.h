@@ -12,9 +12,9 @@ namespace script_detail {
 // How a run of the fast code ends: the chain ran out and the fast code goes
 // on at the offset; the run loop runs the long form of the instruction
 // there; that instruction spent the last jump of the jump budget; a native
-// left the run loop to take up the script's state again (kFastReload); or a
-// native ended the run.
-enum FastEnd : std::uint64_t { kGoOn = 0, kLongForm = 1, kSpent = 2, kReload = 3, kEnded = 4 };
+// left the run loop to take up the script's state again (kFastReload); a
+// native ended the run; or the run returns there.
+enum FastEnd : std::uint64_t { kGoOn = 0, kLongForm = 1, kSpent = 2, kReload = 3, kEnded = 4, kReturned = 5 };
 
 VLS_INLINE std::uint64_t EndAt(FastEnd end, const ScriptFastInstruction& in, const std::uint8_t* code)
 {

@@ -228,6 +228,9 @@ struct ScriptFastState {
     const ScriptProgram* program = nullptr;
     std::string* text = nullptr; // where text statements build their text
     cKestruneScript* script = nullptr; // for native calls
+    // The run's scratch value, which a popreg writes.
+    std::uint32_t* scratchType = nullptr;
+    std::uint32_t* scratchPayload = nullptr;
 };
 
 // A fast runner runs its instruction and goes on into the runner of the
@@ -253,6 +256,8 @@ inline constexpr std::uint32_t kFastBudgetSpent = 0xFFFFFFFEu;
 inline constexpr std::uint32_t kFastReload = 0xFFFFFFFDu;
 // A native ended the run (a failure, or it deleted the script).
 inline constexpr std::uint32_t kFastRunEnded = 0xFFFFFFFCu;
+// The instruction is a return, which the caller of the fast code makes.
+inline constexpr std::uint32_t kFastReturned = 0xFFFFFFFBu;
 
 // One instruction of the fast code. The runner is picked at its first run
 // by the types its values have; when they have others later it picks again.
@@ -272,7 +277,9 @@ struct ScriptFastInstruction {
     bool whenTrue = false; // a test jumps when its value is true
     std::uint8_t leafCount = 0;
     std::uint32_t firstLeaf = 0;
-    ScriptLeaf values[3]; // the leaves of the values, without an assignment's reference
+    // The leaves of the values, without an assignment's reference; the push of
+    // a short text keeps the text's stack image here instead.
+    ScriptLeaf values[3];
     // The text statement that starts here too, run instead when its first
     // piece is a text, or kNoTextStatement.
     std::uint32_t text = kNoTextStatement;

@@ -77,6 +77,8 @@ std::int32_t cKestruneScript::Start(std::size_t depth)
             fastState.program = &program_;
             fastState.text = &state.textBuffer;
             fastState.script = this;
+            fastState.scratchType = &state.scratch.type;
+            fastState.scratchPayload = &state.scratch.payload;
             fastState.base = stackBase_;
             std::uint32_t index = first->a;
             const std::uint32_t stop = RunScriptFastCode(program_.fast.data(), index, fastState);
@@ -89,6 +91,11 @@ std::int32_t cKestruneScript::Start(std::size_t depth)
             } else {
                 sp = fastState.top;
                 const ScriptFastInstruction& stopped = program_.fast[index];
+                if (stop == kFastReturned) {
+                    pc = stopped.general.next;
+                    StoreGlobals();
+                    return 0;
+                }
                 if (stop == kFastBudgetSpent) {
                     pc = stopped.end;
                     return Fail(kJumpBudgetSpent);

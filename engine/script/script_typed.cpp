@@ -272,6 +272,12 @@ std::uint64_t Stop(VLS_RUNNER_ARGUMENTS)
     return EndAt(kLongForm, in, code);
 }
 
+std::uint64_t Return(VLS_RUNNER_ARGUMENTS)
+{
+    (void)s, (void)vars, (void)chain;
+    return EndAt(kReturned, in, code);
+}
+
 // The fused idioms leave the variable and the stack top as their long forms
 // do, but write nothing above the top; a variable that holds no integer
 // leaves them to the run loop.
@@ -605,13 +611,22 @@ bool MakeFastInstruction(const ScriptProgram& program, std::uint32_t p, ScriptFa
     case ScriptOp::PushText:
         in.highestVariable = 0;
         in.constant = static_cast<std::uint32_t>(program.reversedCode.size()) - 1 - (general.a + general.b);
-        in.run = general.b < kShortTextImage && in.constant + kShortTextImage <= program.reversedCode.size()
-            ? &PushShortConstantText
-            : &PushConstantText;
+        in.run = &PushConstantText;
+        // A short text's image is kept in the instruction, which is at hand
+        // when it runs; it has no leaves.
+        if (general.b < kShortTextImage && in.constant + kShortTextImage <= program.reversedCode.size()) {
+            static_assert(sizeof in.values >= kShortTextImage);
+            std::memcpy(in.values, program.reversedCode.data() + in.constant, kShortTextImage);
+            in.run = &PushShortConstantText;
+        }
         return true;
     case ScriptOp::PopScratch:
         in.highestVariable = 0;
         in.run = &cKestruneScript::PopScratchInFastCode;
+        return true;
+    case ScriptOp::Return:
+        in.highestVariable = 0;
+        in.run = &Return;
         return true;
     default:
         break;
@@ -781,7 +796,7 @@ void BuildScriptFastCode(
         if (JumpTarget(fast[i], program, target))
             indexOf(target);
     }
-    if (fast.size() >= kFastRunEnded / kFastInstructionSize) {
+    if (fast.size() >= kFastReturned / kFastInstructionSize) {
         fast.clear();
         program.fastHighestVariable = 0;
         return;
@@ -796,12 +811,12 @@ void BuildScriptFastCode(
         }
     }
     for (std::size_t i = 0; i < made; ++i) {
-        // The run loop runs a native call, or an instruction that takes its
-        // values off the stack, itself: entering the fast code for one costs
-        // more than it saves when what follows is left to the run loop. The
-        // fast code runs them when it comes to them.
+        // The run loop runs a native call, an instruction that takes its
+        // values off the stack, or a return itself: entering the fast code
+        // for one costs more than it saves when what follows is left to the
+        // run loop. The fast code runs them when it comes to them.
         if (fast[i].run == &cKestruneScript::RunNativeInFastCode || fast[i].run == &AssignPopped
-            || fast[i].run == &BinaryPopped || fast[i].run == &UnaryPopped)
+            || fast[i].run == &BinaryPopped || fast[i].run == &UnaryPopped || fast[i].run == &Return)
             continue;
         ScriptInstruction entry;
         entry.op = ScriptOp::Fast;
@@ -831,6 +846,9 @@ std::uint32_t RunScriptFastCode(ScriptFastInstruction* code, std::uint32_t& inde
             return kFastReload;
         case kEnded:
             return kFastRunEnded;
+        case kReturned:
+            index = at / kFastInstructionSize;
+            return kFastReturned;
         default:
             index = at / kFastInstructionSize;
             return kFastStop;

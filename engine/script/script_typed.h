@@ -30,6 +30,7 @@ void BuildScriptFastCode(
     ScriptProgram& program, const std::vector<ScriptInstruction>& decoded, std::uint32_t size, std::int32_t variableCount);
 
 // Runs the fast code from the instruction at index until one stops; index
-// is then the instruction that stopped. kFastStop, kFastBudgetSpent, or
-// after a native call kFastReload or kFastRunEnded (index unchanged).
+// is then the instruction that stopped. kFastStop, kFastBudgetSpent,
+// kFastReturned, or after a native call kFastReload or kFastRunEnded (index
+// unchanged).
 std::uint32_t RunScriptFastCode(ScriptFastInstruction* code, std::uint32_t& index, ScriptFastState& state);

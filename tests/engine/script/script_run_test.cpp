@@ -216,6 +216,34 @@ TEST_F(ScriptCallTest, ArgumentsTakeTheirViewsAfresh)
     }
 }
 
+// Texts of every length up to past the short ones, pushed on an empty stack
+// and above a value, arrive whole; the value below stays for the next pop.
+TEST_F(ScriptCallTest, ArgumentTextsOfEveryLengthArriveWhole)
+{
+    for (std::size_t length = 0; length <= 17; ++length) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += static_cast<char>('a' + i);
+        const auto script = Load("callsite cap test__Capture 1 int\n callsite two test__Capture 2 int\n"
+                                 "func bottom\n push string \"" + text + "\"\n native - cap\n popreg\n ret\n"
+                                 "func above\n push int 9\n push string \"" + text
+            + "\"\n native - two\n popreg\n ret\n");
+        for (const char* start : {"bottom", "above", "bottom"}) {
+            CapturedCalls().clear();
+            EXPECT_EQ(script->Run(start), 0) << length << start;
+            ASSERT_EQ(CapturedCalls().size(), 1u) << length << start;
+            const std::vector<ScriptValue>& got = CapturedCalls()[0];
+            EXPECT_EQ(got.back().type, static_cast<std::uint32_t>(kScriptString)) << length << start;
+            EXPECT_EQ(std::string(got.back().GetText()), text) << length << start;
+            if (got.size() == 2) {
+                EXPECT_EQ(got[0].intValue, 9) << length << start;
+            }
+            EXPECT_EQ(script->sp, 0u) << length << start;
+        }
+    }
+    EXPECT_TRUE(link.reports.empty()) << link.LastText();
+}
+
 TEST_F(ScriptCallTest, CallSitesShareOneCacheEntryAcrossScripts)
 {
     const auto first = Load("callsite a test__Count 0 int\n callsite b test__Count 0 int\n"
