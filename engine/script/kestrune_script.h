@@ -102,7 +102,7 @@ public:
     ScriptFrameEntry* PushFrame()
     {
         StoreGlobals();
-        return PushFrameEntry();
+        return PushFrameEntry(pc, sp);
     }
     void PopFrame()
     {
@@ -196,7 +196,7 @@ private:
             && cache.entries.At(site.binding).form == ScriptNativeForm::RunsCallingScriptFunction;
     }
     static constexpr std::int32_t kNotOwnFunctionCall = 1;
-    std::int32_t CallOwnFunction(const ScriptCallSite& site);
+    std::int32_t CallOwnFunction(std::uint32_t argumentCount, std::uint32_t resultType);
     // A native call from the fast code, whose stack top is state.top: 0 when
     // it goes on with the tables it has and room on the stack, 1 when the run
     // loop must take up pc, sp and the tables again, -1 when the run ends.
@@ -220,15 +220,16 @@ private:
             return lastFunction_;
         return LookUpFunction(name);
     }
-    // PushFrame but for the globals.
-    ScriptFrameEntry* PushFrameEntry()
+    // PushFrame but for the globals, with the point to keep, which the
+    // caller has at hand.
+    ScriptFrameEntry* PushFrameEntry(std::uint32_t atPc, std::uint32_t atSp)
     {
         if (spareFrame_) {
-            *spareFrame_ = ScriptFrameEntry{pc, sp, frames};
+            *spareFrame_ = ScriptFrameEntry{atPc, atSp, frames};
             frames = spareFrame_;
             spareFrame_ = nullptr;
         } else {
-            frames = new ScriptFrameEntry{pc, sp, frames};
+            frames = new ScriptFrameEntry{atPc, atSp, frames};
         }
         return frames;
     }

@@ -177,24 +177,26 @@ inline bool PopPlainArgument(const std::uint8_t* stack, std::uint32_t& top, std:
 // the stack are not an integer 0 and a short text, or when the script is not
 // in the plain state of a run inside a call (suspended, being deleted);
 // otherwise what CallNativeBody returns.
-VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(const ScriptCallSite& site)
+VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t argumentCount, std::uint32_t resultType)
 {
-    if (site.argumentCount != 2 || suspendCount != 0 || deletePending_ || sp > kStackLast)
+    const std::uint32_t top = sp;
+    if (argumentCount != 2 || suspendCount != 0 || deletePending_ || top > kStackLast)
         return kNotOwnFunctionCall;
     char name[16];
     std::uint32_t length;
     // An empty name or a resume point is run from elsewhere than a function.
-    if (stack[sp] != kScriptString || !ReadShortText(stack, sp, stackBase_, name, length) || length == 0
+    if (stack[top] != kScriptString || !ReadShortText(stack, top, stackBase_, name, length) || length == 0
         || name[0] == '#')
         return kNotOwnFunctionCall;
-    const std::uint32_t target = sp - length - 2;
+    const std::uint32_t target = top - length - 2;
     if (target < stackBase_ + 5 || stack[target] != kScriptInteger)
         return kNotOwnFunctionCall;
     std::uint32_t raw;
     std::memcpy(&raw, stack + target - 4, sizeof raw);
     if (raw != 0)
         return kNotOwnFunctionCall;
-    sp = target - 5;
+    const std::uint32_t callerSp = target - 5;
+    sp = callerSp;
 
     // PushFrame, Run and PopFrame, less what Run tests of a script that is
     // known to be inside a plain run. Storing the globals changes no
@@ -202,7 +204,7 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(const ScriptCallSite& s
     const bool globals = HasGlobalNamed();
     if (globals)
         StoreGlobalsFrom();
-    PushFrameEntry();
+    PushFrameEntry(pc, callerSp);
     const std::int32_t found = FindShortFunction(name);
     if (found >= 0) {
         pc = functions.data[found].offset;
@@ -222,7 +224,7 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(const ScriptCallSite& s
     if (suspendCount > 0)
         StoreGlobals();
     // The call site's result as a fresh value of its type.
-    const std::uint32_t type = site.resultType;
+    const std::uint32_t type = resultType;
     const bool pushed = type == kScriptString ? PushText(stack, sp, "", 0)
         : PushPayload(stack, sp, type,
               type == kScriptInteger || type == kScriptReference || type == kScriptFloat || type == kScriptBoolean
@@ -244,7 +246,7 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
     ScriptCallSite& site = callSites.At(static_cast<std::int32_t>(callSiteIndex));
     // The fast code gives such sites a runner of their own.
     if (!bound && CallsOwnFunction(site)) {
-        const std::int32_t result = CallOwnFunction(site);
+        const std::int32_t result = CallOwnFunction(site.argumentCount, site.resultType);
         if (result != kNotOwnFunctionCall)
             return result;
     }
@@ -346,8 +348,10 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeIn
 }
 
 // Whether in's call site is bound to a native that runs a function of its
-// calling script, once it is bound; in.constant then records the native
-// cache installation the answer holds for.
+// calling script, with the two arguments such a call has, once it is bound;
+// in.constant then records the native cache installation the answer holds
+// for, and in.variable the site's result type (the call sites are the
+// program's for its life).
 bool cKestruneScript::OwnFunctionSiteNow(ScriptFastInstruction& in, const cKestruneScript& script)
 {
     const auto index = static_cast<std::int32_t>(in.general.b);
@@ -357,7 +361,8 @@ bool cKestruneScript::OwnFunctionSiteNow(ScriptFastInstruction& in, const cKestr
     if (site.binding < 0)
         return false;
     in.constant = g_nativeCacheInstallations;
-    return CallsOwnFunction(site);
+    in.variable = site.resultType;
+    return site.argumentCount == 2 && CallsOwnFunction(site);
 }
 
 // After a native call: past a native that ended the run or changed what the
@@ -407,8 +412,7 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
     script.pc = call.next;
     script.sp = s.top;
     const std::uint64_t serial = script.program_.serial;
-    // The program, and so its call sites, are the ones the site was bound in.
-    const std::int32_t result = script.CallOwnFunction(script.callSites.At(static_cast<std::int32_t>(call.b)));
+    const std::int32_t result = script.CallOwnFunction(2, in.variable);
     // Arguments of other kinds go to the native.
     if (result == kNotOwnFunctionCall)
         return RunNativeInFastCode(in, VLS_GO_ON);
