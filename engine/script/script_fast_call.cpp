@@ -42,9 +42,11 @@ std::uint64_t PushConstantText(VLS_RUNNER_ARGUMENTS)
 }
 
 // The same for a text of up to 15 characters whose image, 16 bytes of the
-// reversed code from its start, the instruction keeps in place of its
-// leaves: the image goes over in two words, and the bytes it writes past the
-// text lie above the new top, in the room the fast code keeps.
+// reversed code from its start with the type byte after the text, the
+// instruction keeps in place of its leaves (ShortTextImage): the image goes
+// over in one store, which a pop of the text then reads from whole, and the
+// bytes it writes past the text lie above the new top, in the room the fast
+// code keeps.
 std::uint64_t PushShortConstantText(VLS_RUNNER_ARGUMENTS)
 {
     const std::uint32_t length = in.general.b;
@@ -55,9 +57,20 @@ std::uint64_t PushShortConstantText(VLS_RUNNER_ARGUMENTS)
     std::memcpy(image, in.values, sizeof image);
     std::uint8_t* const to = s.stack + top + 1;
     std::memcpy(to, image, sizeof image);
-    to[length + 1] = kScriptString;
+    if (length + 1 >= kShortTextImage)
+        to[length + 1] = kScriptString;
     s.top = top + length + 2;
     return GoTo(in.next, VLS_GO_ON);
+}
+
+void ShortTextImage(const std::uint8_t* reversed, std::uint32_t length, ScriptLeaf (&values)[3])
+{
+    std::uint8_t image[kShortTextImage];
+    std::memcpy(image, reversed, sizeof image);
+    if (length + 1 < kShortTextImage)
+        image[length + 1] = kScriptString;
+    static_assert(sizeof values >= kShortTextImage);
+    std::memcpy(values, image, sizeof image);
 }
 
 } // namespace script_detail

@@ -615,8 +615,7 @@ bool MakeFastInstruction(const ScriptProgram& program, std::uint32_t p, ScriptFa
         // A short text's image is kept in the instruction, which is at hand
         // when it runs; it has no leaves.
         if (general.b < kShortTextImage && in.constant + kShortTextImage <= program.reversedCode.size()) {
-            static_assert(sizeof in.values >= kShortTextImage);
-            std::memcpy(in.values, program.reversedCode.data() + in.constant, kShortTextImage);
+            ShortTextImage(program.reversedCode.data() + in.constant, general.b, in.values);
             in.run = &PushShortConstantText;
         }
         return true;
