@@ -80,6 +80,8 @@ VLS_INLINE bool ReadShortText(
     // that a text pushed whole (as the fast code pushes a constant) is read
     // back from inside that one store: a word across its start would wait
     // for the store to reach the cache.
+    if (top <= base + 1)
+        return false;
     const std::uint32_t above = top - 1 - base;
     const std::uint32_t limit = above < 16 ? above : 16;
     std::uint32_t n = 0;

@@ -152,6 +152,10 @@ const OwnCallCase kOwnCalls[] = {
     {"a float target", "push float 0\n push string \"f\"", "int", " inc ref r\n ret\n", 2},
     {"a name of 16 characters", "push int 0\n push string \"f_of_sixteen_chr\"", "int", " inc ref r\n ret\n", 2},
     {"a name that is a number", "push int 0\n push int 7", "int", " inc ref r\n ret\n", 2},
+    // The callee's own call finds nothing above its base but the caller's
+    // text: the stack underflows before any native runs.
+    {"a call short of arguments in the callee", "push string \"below\"\n push int 0\n push string \"f\"", "int",
+        " native - run\n ret\n", 1},
 };
 
 class OwnCallTable : public OwnCallTest, public ::testing::WithParamInterface<OwnCallCase> {};
