@@ -125,7 +125,11 @@ ropedone:
     s += FloorSpotArguments(quay, kStart, 0) + " native pc place\n ret\nfromrock:\n";
     s += FloorSpotArguments(quay, kQuayEnd, 270) + " native pc place\n ret\n";
     s += "func on_leave\n ret\n";
-    s += "func gull\n inc ref gull\n push int 1\n push float 1.0\n push float 0.0\n push string \"\"\n push int 0\n native - sound\n ret\n";
+    // The timer's function runs the cry as the room's own function, by name
+    // through the run-script native (target 0, this script), as game
+    // scripts call their functions.
+    s += "func gull\n push int 0\n push string \"cry\"\n native - project\n ret\n";
+    s += "func cry\n inc ref gull\n push int 1\n push float 1.0\n push float 0.0\n push string \"\"\n push int 0\n native - sound\n ret\n";
     // The spyglass: the lighthouse seen closer, left through the frame.
     s += "func on_leavedetail\n native - back\n ret\n";
     s += HintFunction({{0, kQuayEnd, HintKind::Exit, 1},
