@@ -173,13 +173,23 @@ inline bool PopPlainArgument(const std::uint8_t* stack, std::uint32_t& top, std:
 
 } // namespace
 
+// The payload of a fresh value of type, other than a text: what a native's
+// result holds when the native sets none.
+VLS_INLINE std::uint32_t EmptyResultPayload(std::uint32_t type)
+{
+    const bool zero = type == kScriptInteger || type == kScriptReference || type == kScriptFloat
+        || type == kScriptBoolean || type == kScriptObject;
+    return zero ? 0 : type;
+}
+
 // A call of one of this script's own functions through a native of the
 // RunsCallingScriptFunction form, run as the native would run it, without a
 // call frame: kNotOwnFunctionCall, with nothing taken, when the arguments on
 // the stack are not an integer 0 and a short text, or when the script is not
 // in the plain state of a run inside a call (suspended, being deleted);
 // otherwise what CallNativeBody returns.
-VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t argumentCount, std::uint32_t resultType)
+VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(
+    std::uint32_t argumentCount, std::uint32_t resultType, bool pushResult)
 {
     const std::uint32_t top = sp;
     if (argumentCount != 2 || suspendCount != 0 || deletePending_ || top > kStackLast)
@@ -225,14 +235,11 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t argumentC
     // As after a native: a run that suspended publishes its globals.
     if (suspendCount > 0)
         StoreGlobals();
+    if (!pushResult)
+        return 0;
     // The call site's result as a fresh value of its type.
-    const std::uint32_t type = resultType;
-    const bool pushed = type == kScriptString ? PushText(stack, sp, "", 0)
-        : PushPayload(stack, sp, type,
-              type == kScriptInteger || type == kScriptReference || type == kScriptFloat || type == kScriptBoolean
-                      || type == kScriptObject
-                  ? 0
-                  : type);
+    const bool pushed = resultType == kScriptString ? PushText(stack, sp, "", 0)
+                                                    : PushPayload(stack, sp, resultType, EmptyResultPayload(resultType));
     if (!pushed)
         return Fail(kStackOverflow);
     return 0;
@@ -248,7 +255,7 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
     ScriptCallSite& site = callSites.At(static_cast<std::int32_t>(callSiteIndex));
     // The fast code gives such sites a runner of their own.
     if (!bound && CallsOwnFunction(site)) {
-        const std::int32_t result = CallOwnFunction(site.argumentCount, site.resultType);
+        const std::int32_t result = CallOwnFunction(site.argumentCount, site.resultType, true);
         if (result != kNotOwnFunctionCall)
             return result;
     }
@@ -414,15 +421,30 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
     script.pc = call.next;
     script.sp = s.top;
     const std::uint64_t serial = script.program_.serial;
-    const std::int32_t result = script.CallOwnFunction(2, in.variable);
+    // A popreg that follows takes a result other than a text straight into
+    // the scratch value: the result is not pushed, and the popreg is passed.
+    const std::uint32_t resultType = in.variable;
+    const bool popped = in.resultPopped && resultType != kScriptString;
+    const std::int32_t result = script.CallOwnFunction(2, resultType, !popped);
     // Arguments of other kinds go to the native.
     if (result == kNotOwnFunctionCall)
         return RunNativeInFastCode(in, VLS_GO_ON);
     if (result < 0)
         return EndAt(kEnded, in, code);
     if (script.pc != call.next || script.variables.data != s.variables || script.variables.count != s.variableCount
-        || script.program_.serial != serial || script.sp + kFastRoomSlots * 5u > kStackLast)
+        || script.program_.serial != serial || script.sp + kFastRoomSlots * 5u > kStackLast) {
+        // The run loop goes on at the popreg, which takes the result.
+        if (popped && !PushPayload(script.stack, script.sp, resultType, EmptyResultPayload(resultType))) {
+            script.Fail(kStackOverflow);
+            return EndAt(kEnded, in, code);
+        }
         return EndAt(kReload, in, code);
+    }
     s.top = script.sp;
-    return GoTo(in.next, VLS_GO_ON);
+    if (!popped)
+        return GoTo(in.next, VLS_GO_ON);
+    *s.scratchType = resultType;
+    *s.scratchPayload = EmptyResultPayload(resultType);
+    const ScriptFastInstruction& popreg = *reinterpret_cast<const ScriptFastInstruction*>(code + in.next);
+    return GoTo(popreg.next, VLS_GO_ON);
 }

@@ -269,13 +269,18 @@ struct ScriptFastInstruction {
     std::uint32_t next = 0;    // the fast instruction after this one, as a byte offset
     std::uint32_t jump = 0;    // the fast instruction at the jump target, as a byte offset
     std::uint32_t statement = 0;
-    std::uint32_t variable = 0; // the variable assigned, counted or compared
-    std::uint32_t constant = 0; // a fused idiom's integer constant
+    // The variable assigned, counted or compared; a native call's result type
+    // once its runner knows it.
+    std::uint32_t variable = 0;
+    // A fused idiom's integer constant; a native call's native cache
+    // installation that its runner was picked in.
+    std::uint32_t constant = 0;
     std::uint32_t highestVariable = 0; // the highest variable index it names
     ScriptTypedForm form = ScriptTypedForm::None;
     ScriptOp ops[2] = {};
     bool whenTrue = false; // a test jumps when its value is true
     std::uint8_t leafCount = 0;
+    bool resultPopped = false; // a native call that a popreg follows
     std::uint32_t firstLeaf = 0;
     // The leaves of the values, without an assignment's reference; the push of
     // a short text keeps the text's stack image here instead.

@@ -803,6 +803,8 @@ void BuildScriptFastCode(
     for (std::size_t i = 0; i < made; ++i) {
         const std::uint32_t next = indexOf(fast[i].end);
         fast[i].next = next * kFastInstructionSize;
+        fast[i].resultPopped = fast[i].run == &cKestruneScript::RunNativeInFastCode
+            && fast[next].run == &cKestruneScript::PopScratchInFastCode;
         std::uint32_t target;
         if (JumpTarget(fast[i], program, target)) {
             const std::uint32_t jump = indexOf(target);
