@@ -183,6 +183,9 @@ func main
     native - run
     popreg
     inc ref after
+    push ref kept
+    pushreg
+    assign
     ret
 func f
 )" + c.callee + R"(
