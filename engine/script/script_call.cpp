@@ -173,6 +173,32 @@ inline bool PopPlainArgument(const std::uint8_t* stack, std::uint32_t& top, std:
 
 } // namespace
 
+// The text on top of the stack when it is the short text constant that the
+// push before call pushed (its stack image is there, byte for byte, however
+// the run came to the call): it is taken in order from call, where the fast
+// code keeps it. False otherwise, with nothing read.
+VLS_INLINE bool ReadConstantText(const ScriptFastInstruction* call, const std::uint8_t* code,
+    const std::uint8_t* stack, std::uint32_t top, std::uint32_t base, char (&text)[16], std::uint32_t& length)
+{
+    if (!call || !call->afterShortText)
+        return false;
+    const ScriptFastInstruction& push = *reinterpret_cast<const ScriptFastInstruction*>(code + call->jump);
+    const std::uint32_t n = push.general.b;
+    if (top <= base + n + 1)
+        return false;
+    const std::uint32_t nul = top - 1 - n;
+    if (nul + kShortTextImage > kScriptStackSize)
+        return false;
+    std::uint64_t there[2], image[2];
+    std::memcpy(there, stack + nul, sizeof there);
+    std::memcpy(image, push.values, sizeof image);
+    if (((there[0] ^ image[0]) | (there[1] ^ image[1])) != 0)
+        return false;
+    std::memcpy(text, call->values, sizeof text);
+    length = n;
+    return true;
+}
+
 // The payload of a fresh value of type, other than a text: what a native's
 // result holds when the native sets none.
 VLS_INLINE std::uint32_t EmptyResultPayload(std::uint32_t type)
@@ -188,17 +214,19 @@ VLS_INLINE std::uint32_t EmptyResultPayload(std::uint32_t type)
 // the stack are not an integer 0 and a short text, or when the script is not
 // in the plain state of a run inside a call (suspended, being deleted);
 // otherwise what CallNativeBody returns.
-VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(
-    std::uint32_t argumentCount, std::uint32_t resultType, bool pushResult)
+VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t argumentCount, std::uint32_t resultType,
+    bool pushResult, const ScriptFastInstruction* call, const std::uint8_t* code)
 {
     const std::uint32_t top = sp;
-    if (argumentCount != 2 || suspendCount != 0 || deletePending_ || top > kStackLast)
+    if (argumentCount != 2 || suspendCount != 0 || deletePending_ || top > kStackLast || stack[top] != kScriptString)
         return kNotOwnFunctionCall;
     char name[16];
     std::uint32_t length;
+    if (!ReadConstantText(call, code, stack, top, stackBase_, name, length)
+        && !ReadShortText(stack, top, stackBase_, name, length))
+        return kNotOwnFunctionCall;
     // An empty name or a resume point is run from elsewhere than a function.
-    if (stack[top] != kScriptString || !ReadShortText(stack, top, stackBase_, name, length) || length == 0
-        || name[0] == '#')
+    if (length == 0 || name[0] == '#')
         return kNotOwnFunctionCall;
     const std::uint32_t target = top - length - 2;
     if (target < stackBase_ + 5 || stack[target] != kScriptInteger)
@@ -255,7 +283,7 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
     ScriptCallSite& site = callSites.At(static_cast<std::int32_t>(callSiteIndex));
     // The fast code gives such sites a runner of their own.
     if (!bound && CallsOwnFunction(site)) {
-        const std::int32_t result = CallOwnFunction(site.argumentCount, site.resultType, true);
+        const std::int32_t result = CallOwnFunction(site.argumentCount, site.resultType, true, nullptr, nullptr);
         if (result != kNotOwnFunctionCall)
             return result;
     }
@@ -425,7 +453,7 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
     // the scratch value: the result is not pushed, and the popreg is passed.
     const std::uint32_t resultType = in.variable;
     const bool popped = in.resultPopped && resultType != kScriptString;
-    const std::int32_t result = script.CallOwnFunction(2, resultType, !popped);
+    const std::int32_t result = script.CallOwnFunction(2, resultType, !popped, &in, code);
     // Arguments of other kinds go to the native.
     if (result == kNotOwnFunctionCall)
         return RunNativeInFastCode(in, VLS_GO_ON);

@@ -267,7 +267,9 @@ struct ScriptFastInstruction {
     ScriptInstruction general; // what the run loop runs at this offset
     std::uint32_t offset = 0;
     std::uint32_t next = 0;    // the fast instruction after this one, as a byte offset
-    std::uint32_t jump = 0;    // the fast instruction at the jump target, as a byte offset
+    // The fast instruction at the jump target, as a byte offset; for a native
+    // call afterShortText, the push before it.
+    std::uint32_t jump = 0;
     std::uint32_t statement = 0;
     // The variable assigned, counted or compared; a native call's result type
     // once its runner knows it.
@@ -281,9 +283,13 @@ struct ScriptFastInstruction {
     bool whenTrue = false; // a test jumps when its value is true
     std::uint8_t leafCount = 0;
     bool resultPopped = false; // a native call that a popreg follows
+    // A native call right after the push of a short text constant, whose
+    // text it keeps in values, in order and filled with NULs.
+    bool afterShortText = false;
     std::uint32_t firstLeaf = 0;
     // The leaves of the values, without an assignment's reference; the push of
-    // a short text keeps the text's stack image here instead.
+    // a short text keeps the text's stack image here instead, and a native
+    // call after one the text.
     ScriptLeaf values[3];
     // The text statement that starts here too, run instead when its first
     // piece is a text, or kNoTextStatement.

@@ -805,6 +805,12 @@ void BuildScriptFastCode(
         fast[i].next = next * kFastInstructionSize;
         fast[i].resultPopped = fast[i].run == &cKestruneScript::RunNativeInFastCode
             && fast[next].run == &cKestruneScript::PopScratchInFastCode;
+        if (fast[i].run == &PushShortConstantText && next < made
+            && fast[next].run == &cKestruneScript::RunNativeInFastCode) {
+            fast[next].afterShortText = true;
+            fast[next].jump = static_cast<std::uint32_t>(i) * kFastInstructionSize;
+            ShortTextInOrder(fast[i], fast[next].values);
+        }
         std::uint32_t target;
         if (JumpTarget(fast[i], program, target)) {
             const std::uint32_t jump = indexOf(target);

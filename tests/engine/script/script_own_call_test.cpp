@@ -258,6 +258,43 @@ bottom:
     EXPECT_TRUE(own.reports.empty());
 }
 
+// The call is reached after the push of one name and by a jump after the
+// push of another: the second run calls the function the stack names.
+TEST_F(OwnCallTest, TheNameOnTheStackIsCalledWhereverTheRunComesFrom)
+{
+    const std::string source = R"(
+var r int
+var which int
+callsite run RUN 2 int
+func main
+    inc ref which
+    pushvar ref which
+    push int 2
+    eq
+    jnz other
+    push int 0
+    push string "f"
+call:
+    native - run
+    popreg
+    ret
+other:
+    push int 0
+    push string "g"
+    jmp call
+func f
+    inc ref r
+    ret
+func g
+    push ref r
+    push int 100
+    assign
+    ret
+)";
+    ExpectTheSameEveryWay(source, 1, "two names");
+    EXPECT_EQ(Play(source, Way::OwnFast).variables[0], Describe(ScriptValue::Integer(100)));
+}
+
 // Run under the sanitizers, this catches any write into the freed script.
 TEST_F(OwnCallTest, ACalleeThatDeletesTheScriptEndsEveryLevel)
 {
