@@ -5,6 +5,9 @@
 #include "engine/script/script_natives.h"
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -92,9 +95,17 @@ VLS_INLINE bool ReadShortText(
     const std::uint32_t nul = top - 1 - n;
     if (nul + 16 > kScriptStackSize)
         return false;
+    // One load of the sixteen bytes, which a push of them just before, in
+    // one store, hands on at once.
     std::uint64_t low, high;
+#if defined(__SSE2__)
+    const __m128i image = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stack + nul));
+    low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(image));
+    high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(image, image)));
+#else
     std::memcpy(&low, stack + nul, sizeof low);
     std::memcpy(&high, stack + nul + 8, sizeof high);
+#endif
     // The sixteen bytes back to front, moved down so that the first
     // character, which lies just below the type byte, comes first.
     unsigned __int128 ordered = static_cast<unsigned __int128>(__builtin_bswap64(low)) << 64 | __builtin_bswap64(high);
@@ -173,6 +184,19 @@ inline bool PopPlainArgument(const std::uint8_t* stack, std::uint32_t& top, std:
 
 } // namespace
 
+// Whether the 16 bytes at a and b are the same. The bytes at a are read in
+// one load, which a store of the same 16 bytes just before hands on at once.
+VLS_INLINE bool SameSixteenBytes(const std::uint8_t* a, const void* b)
+{
+#if defined(__SSE2__)
+    const __m128i same = _mm_cmpeq_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_loadu_si128(static_cast<const __m128i*>(b)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    return std::memcmp(a, b, 16) == 0;
+#endif
+}
+
 // The text on top of the stack when it is the short text constant that the
 // push before call pushed (its stack image is there, byte for byte, however
 // the run came to the call): it is taken in order from call, where the fast
@@ -189,10 +213,7 @@ VLS_INLINE bool ReadConstantText(const ScriptFastInstruction* call, const std::u
     const std::uint32_t nul = top - 1 - n;
     if (nul + kShortTextImage > kScriptStackSize)
         return false;
-    std::uint64_t there[2], image[2];
-    std::memcpy(there, stack + nul, sizeof there);
-    std::memcpy(image, push.values, sizeof image);
-    if (((there[0] ^ image[0]) | (there[1] ^ image[1])) != 0)
+    if (!SameSixteenBytes(stack + nul, push.values))
         return false;
     std::memcpy(text, call->values, sizeof text);
     length = n;
