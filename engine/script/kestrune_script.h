@@ -196,12 +196,12 @@ private:
             && cache.entries.At(site.binding).form == ScriptNativeForm::RunsCallingScriptFunction;
     }
     static constexpr std::int32_t kNotOwnFunctionCall = 1;
-    // pushResult: whether the call's result goes on the stack, as a native's
-    // does; the fast code may take it into the scratch value instead. call
-    // is the fast code's instruction of the call, when it makes it, and code
-    // the fast code.
-    std::int32_t CallOwnFunction(std::uint32_t argumentCount, std::uint32_t resultType, bool pushResult,
-        const ScriptFastInstruction* call, const std::uint8_t* code);
+    // top is sp, which the caller has at hand. pushResult: whether the call's
+    // result goes on the stack, as a native's does; the fast code may take it
+    // into the scratch value instead. call is the fast code's instruction of
+    // the call, when it makes it, and code the fast code.
+    std::int32_t CallOwnFunction(std::uint32_t top, std::uint32_t argumentCount, std::uint32_t resultType,
+        bool pushResult, const ScriptFastInstruction* call, const std::uint8_t* code);
     // A native call from the fast code, whose stack top is state.top: 0 when
     // it goes on with the tables it has and room on the stack, 1 when the run
     // loop must take up pc, sp and the tables again, -1 when the run ends.

@@ -235,10 +235,9 @@ VLS_INLINE std::uint32_t EmptyResultPayload(std::uint32_t type)
 // the stack are not an integer 0 and a short text, or when the script is not
 // in the plain state of a run inside a call (suspended, being deleted);
 // otherwise what CallNativeBody returns.
-VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t argumentCount, std::uint32_t resultType,
-    bool pushResult, const ScriptFastInstruction* call, const std::uint8_t* code)
+VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std::uint32_t argumentCount,
+    std::uint32_t resultType, bool pushResult, const ScriptFastInstruction* call, const std::uint8_t* code)
 {
-    const std::uint32_t top = sp;
     if (argumentCount != 2 || suspendCount != 0 || deletePending_ || top > kStackLast || stack[top] != kScriptString)
         return kNotOwnFunctionCall;
     char name[16];
@@ -304,7 +303,7 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
     ScriptCallSite& site = callSites.At(static_cast<std::int32_t>(callSiteIndex));
     // The fast code gives such sites a runner of their own.
     if (!bound && CallsOwnFunction(site)) {
-        const std::int32_t result = CallOwnFunction(site.argumentCount, site.resultType, true, nullptr, nullptr);
+        const std::int32_t result = CallOwnFunction(sp, site.argumentCount, site.resultType, true, nullptr, nullptr);
         if (result != kNotOwnFunctionCall)
             return result;
     }
@@ -467,14 +466,15 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
         in.run = &RunNativeInFastCode;
         return RunNativeInFastCode(in, VLS_GO_ON);
     }
+    const std::uint32_t top = s.top;
     script.pc = call.next;
-    script.sp = s.top;
+    script.sp = top;
     const std::uint64_t serial = script.program_.serial;
     // A popreg that follows takes a result other than a text straight into
     // the scratch value: the result is not pushed, and the popreg is passed.
     const std::uint32_t resultType = in.variable;
     const bool popped = in.resultPopped && resultType != kScriptString;
-    const std::int32_t result = script.CallOwnFunction(2, resultType, !popped, &in, code);
+    const std::int32_t result = script.CallOwnFunction(top, 2, resultType, !popped, &in, code);
     // Arguments of other kinds go to the native.
     if (result == kNotOwnFunctionCall)
         return RunNativeInFastCode(in, VLS_GO_ON);
