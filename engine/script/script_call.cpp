@@ -270,12 +270,18 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std:
         pc = functions.data[found].offset;
         if (globals)
             LoadGlobalsFrom();
-        const std::uint32_t savedBase = stackBase_;
-        stackBase_ = sp;
-        const auto depth = static_cast<std::size_t>(runDepth_++);
-        Start(depth);
-        --runDepth_;
-        stackBase_ = savedBase;
+        if (g_nestedRuns >= kMaxNestedRuns) {
+            Fail(kRunsNestedTooDeeply);
+        } else {
+            const std::uint32_t savedBase = stackBase_;
+            stackBase_ = sp;
+            const auto depth = static_cast<std::size_t>(runDepth_++);
+            ++g_nestedRuns;
+            Start(depth);
+            --g_nestedRuns;
+            --runDepth_;
+            stackBase_ = savedBase;
+        }
     }
     PopFrame();
     if (deletePending_)

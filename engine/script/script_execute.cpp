@@ -14,6 +14,7 @@ namespace script_detail {
 
 bool g_jumpBudgetActive = false;
 std::uint64_t g_jumpsLeft = 0;
+std::int32_t g_nestedRuns = 0;
 
 } // namespace script_detail
 

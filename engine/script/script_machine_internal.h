@@ -41,6 +41,14 @@ inline constexpr const char* kStackOverflow = "Script stack overflow.";
 inline constexpr const char* kStackUnderflow = "Script stack underflow.";
 inline constexpr const char* kDivisionByZero = "Script integer division by zero.";
 inline constexpr const char* kJumpBudgetSpent = "Script jump budget spent.";
+inline constexpr const char* kRunsNestedTooDeeply = "Script runs nested too deeply.";
+
+// How many runs, of any script, are in progress, each started inside a
+// native that the one before called. A run past kMaxNestedRuns is refused:
+// a script that runs itself by name without end would otherwise end the
+// program on an exhausted stack. Game scripts nest a few levels.
+inline constexpr std::int32_t kMaxNestedRuns = 200;
+extern std::int32_t g_nestedRuns;
 
 // The jump budget of SetScriptJumpBudget.
 extern bool g_jumpBudgetActive;

@@ -142,11 +142,15 @@ std::int32_t cKestruneScript::Run(const char* name)
         pc = functions.data[found].offset;
     }
     LoadGlobals();
+    if (g_nestedRuns >= kMaxNestedRuns)
+        return Fail(kRunsNestedTooDeeply);
 
     const std::uint32_t savedBase = stackBase_;
     stackBase_ = base;
     const auto depth = static_cast<std::size_t>(runDepth_++);
+    ++g_nestedRuns;
     const std::int32_t result = Start(depth);
+    --g_nestedRuns;
     --runDepth_;
     stackBase_ = savedBase;
     if (deletePending_) {

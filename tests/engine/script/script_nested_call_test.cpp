@@ -75,6 +75,40 @@ bottom:
     EXPECT_TRUE(link.reports.empty()) << link.LastText();
 }
 
+cKestruneScript* g_other[2] = {};
+
+// Runs "ping" of the script that is not the caller.
+std::int32_t PingTheOther(ScriptCallFrame* frame)
+{
+    cKestruneScript* const other = frame->script == g_other[0] ? g_other[1] : g_other[0];
+    frame->script->PushFrame();
+    other->Run("ping");
+    frame->script->PopFrame();
+    return 0;
+}
+
+// Two scripts that run each other without end are stopped where runs nest
+// too deeply, whichever script the runs belong to.
+TEST_F(NestedCallTest, ScriptsRunningEachOtherWithoutEndStopAtTheNestingLimit)
+{
+    RegisterScriptNative("test__PingTheOther", PingTheOther);
+    const char* const source = "var n int\n callsite ping test__PingTheOther 0 int\n"
+                               "func ping\n inc ref n\n native - ping\n popreg\n ret\n";
+    const auto first = Load(source);
+    const auto second = Load(source);
+    g_other[0] = first.get();
+    g_other[1] = second.get();
+    EXPECT_EQ(first->Run("ping"), 0);
+    EXPECT_EQ(first->variables.data[0].intValue + second->variables.data[0].intValue, 200);
+    EXPECT_EQ(link.LastText(), "Script runs nested too deeply.");
+    EXPECT_EQ(link.reports.size(), 1u);
+    EXPECT_EQ(first->frames, nullptr);
+    EXPECT_EQ(second->frames, nullptr);
+    // The count of runs in progress is back to none: a run starts again.
+    EXPECT_EQ(second->Run("ping"), 0);
+    EXPECT_EQ(link.reports.size(), 2u);
+}
+
 struct CalleeCase {
     const char* label;
     const char* callee;  // the body of function f

@@ -44,6 +44,7 @@ enum class Way { Native, OwnFast, OwnRunLoop };
 struct Outcome {
     std::int32_t result = 0;
     std::vector<std::string> variables;
+    std::vector<std::int32_t> integers; // the variables' integer views
     std::vector<std::string> globals;
     std::vector<std::uint8_t> stack;
     std::uint32_t pc = 0;
@@ -87,8 +88,10 @@ protected:
         Outcome outcome;
         for (int run = 0; run < 2; ++run)
             outcome.result = script->Run(start);
-        for (std::int32_t i = 0; i < script->variables.count; ++i)
+        for (std::int32_t i = 0; i < script->variables.count; ++i) {
             outcome.variables.push_back(Describe(script->variables.data[i]));
+            outcome.integers.push_back(script->variables.data[i].intValue);
+        }
         for (std::int32_t i = 0; i < globals.entries.count; ++i)
             outcome.globals.push_back(Describe(globals.entries.data[i]));
         outcome.stack.assign(script->stack, script->stack + script->sp + 1);
@@ -254,8 +257,32 @@ bottom:
 )";
     ExpectTheSameEveryWay(source, 1, "recursion");
     const Outcome own = Play(source, Way::OwnFast);
-    EXPECT_EQ(own.variables[2], Describe(ScriptValue::Integer(60)));
+    EXPECT_EQ(own.integers[2], 60);
     EXPECT_TRUE(own.reports.empty());
+}
+
+// A function that runs itself by name without end is stopped where runs
+// nest too deeply, with a report, and every level goes on after its call.
+TEST_F(OwnCallTest, RunningItselfWithoutEndStopsAtTheNestingLimit)
+{
+    const std::string source = R"(
+var n int
+var after int
+callsite run RUN 2 int
+func main
+    inc ref n
+    push int 0
+    push string "main"
+    native - run
+    popreg
+    inc ref after
+    ret
+)";
+    ExpectTheSameEveryWay(source, 1, "without end");
+    const Outcome own = Play(source, Way::OwnFast);
+    EXPECT_EQ(own.integers, (std::vector<std::int32_t>{400, 400}));
+    EXPECT_EQ(own.reports, std::vector<std::string>(2, "Script runs nested too deeply."));
+    EXPECT_TRUE(own.framesEmpty);
 }
 
 // The call is reached after the push of one name and by a jump after the
@@ -292,7 +319,7 @@ func g
     ret
 )";
     ExpectTheSameEveryWay(source, 1, "two names");
-    EXPECT_EQ(Play(source, Way::OwnFast).variables[0], Describe(ScriptValue::Integer(100)));
+    EXPECT_EQ(Play(source, Way::OwnFast).integers[0], 100);
 }
 
 // Run under the sanitizers, this catches any write into the freed script.
