@@ -1,5 +1,6 @@
 // Loads a compiled script from the input and runs it from every start point
-// (offset 0, each function, a resume point) under a jump budget.
+// (offset 0, each function, a resume point) under a jump budget; its calls
+// may probe their arguments, suspend, or run the script's own functions.
 
 #include "engine/base/engine_link.h"
 #include "fuzz/silent_engine_link.h"
@@ -27,6 +28,15 @@ std::int32_t Probe(ScriptCallFrame* frame)
     return 0;
 }
 
+// The engine's run-by-name native for the calling script, whose calls the
+// machine makes itself when their arguments fit.
+std::int32_t RunOwnFunction(ScriptCallFrame* frame)
+{
+    if (frame->Argument(0).intValue == 0)
+        frame->script->RunNested(frame->Argument(1).GetText());
+    return 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -34,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static SilentLink link;
     SetEngineLink(&link);
     RegisterScriptNative("cSystem__Probe", Probe);
+    RegisterScriptNative("cSystem__RunScript", RunOwnFunction, ScriptNativeForm::RunsCallingScriptFunction);
     cKestruneScript script;
     if (script.LoadFromMemory(data, size) != 0)
         return 0;

@@ -159,6 +159,12 @@ int main(int argc, char** argv)
     // Scripts assembled from our own source.
     const Bytes script = FromVector(vls::tools::AssembleScriptBytes(vls::tools::DemoProjectScriptSource()));
     corpus.Add("script_loader", "project.script", script);
+    // A function that calls another of the script by name, and itself.
+    corpus.Add("script_loader", "own-calls.script",
+        FromVector(vls::tools::AssembleScriptBytes(
+            "var n int\ncallsite run cSystem__RunScript 2 int\nfunc main\n inc ref n\n push int 0\n"
+            " push string \"f\"\n native - run\n popreg\n push int 0\n push string \"main\"\n native - run\n"
+            " popreg\n ret\nfunc f\n inc ref n\n ret\n")));
     corpus.Add("script_slot_load", "project.script", Bytes(1, '\0') + script);
     corpus.Add("savegame_reader", "script-block", script);
 

@@ -332,7 +332,9 @@ private:
 void DeleteScript(cKestruneScript* script);
 
 // Ends every run after this many taken jumps from now on (0: no limit), so
-// that code that may loop forever can be run under a budget (fuzzing).
+// that code that may loop forever can be run under a budget (fuzzing); as
+// many runs may start inside other runs, since functions that call themselves
+// more than once loop by their calls.
 void SetScriptJumpBudget(std::uint64_t jumps);
 
 // Whether scripts loaded from now on run the fixed idioms of compiled code in

@@ -270,8 +270,8 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std:
         pc = functions.data[found].offset;
         if (globals)
             LoadGlobalsFrom();
-        if (g_nestedRuns >= kMaxNestedRuns) {
-            Fail(kRunsNestedTooDeeply);
+        if (const char* const refusal = RunRefusal()) {
+            Fail(refusal);
         } else {
             const std::uint32_t savedBase = stackBase_;
             stackBase_ = sp;

@@ -15,6 +15,7 @@ namespace script_detail {
 bool g_jumpBudgetActive = false;
 std::uint64_t g_jumpsLeft = 0;
 std::int32_t g_nestedRuns = 0;
+std::uint64_t g_nestedRunsLeft = 0;
 
 } // namespace script_detail
 
@@ -22,6 +23,7 @@ void SetScriptJumpBudget(std::uint64_t jumps)
 {
     g_jumpBudgetActive = jumps != 0;
     g_jumpsLeft = jumps;
+    g_nestedRunsLeft = jumps;
 }
 
 std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* first)
@@ -177,7 +179,7 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
     // processor predicts each jump's target by where it comes from.
 #define JUMP_TO(target)                                                                                                \
     do {                                                                                                               \
-        if (g_jumpBudgetActive && g_jumpsLeft-- == 0)                                                                  \
+        if (g_jumpBudgetActive && Spent(g_jumpsLeft))                                                                  \
             return fail(kJumpBudgetSpent);                                                                             \
         ip = (target);                                                                                                 \
         DISPATCH();                                                                                                    \

@@ -38,7 +38,7 @@ VLS_INLINE std::uint64_t GoTo(std::uint32_t offset, VLS_RUNNER_ARGUMENTS_TAIL)
 // A jump spends one of the jump budget first.
 VLS_INLINE std::uint64_t JumpFrom(const ScriptFastInstruction& in, VLS_RUNNER_ARGUMENTS_TAIL)
 {
-    if (g_jumpBudgetActive && g_jumpsLeft-- == 0)
+    if (g_jumpBudgetActive && Spent(g_jumpsLeft))
         return EndAt(kSpent, in, code);
     return GoTo(in.jump, VLS_GO_ON);
 }

@@ -50,9 +50,37 @@ inline constexpr const char* kRunsNestedTooDeeply = "Script runs nested too deep
 inline constexpr std::int32_t kMaxNestedRuns = 200;
 extern std::int32_t g_nestedRuns;
 
+
 // The jump budget of SetScriptJumpBudget.
 extern bool g_jumpBudgetActive;
 extern std::uint64_t g_jumpsLeft;
+
+// Whether what is left of a budget is spent; takes one from it otherwise. A
+// spent budget stays spent, so the runs that go on after one that ran out
+// cannot go on without end.
+inline bool Spent(std::uint64_t& left)
+{
+    if (left == 0)
+        return true;
+    --left;
+    return false;
+}
+
+// Runs that may still start inside other runs under the jump budget, which
+// sets them to its number of jumps: functions that call themselves more than
+// once loop by their calls.
+extern std::uint64_t g_nestedRunsLeft;
+
+// Whether another run may start now: not past kMaxNestedRuns, and not past
+// the budget's nested runs. The report when not.
+inline const char* RunRefusal()
+{
+    if (g_nestedRuns >= kMaxNestedRuns)
+        return kRunsNestedTooDeeply;
+    if (g_nestedRuns > 0 && g_jumpBudgetActive && Spent(g_nestedRunsLeft))
+        return kJumpBudgetSpent;
+    return nullptr;
+}
 
 constexpr std::uint32_t kStackLast = kScriptStackSize - 1;
 

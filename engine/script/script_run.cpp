@@ -142,8 +142,8 @@ std::int32_t cKestruneScript::Run(const char* name)
         pc = functions.data[found].offset;
     }
     LoadGlobals();
-    if (g_nestedRuns >= kMaxNestedRuns)
-        return Fail(kRunsNestedTooDeeply);
+    if (const char* const refusal = RunRefusal())
+        return Fail(refusal);
 
     const std::uint32_t savedBase = stackBase_;
     stackBase_ = base;

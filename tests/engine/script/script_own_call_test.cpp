@@ -70,12 +70,19 @@ protected:
         RegisterScriptNative("test__DeleteCaller", DeleteCaller);
         g_nativeCalls = 0;
     }
-    ~OwnCallTest() override { SetScriptIdiomFusion(true); }
+    ~OwnCallTest() override
+    {
+        SetScriptIdiomFusion(true);
+        SetScriptJumpBudget(0);
+    }
+
+    std::uint64_t jumpBudget = 0; // set for each play
 
     // source names the run native as RUN; the start function runs twice, so
     // that the second run meets the runners the first one picked.
     Outcome Play(const std::string& source, Way way, const char* start = "main")
     {
+        SetScriptJumpBudget(jumpBudget);
         std::string text = source;
         for (std::size_t at = text.find("RUN"); at != std::string::npos; at = text.find("RUN", at))
             text.replace(at, 3, way == Way::Native ? "test__RunPlain" : "test__RunOwn");
@@ -88,6 +95,7 @@ protected:
         Outcome outcome;
         for (int run = 0; run < 2; ++run)
             outcome.result = script->Run(start);
+        SetScriptJumpBudget(0);
         for (std::int32_t i = 0; i < script->variables.count; ++i) {
             outcome.variables.push_back(Describe(script->variables.data[i]));
             outcome.integers.push_back(script->variables.data[i].intValue);
@@ -283,6 +291,37 @@ func main
     EXPECT_EQ(own.integers, (std::vector<std::int32_t>{400, 400}));
     EXPECT_EQ(own.reports, std::vector<std::string>(2, "Script runs nested too deeply."));
     EXPECT_TRUE(own.framesEmpty);
+}
+
+// A function that runs itself twice would take 2^200 runs to reach the
+// nesting limit: under the jump budget, as when fuzzing, the runs that start
+// inside others are counted too.
+TEST_F(OwnCallTest, RunningItselfTwiceStopsAtTheJumpBudget)
+{
+    const std::string source = R"(
+var n int
+callsite run RUN 2 int
+func main
+    inc ref n
+    push int 0
+    push string "main"
+    native - run
+    popreg
+    push int 0
+    push string "main"
+    native - run
+    popreg
+    ret
+)";
+    jumpBudget = 1000;
+    ExpectTheSameEveryWay(source, 1, "twice");
+    const Outcome own = Play(source, Way::OwnFast);
+    // Each play's budget lets 1000 runs start inside others, then one more
+    // attempt fails at every level the second run of the play comes to.
+    EXPECT_GE(own.integers[0], 1001);
+    EXPECT_LT(own.integers[0], 1100);
+    ASSERT_FALSE(own.reports.empty());
+    EXPECT_EQ(own.reports.back(), "Script jump budget spent.");
 }
 
 // The call is reached after the push of one name and by a jump after the
