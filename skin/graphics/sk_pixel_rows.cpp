@@ -1,5 +1,6 @@
 #include "skin/graphics/sk_pixel_rows.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -141,20 +142,53 @@ inline void BlendFour(__m128i s, TPixel* dest, bool special)
     Store(dest, BlendLanes(s, ga, Load(dest), own, other));
 }
 
-// Eight pixels a turn: where none of them has alpha 0 or 255, as along a
-// soft edge or a shadow, the weights need no correction.
+// Whether any of the pixels has alpha 0 or 255. Adding 0x7F to alpha takes
+// 0 and 255 to 0x7F and 0x7E, the top of the signed byte range, and every
+// other alpha below them, so a signed maximum of the upper 16 bits and one
+// compare find either. Two operations a register: the least this check can
+// cost, and one a whole block of pixels shares.
+template <std::size_t N>
+inline bool AnyClearOrWhole(const __m128i (&s)[N])
+{
+    const __m128i shift = _mm_set1_epi32(0x7F000000);
+    __m128i highest = _mm_add_epi32(s[0], shift);
+    for (std::size_t k = 1; k < N; ++k)
+        highest = _mm_max_epi16(highest, _mm_add_epi32(s[k], shift));
+    return (_mm_movemask_epi8(_mm_cmpgt_epi16(highest, _mm_set1_epi32(0x7DFFFFFF))) & 0xCCCC) != 0;
+}
+
+// Four pixels of which some may have alpha 0 or 255: all clear leave the
+// destination as it is and all opaque replace it, as inside a skin's frame
+// and outside its shape; a mix is blended with corrected weights.
+inline void BlendFourWithWhole(__m128i s, TPixel* dest)
+{
+    const __m128i alpha = _mm_srli_epi32(s, 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF)
+        return;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(0xFF))) == 0xFFFF) {
+        Store(dest, s);
+        return;
+    }
+    BlendFour(s, dest, true);
+}
+
+// Out of the loop, so that the loop keeps its registers for the usual case.
+__attribute__((noinline)) void BlendSixteenWithWhole(const TPixel* source, TPixel* dest)
+{
+    for (int k = 0; k < 16; k += 4)
+        BlendFourWithWhole(Load(source + k), dest + k);
+}
+
+// Eight pixels a turn, for the stretch's gathered columns.
 inline void BlendEight(__m128i s0, __m128i s1, TPixel* dest)
 {
-    // Adding this moves alpha 1..254 to the bottom of the signed range and
-    // 0 and 255 to its top, so one signed compare of the upper 16 bits finds
-    // either.
-    const __m128i shift = _mm_set1_epi32(0x7F000000);
-    const __m128i highest = _mm_max_epi16(_mm_add_epi32(s0, shift), _mm_add_epi32(s1, shift));
-    const bool special = (_mm_movemask_epi8(_mm_cmpgt_epi16(highest, _mm_set1_epi32(0x7DFFFFFF))) & 0xCCCC) != 0;
+    const bool special = AnyClearOrWhole({s0, s1});
     BlendFour(s0, dest, special);
     BlendFour(s1, dest + 4, special);
 }
 
+// Sixteen pixels a turn share one check for alpha 0 and 255: where none has
+// either, as along a soft edge or a shadow, the weights need no correction.
 void BlendRowSse2(const TPixel* source, TPixel* dest, int count)
 {
     if (Overlaps(source, dest, count)) {
@@ -162,12 +196,17 @@ void BlendRowSse2(const TPixel* source, TPixel* dest, int count)
         return;
     }
     int i = 0;
-    for (; i + 8 <= count; i += 8)
-        BlendEight(Load(source + i), Load(source + i + 4), dest + i);
-    if (i + 4 <= count) {
-        BlendFour(Load(source + i), dest + i, true);
-        i += 4;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i s[4] = {Load(source + i), Load(source + i + 4), Load(source + i + 8), Load(source + i + 12)};
+        if (__builtin_expect(AnyClearOrWhole(s), 0)) {
+            BlendSixteenWithWhole(source + i, dest + i);
+            continue;
+        }
+        for (int k = 0; k < 4; ++k)
+            BlendFour(s[k], dest + i + 4 * k, false);
     }
+    for (; i + 4 <= count; i += 4)
+        BlendFourWithWhole(Load(source + i), dest + i);
     BlendRowPlain(source + i, dest + i, count - i);
 }
 

@@ -132,20 +132,64 @@ TEST(SkPixelRows, EveryLevelMatchesThePlainLoopOnEveryByte)
 }
 
 // One pixel of alpha 0 or 255 among half-transparent ones, at each place of
-// a vector group, with its colour bytes at the ends of their range: the
-// vector loops must see it and give it whole, or leave the destination.
+// a vector group and of the blocks that share a check, and in the tail, with
+// its colour bytes at the ends of their range: the vector loops must see it
+// and give it whole, or leave the destination.
 TEST(SkPixelRows, LoneOpaqueOrClearPixelAtEveryLevel)
 {
+    constexpr int kCount = 45;
     for (const TBlendRowLevel& level : BlendRowLevels()) {
         for (TPixel lone : {0xFF000000u, 0xFFFFFFFFu, 0xFF00FF00u, 0x00000000u, 0x00FFFFFFu}) {
-            for (int at = 0; at < 16; ++at) {
-                std::vector<TPixel> source(21, 0x80C0C0C0u);
+            for (int at = 0; at < kCount; ++at) {
+                std::vector<TPixel> source(kCount, 0x80C0C0C0u);
                 source[static_cast<std::size_t>(at)] = lone;
-                const std::vector<TPixel> dest(21, 0xFF8090A0u);
+                const std::vector<TPixel> dest(kCount, 0xFF8090A0u);
                 std::vector<TPixel> expected = dest, got = dest;
-                BlendRowPlain(source.data(), expected.data(), 21);
-                level.blend(source.data(), got.data(), 21);
+                BlendRowPlain(source.data(), expected.data(), kCount);
+                level.blend(source.data(), got.data(), kCount);
                 EXPECT_EQ(got, expected) << level.name << ": " << std::hex << lone << " at " << std::dec << at;
+            }
+        }
+    }
+}
+
+// Rows made of runs, as a skin's are: clear pixels (with colour bytes left
+// in them), opaque ones, half-transparent ones and runs that mix all three,
+// of lengths that start and end anywhere in a vector group or a checked
+// block, at every offset of the rows from a vector's alignment.
+TEST(SkPixelRows, RunsOfClearAndOpaquePixelsAtEveryLevel)
+{
+    enum TRun { kClear, kOpaque, kTranslucent, kMixed };
+    std::mt19937 random(31);
+    const auto runPixel = [&random](TRun run) -> TPixel {
+        const TPixel colour = random() & 0x00FFFFFF;
+        switch (run) {
+        case kClear:
+            return colour;
+        case kOpaque:
+            return 0xFF000000u | colour;
+        case kTranslucent:
+            return ((1 + random() % 254) << 24) | colour;
+        case kMixed:
+            break;
+        }
+        return RandomPixel(random);
+    };
+    for (const TBlendRowLevel& level : BlendRowLevels()) {
+        for (int count : {16, 31, 48, 67, 200}) {
+            for (int offset = 0; offset < 4; ++offset) {
+                std::vector<TPixel> source(static_cast<std::size_t>(count + offset));
+                for (int i = 0; i < count;) {
+                    const auto run = static_cast<TRun>(random() % 4);
+                    const int length = 1 + static_cast<int>(random() % 40);
+                    for (int k = 0; k < length && i < count; ++k, ++i)
+                        source[static_cast<std::size_t>(offset + i)] = runPixel(run);
+                }
+                const std::vector<TPixel> dest = RandomRow(random, count + 3);
+                std::vector<TPixel> expected = dest, got = dest;
+                BlendRowPlain(source.data() + offset, expected.data() + 3 - offset, count);
+                level.blend(source.data() + offset, got.data() + 3 - offset, count);
+                EXPECT_EQ(got, expected) << level.name << ", " << count << " pixels at offset " << offset;
             }
         }
     }
