@@ -1,6 +1,5 @@
 #include "skin/graphics/sk_pixel_rows.h"
 
-#include <cstddef>
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -128,38 +127,16 @@ inline __m128i WholeAt255(__m128i weight)
     return _mm_sub_epi16(weight, _mm_cmpeq_epi16(weight, _mm_set1_epi16(0x00FF)));
 }
 
-// Four pixels; where one of them may have alpha 0 or 255, the weights are
-// corrected for it.
-inline void BlendFour(__m128i s, TPixel* dest, bool special)
+// Four pixels whose alpha is 1..254, given in both lanes of each pixel.
+inline void BlendFourBy(__m128i s, __m128i own, TPixel* dest)
 {
-    const __m128i ga = _mm_srli_epi16(s, 8);
-    __m128i own = AlphaLanes(ga);
-    __m128i other = _mm_xor_si128(own, _mm_set1_epi16(0x00FF));
-    if (special) {
-        own = WholeAt255(own);
-        other = WholeAt255(other);
-    }
-    Store(dest, BlendLanes(s, ga, Load(dest), own, other));
+    const __m128i other = _mm_xor_si128(own, _mm_set1_epi16(0x00FF));
+    Store(dest, BlendLanes(s, _mm_srli_epi16(s, 8), Load(dest), own, other));
 }
 
-// Whether any of the pixels has alpha 0 or 255. Adding 0x7F to alpha takes
-// 0 and 255 to 0x7F and 0x7E, the top of the signed byte range, and every
-// other alpha below them, so a signed maximum of the upper 16 bits and one
-// compare find either. Two operations a register: the least this check can
-// cost, and one a whole block of pixels shares.
-template <std::size_t N>
-inline bool AnyClearOrWhole(const __m128i (&s)[N])
-{
-    const __m128i shift = _mm_set1_epi32(0x7F000000);
-    __m128i highest = _mm_add_epi32(s[0], shift);
-    for (std::size_t k = 1; k < N; ++k)
-        highest = _mm_max_epi16(highest, _mm_add_epi32(s[k], shift));
-    return (_mm_movemask_epi8(_mm_cmpgt_epi16(highest, _mm_set1_epi32(0x7DFFFFFF))) & 0xCCCC) != 0;
-}
-
-// Four pixels of which some may have alpha 0 or 255: all clear leave the
-// destination as it is and all opaque replace it, as inside a skin's frame
-// and outside its shape; a mix is blended with corrected weights.
+// Four pixels, any of which may have alpha 0 or 255: the weights are
+// corrected for them, and four that are all clear or all opaque, as inside
+// a skin's frame and outside its shape, leave the destination or replace it.
 inline void BlendFourWithWhole(__m128i s, TPixel* dest)
 {
     const __m128i alpha = _mm_srli_epi32(s, 24);
@@ -169,26 +146,50 @@ inline void BlendFourWithWhole(__m128i s, TPixel* dest)
         Store(dest, s);
         return;
     }
-    BlendFour(s, dest, true);
+    const __m128i own = AlphaLanes(_mm_srli_epi16(s, 8));
+    const __m128i other = _mm_xor_si128(own, _mm_set1_epi16(0x00FF));
+    Store(dest, BlendLanes(s, _mm_srli_epi16(s, 8), Load(dest), WholeAt255(own), WholeAt255(other)));
+}
+
+// Eight pixels' alphas, one to a 16-bit lane: an unpack of them gives four
+// pixels their weights (one operation where the shuffles of each pixel's
+// own lanes take two), and sixteen of them packed to bytes are checked for
+// 0 and 255 at once.
+inline __m128i AlphaWords(__m128i s0, __m128i s1)
+{
+    return _mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24));
+}
+
+// Adding 0x7F takes alpha 0 and 255 to 0x7F and 0x7E, the top of the signed
+// byte range, and every other alpha below them, so one compare finds both.
+inline bool AnyClearOrWhole(__m128i alphaBytes)
+{
+    const __m128i turned = _mm_add_epi8(alphaBytes, _mm_set1_epi8(0x7F));
+    return _mm_movemask_epi8(_mm_cmpgt_epi8(turned, _mm_set1_epi8(0x7D))) != 0;
 }
 
 // Out of the loop, so that the loop keeps its registers for the usual case.
-__attribute__((noinline)) void BlendSixteenWithWhole(const TPixel* source, TPixel* dest)
+__attribute__((noinline)) void BlendEightWithWhole(const TPixel* source, TPixel* dest)
 {
-    for (int k = 0; k < 16; k += 4)
-        BlendFourWithWhole(Load(source + k), dest + k);
+    BlendFourWithWhole(Load(source), dest);
+    BlendFourWithWhole(Load(source + 4), dest + 4);
 }
 
-// Eight pixels a turn, for the stretch's gathered columns.
+// Eight pixels, for the stretch's gathered columns: where none has alpha 0
+// or 255, as along a soft edge or a shadow, the weights need no correction.
 inline void BlendEight(__m128i s0, __m128i s1, TPixel* dest)
 {
-    const bool special = AnyClearOrWhole({s0, s1});
-    BlendFour(s0, dest, special);
-    BlendFour(s1, dest + 4, special);
+    const __m128i alphas = AlphaWords(s0, s1);
+    if (AnyClearOrWhole(_mm_packus_epi16(alphas, alphas))) {
+        BlendFourWithWhole(s0, dest);
+        BlendFourWithWhole(s1, dest + 4);
+        return;
+    }
+    BlendFourBy(s0, _mm_unpacklo_epi16(alphas, alphas), dest);
+    BlendFourBy(s1, _mm_unpackhi_epi16(alphas, alphas), dest + 4);
 }
 
-// Sixteen pixels a turn share one check for alpha 0 and 255: where none has
-// either, as along a soft edge or a shadow, the weights need no correction.
+// Sixteen pixels a turn share the check for alpha 0 and 255.
 void BlendRowSse2(const TPixel* source, TPixel* dest, int count)
 {
     if (Overlaps(source, dest, count)) {
@@ -197,13 +198,18 @@ void BlendRowSse2(const TPixel* source, TPixel* dest, int count)
     }
     int i = 0;
     for (; i + 16 <= count; i += 16) {
-        const __m128i s[4] = {Load(source + i), Load(source + i + 4), Load(source + i + 8), Load(source + i + 12)};
-        if (__builtin_expect(AnyClearOrWhole(s), 0)) {
-            BlendSixteenWithWhole(source + i, dest + i);
+        const __m128i s0 = Load(source + i), s1 = Load(source + i + 4);
+        const __m128i s2 = Load(source + i + 8), s3 = Load(source + i + 12);
+        const __m128i low = AlphaWords(s0, s1), high = AlphaWords(s2, s3);
+        if (__builtin_expect(AnyClearOrWhole(_mm_packus_epi16(low, high)), 0)) {
+            BlendEightWithWhole(source + i, dest + i);
+            BlendEightWithWhole(source + i + 8, dest + i + 8);
             continue;
         }
-        for (int k = 0; k < 4; ++k)
-            BlendFour(s[k], dest + i + 4 * k, false);
+        BlendFourBy(s0, _mm_unpacklo_epi16(low, low), dest + i);
+        BlendFourBy(s1, _mm_unpackhi_epi16(low, low), dest + i + 4);
+        BlendFourBy(s2, _mm_unpacklo_epi16(high, high), dest + i + 8);
+        BlendFourBy(s3, _mm_unpackhi_epi16(high, high), dest + i + 12);
     }
     for (; i + 4 <= count; i += 4)
         BlendFourWithWhole(Load(source + i), dest + i);
