@@ -127,28 +127,16 @@ inline __m128i WholeAt255(__m128i weight)
     return _mm_sub_epi16(weight, _mm_cmpeq_epi16(weight, _mm_set1_epi16(0x00FF)));
 }
 
-// Four pixels whose alpha is 1..254, given in both lanes of each pixel.
-inline void BlendFourBy(__m128i s, __m128i own, TPixel* dest)
+// Four pixels by their weights, each given in both lanes of its pixel.
+inline void BlendFourBy(__m128i s, __m128i own, __m128i other, TPixel* dest)
 {
-    const __m128i other = _mm_xor_si128(own, _mm_set1_epi16(0x00FF));
     Store(dest, BlendLanes(s, _mm_srli_epi16(s, 8), Load(dest), own, other));
 }
 
-// Four pixels, any of which may have alpha 0 or 255: the weights are
-// corrected for them, and four that are all clear or all opaque, as inside
-// a skin's frame and outside its shape, leave the destination or replace it.
-inline void BlendFourWithWhole(__m128i s, TPixel* dest)
+// Four pixels whose alpha is 1..254.
+inline void BlendFourBy(__m128i s, __m128i own, TPixel* dest)
 {
-    const __m128i alpha = _mm_srli_epi32(s, 24);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF)
-        return;
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(0xFF))) == 0xFFFF) {
-        Store(dest, s);
-        return;
-    }
-    const __m128i own = AlphaLanes(_mm_srli_epi16(s, 8));
-    const __m128i other = _mm_xor_si128(own, _mm_set1_epi16(0x00FF));
-    Store(dest, BlendLanes(s, _mm_srli_epi16(s, 8), Load(dest), WholeAt255(own), WholeAt255(other)));
+    BlendFourBy(s, own, _mm_xor_si128(own, _mm_set1_epi16(0x00FF)), dest);
 }
 
 // Eight pixels' alphas, one to a 16-bit lane: an unpack of them gives four
@@ -168,11 +156,36 @@ inline bool AnyClearOrWhole(__m128i alphaBytes)
     return _mm_movemask_epi8(_mm_cmpgt_epi8(turned, _mm_set1_epi8(0x7D))) != 0;
 }
 
-// Out of the loop, so that the loop keeps its registers for the usual case.
-__attribute__((noinline)) void BlendEightWithWhole(const TPixel* source, TPixel* dest)
+// Eight pixels (or the first four), any of which may have alpha 0 or 255:
+// the weights of all eight are corrected in their packed words, and four
+// that are all clear or all opaque, as inside a skin's frame and outside its
+// shape, leave the destination or replace it.
+inline void BlendWithWhole(__m128i s0, __m128i s1, __m128i alphas, TPixel* dest, int groups)
 {
-    BlendFourWithWhole(Load(source), dest);
-    BlendFourWithWhole(Load(source + 4), dest + 4);
+    const __m128i bytes = _mm_packus_epi16(alphas, alphas);
+    const int clear = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+    const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(-1)));
+    const __m128i own = WholeAt255(alphas);
+    const __m128i other = WholeAt255(_mm_xor_si128(alphas, _mm_set1_epi16(0x00FF)));
+    const __m128i s[2] = {s0, s1};
+    const __m128i owns[2] = {_mm_unpacklo_epi16(own, own), _mm_unpackhi_epi16(own, own)};
+    const __m128i others[2] = {_mm_unpacklo_epi16(other, other), _mm_unpackhi_epi16(other, other)};
+    for (int k = 0; k < groups; ++k) {
+        TPixel* const d = dest + 4 * k;
+        if (((clear >> 4 * k) & 0xF) == 0xF)
+            continue;
+        if (((opaque >> 4 * k) & 0xF) == 0xF)
+            Store(d, s[k]);
+        else
+            BlendFourBy(s[k], owns[k], others[k], d);
+    }
+}
+
+// Out of the loop, so that the loop keeps its registers for the usual case.
+__attribute__((noinline)) void BlendSixteenWithWhole(const TPixel* source, TPixel* dest, __m128i low, __m128i high)
+{
+    BlendWithWhole(Load(source), Load(source + 4), low, dest, 2);
+    BlendWithWhole(Load(source + 8), Load(source + 12), high, dest + 8, 2);
 }
 
 // Eight pixels, for the stretch's gathered columns: where none has alpha 0
@@ -181,8 +194,7 @@ inline void BlendEight(__m128i s0, __m128i s1, TPixel* dest)
 {
     const __m128i alphas = AlphaWords(s0, s1);
     if (AnyClearOrWhole(_mm_packus_epi16(alphas, alphas))) {
-        BlendFourWithWhole(s0, dest);
-        BlendFourWithWhole(s1, dest + 4);
+        BlendWithWhole(s0, s1, alphas, dest, 2);
         return;
     }
     BlendFourBy(s0, _mm_unpacklo_epi16(alphas, alphas), dest);
@@ -202,8 +214,7 @@ void BlendRowSse2(const TPixel* source, TPixel* dest, int count)
         const __m128i s2 = Load(source + i + 8), s3 = Load(source + i + 12);
         const __m128i low = AlphaWords(s0, s1), high = AlphaWords(s2, s3);
         if (__builtin_expect(AnyClearOrWhole(_mm_packus_epi16(low, high)), 0)) {
-            BlendEightWithWhole(source + i, dest + i);
-            BlendEightWithWhole(source + i + 8, dest + i + 8);
+            BlendSixteenWithWhole(source + i, dest + i, low, high);
             continue;
         }
         BlendFourBy(s0, _mm_unpacklo_epi16(low, low), dest + i);
@@ -211,8 +222,13 @@ void BlendRowSse2(const TPixel* source, TPixel* dest, int count)
         BlendFourBy(s2, _mm_unpacklo_epi16(high, high), dest + i + 8);
         BlendFourBy(s3, _mm_unpackhi_epi16(high, high), dest + i + 12);
     }
-    for (; i + 4 <= count; i += 4)
-        BlendFourWithWhole(Load(source + i), dest + i);
+    for (; i + 8 <= count; i += 8)
+        BlendEight(Load(source + i), Load(source + i + 4), dest + i);
+    if (i + 4 <= count) {
+        const __m128i s0 = Load(source + i);
+        BlendWithWhole(s0, s0, AlphaWords(s0, s0), dest + i, 1);
+        i += 4;
+    }
     BlendRowPlain(source + i, dest + i, count - i);
 }
 
