@@ -3,8 +3,10 @@
 // operation (OVER, nearest-neighbour scaling for the stretch), round by round
 // (paired_rounds.h), once for every instruction-set level of the blend that
 // this processor runs (a line per level: plain, sse2, the x86-64 baseline,
-// and the wider ones). Counters: the microseconds of each side, and the
-// median of our throughput over pixman's with its quartiles.
+// and the wider ones). The blend runs on a gradient of alpha, where nearly
+// every pixel is half-transparent, and on a skin's shape, opaque inside, clear
+// outside and soft at its edge. Counters: the microseconds of each side, and
+// the median of our throughput over pixman's with its quartiles.
 
 #include "bench/paired_rounds.h"
 
@@ -14,6 +16,9 @@
 #include "skin/graphics/sk_bitmap.h"
 #include "skin/graphics/sk_pixel_rows.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -34,6 +39,26 @@ void FillSource(skin::TSkBitmap& b)
         }
 }
 
+// A rounded panel: opaque inside, clear outside and a soft edge eight pixels
+// wide between. The clear pixels are zero in every byte, so that pixman's
+// shortcut for them applies as well as ours.
+void FillShape(skin::TSkBitmap& b)
+{
+    constexpr int kInset = 24, kRadius = 40, kSoft = 8;
+    const int w = b.Width(), h = b.Height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = std::max({kInset + kRadius - x, x - (w - 1 - kInset - kRadius), 0});
+            const int dy = std::max({kInset + kRadius - y, y - (h - 1 - kInset - kRadius), 0});
+            const double out = std::sqrt(static_cast<double>(dx * dx + dy * dy)) - (kRadius - kSoft);
+            const double cover = std::clamp(1.0 - out / kSoft, 0.0, 1.0);
+            const auto a = static_cast<std::uint32_t>(cover * 255.0 + 0.5);
+            *b.PixelPtr(x, y) = a == 0 ? 0
+                                       : (a << 24) | (static_cast<std::uint32_t>(x & 0xFF) << 16) |
+                                             (static_cast<std::uint32_t>(y & 0xFF) << 8) | 0x40;
+        }
+}
+
 pixman_image_t* Wrap(skin::TSkBitmap& b)
 {
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, b.Width(), b.Height(), b.Bits(), b.Width() * 4);
@@ -44,11 +69,11 @@ void Report(benchmark::State& state, const bench::PairedRounds& rounds)
     rounds.Report(state, 1000.0, "us", "pixman", "throughput_to_pixman", true);
 }
 
-void AlphaBlend620x400(benchmark::State& state)
+void AlphaBlend620x400(benchmark::State& state, void (*fill)(skin::TSkBitmap&))
 {
     skin::TSkBitmap source, target, reference;
     source.SetSize(kWidth, kHeight);
-    FillSource(source);
+    fill(source);
     source.SetAlphaBlend(true);
     target.SetSize(kWidth, kHeight);
     target.Fill(0xFF336699);
@@ -120,7 +145,11 @@ void AlphaStretch620x400To930x600(benchmark::State& state)
             };
         };
         benchmark::RegisterBenchmark((std::string("BM_AlphaBlend620x400/") + level.name).c_str(),
-                                     atLevel(AlphaBlend620x400))
+                                     atLevel([](benchmark::State& state) { AlphaBlend620x400(state, FillSource); }))
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(kRounds);
+        benchmark::RegisterBenchmark((std::string("BM_AlphaBlendShape620x400/") + level.name).c_str(),
+                                     atLevel([](benchmark::State& state) { AlphaBlend620x400(state, FillShape); }))
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(kRounds);
         benchmark::RegisterBenchmark((std::string("BM_AlphaStretch620x400To930x600/") + level.name).c_str(),
