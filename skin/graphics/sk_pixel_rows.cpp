@@ -188,6 +188,12 @@ __attribute__((noinline)) void BlendSixteenWithWhole(const TPixel* source, TPixe
     BlendWithWhole(Load(source + 8), Load(source + 12), high, dest + 8, 2);
 }
 
+// Whether all sixteen alpha bytes equal the byte.
+inline bool AllAlphas(__m128i alphaBytes, char byte)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(alphaBytes, _mm_set1_epi8(byte))) == 0xFFFF;
+}
+
 // Eight pixels, for the stretch's gathered columns: where none has alpha 0
 // or 255, as along a soft edge or a shadow, the weights need no correction.
 inline void BlendEight(__m128i s0, __m128i s1, TPixel* dest)
@@ -213,8 +219,17 @@ void BlendRowSse2(const TPixel* source, TPixel* dest, int count)
         const __m128i s0 = Load(source + i), s1 = Load(source + i + 4);
         const __m128i s2 = Load(source + i + 8), s3 = Load(source + i + 12);
         const __m128i low = AlphaWords(s0, s1), high = AlphaWords(s2, s3);
-        if (__builtin_expect(AnyClearOrWhole(_mm_packus_epi16(low, high)), 0)) {
-            BlendSixteenWithWhole(source + i, dest + i, low, high);
+        const __m128i alphaBytes = _mm_packus_epi16(low, high);
+        if (AnyClearOrWhole(alphaBytes)) {
+            // A skin's inside and outside come whole, sixteen at a time.
+            if (AllAlphas(alphaBytes, -1)) {
+                Store(dest + i, s0);
+                Store(dest + i + 4, s1);
+                Store(dest + i + 8, s2);
+                Store(dest + i + 12, s3);
+            } else if (!AllAlphas(alphaBytes, 0)) {
+                BlendSixteenWithWhole(source + i, dest + i, low, high);
+            }
             continue;
         }
         BlendFourBy(s0, _mm_unpacklo_epi16(low, low), dest + i);
