@@ -181,10 +181,19 @@ private:
     // Runs the program from pc, or from first (an instruction of the
     // program's tables) when given.
     std::int32_t Execute(RunState& state, const ScriptInstruction* first = nullptr);
+    // A native's result other than a text, held back from the stack for the
+    // fast code, which takes it into the scratch value when a popreg follows.
+    struct HeldResult {
+        bool held = false;
+        std::uint32_t type = 0;
+        std::uint32_t payload = 0;
+    };
     // bound is given by the fast code, which gives call sites of the script's
     // own functions a runner of their own: it is set when the call bound its
-    // site. Without it such calls are recognised here.
-    std::int32_t CallNativeBody(std::uint32_t callSiteIndex, std::uint32_t variableIndex, bool* bound);
+    // site. Without it such calls are recognised here. held, when given, takes
+    // a result other than a text instead of the stack.
+    std::int32_t CallNativeBody(
+        std::uint32_t callSiteIndex, std::uint32_t variableIndex, bool* bound, HeldResult* held);
     // Whether site is bound, in the native cache installed now, to a native
     // of the RunsCallingScriptFunction form.
     static bool CallsOwnFunction(const ScriptCallSite& site)
@@ -205,7 +214,8 @@ private:
     // A native call from the fast code, whose stack top is state.top: 0 when
     // it goes on with the tables it has and room on the stack, 1 when the run
     // loop must take up pc, sp and the tables again, -1 when the run ends.
-    std::int32_t CallNativeInFastCode(const ScriptInstruction& call, ScriptFastState& state, bool* bound);
+    std::int32_t CallNativeInFastCode(
+        const ScriptInstruction& call, ScriptFastState& state, bool* bound, HeldResult* held);
     static bool OwnFunctionSiteNow(ScriptFastInstruction& in, const cKestruneScript& script);
     // A run state for the next depth.
     RunState& AddRunState();

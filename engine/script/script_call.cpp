@@ -302,7 +302,7 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std:
 // Both callers have it inline: a call from the fast code passes through no
 // more calls than the native's own.
 __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBody(
-    std::uint32_t callSiteIndex, std::uint32_t variableIndex, bool* bound)
+    std::uint32_t callSiteIndex, std::uint32_t variableIndex, bool* bound, HeldResult* held)
 {
     if (callSites.count <= 0 || static_cast<std::int32_t>(callSiteIndex) < 0)
         return Fail(kBadCallSite);
@@ -379,34 +379,47 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
     // is pushed without normalising the frame's copy first.
     const ScriptValue& result = frame.result;
     const std::uint32_t type = result.type;
-    const bool pushed = type == kScriptString
-        ? PushText(stack, sp, result.GetText(), static_cast<std::size_t>(result.Text().GetLength()))
-        : PushPayload(stack, sp, type,
-              type == kScriptInteger ? static_cast<std::uint32_t>(result.intValue) : PayloadOf(result));
-    if (!pushed)
+    if (type != kScriptString) {
+        const std::uint32_t payload =
+            type == kScriptInteger ? static_cast<std::uint32_t>(result.intValue) : PayloadOf(result);
+        if (held) {
+            *held = {true, type, payload};
+            return 0;
+        }
+        return PushPayload(stack, sp, type, payload) ? 0 : Fail(kStackOverflow);
+    }
+    if (!PushText(stack, sp, result.GetText(), static_cast<std::size_t>(result.Text().GetLength())))
         return Fail(kStackOverflow);
     return 0;
 }
 
 std::int32_t cKestruneScript::CallNative(std::uint32_t callSiteIndex, std::uint32_t variableIndex)
 {
-    return CallNativeBody(callSiteIndex, variableIndex, nullptr);
+    return CallNativeBody(callSiteIndex, variableIndex, nullptr, nullptr);
 }
 
 __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeInFastCode(
-    const ScriptInstruction& call, ScriptFastState& state, bool* bound)
+    const ScriptInstruction& call, ScriptFastState& state, bool* bound, HeldResult* held)
 {
     pc = call.next;
     sp = state.top;
     const std::uint64_t serial = program_.serial;
-    if (CallNativeBody(call.b, call.a, bound) != 0)
+    if (CallNativeBody(call.b, call.a, bound, held) != 0)
         return -1;
     // A native may suspend the script (moving pc), grow the variable table
-    // or load other code into the script.
+    // or load other code into the script. The run loop then goes on at pc,
+    // and a held result goes on the stack as the run loop has it.
     if (pc != call.next || variables.data != state.variables || variables.count != state.variableCount
-        || program_.serial != serial || sp + kFastRoomSlots * 5u > kStackLast)
+        || program_.serial != serial || sp + kFastRoomSlots * 5u > kStackLast) {
+        if (held && held->held && !PushPayload(stack, sp, held->type, held->payload))
+            return Fail(kStackOverflow);
         return 1;
+    }
     state.top = sp;
+    if (held && held->held) {
+        *state.scratchType = held->type;
+        *state.scratchPayload = held->payload;
+    }
     return 0;
 }
 
@@ -453,9 +466,14 @@ std::uint64_t cKestruneScript::RunNativeInFastCode(VLS_RUNNER_ARGUMENTS)
         }
     }
     bool bound = false;
-    const std::int32_t result = script.CallNativeInFastCode(in.general, s, &bound);
+    // A popreg after the call takes a result other than a text straight into
+    // the scratch value; the fast code goes on after it.
+    HeldResult held;
+    const std::int32_t result = script.CallNativeInFastCode(in.general, s, &bound, in.resultPopped ? &held : nullptr);
     if (bound && result == 0 && OwnFunctionSiteNow(in, script))
         in.run = &RunOwnFunctionCallInFastCode;
+    if (result == 0 && held.held)
+        return GoTo(reinterpret_cast<const ScriptFastInstruction*>(code + in.next)->next, VLS_GO_ON);
     return GoOnAfterCall(result, in, VLS_GO_ON);
 }
 

@@ -221,6 +221,73 @@ callsite rr test__Give 1 ref
     ret
 )";
 
+// A native's result that a popreg takes, of every type, read back from the
+// scratch value; then natives after which the run loop must go on with the
+// result on the stack: one that grows the variable table, one that leaves
+// too little room, and one that suspends the run. Each call comes after a
+// count, so that the fast code runs up to it.
+const char* const kResultsPopped = R"(
+var a int
+var f float
+var b bool
+var s string
+var o object
+var g int
+callsite ri test__Give 0 int
+callsite rf test__Give 0 float
+callsite rb test__Give 0 bool
+callsite rs test__Give 0 string
+callsite ro test__Give 0 object
+callsite grow test__Grow 0 int
+callsite fill test__Fill 0 int
+callsite wait test__Suspend 0 int
+    inc ref g
+    native - ri
+    popreg
+    push ref a
+    pushreg
+    assign
+    inc ref g
+    native - rf
+    popreg
+    push ref f
+    pushreg
+    assign
+    inc ref g
+    native - rb
+    popreg
+    push ref b
+    pushreg
+    assign
+    inc ref g
+    native - rs
+    popreg
+    push ref s
+    pushreg
+    assign
+    inc ref g
+    native - ro
+    popreg
+    push ref o
+    pushreg
+    assign
+    inc ref g
+    native - grow
+    popreg
+    push ref g
+    pushreg
+    assign
+    inc ref g
+    native - fill
+    popreg
+    inc ref g
+    inc ref g
+    native - wait
+    popreg
+    inc ref g
+    ret
+)";
+
 // Arithmetic on natives' results, which the fast code takes off the stack:
 // every binary and unary instruction on numbers, booleans and objects, then
 // a text and an integer division by zero, which go to the long forms.
@@ -1188,6 +1255,7 @@ loop:
     ret
 )"},
     {"native results assigned by type", kResultsAssigned},
+    {"native results taken by a popreg", kResultsPopped},
     {"arithmetic on native results", kArithmeticOnResults},
     {"arithmetic on native results with little room", kArithmeticOnResults, "", false, 19},
     {"unary instruction in a nested run finds nothing above its base", kUnaryAboveTheBase.c_str()},
