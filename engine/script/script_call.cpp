@@ -416,10 +416,6 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeIn
         return 1;
     }
     state.top = sp;
-    if (held && held->held) {
-        *state.scratchType = held->type;
-        *state.scratchPayload = held->payload;
-    }
     return 0;
 }
 
@@ -466,15 +462,28 @@ std::uint64_t cKestruneScript::RunNativeInFastCode(VLS_RUNNER_ARGUMENTS)
         }
     }
     bool bound = false;
-    // A popreg after the call takes a result other than a text straight into
-    // the scratch value; the fast code goes on after it.
+    // A popreg or a bare assignment after the call takes a result other than
+    // a text straight from the call; the fast code goes on after it.
     HeldResult held;
-    const std::int32_t result = script.CallNativeInFastCode(in.general, s, &bound, in.resultPopped ? &held : nullptr);
+    const std::int32_t result = script.CallNativeInFastCode(
+        in.general, s, &bound, in.resultPopped || in.resultAssigned ? &held : nullptr);
     if (bound && result == 0 && OwnFunctionSiteNow(in, script))
         in.run = &RunOwnFunctionCallInFastCode;
-    if (result == 0 && held.held)
-        return GoTo(reinterpret_cast<const ScriptFastInstruction*>(code + in.next)->next, VLS_GO_ON);
-    return GoOnAfterCall(result, in, VLS_GO_ON);
+    if (result != 0 || !held.held)
+        return GoOnAfterCall(result, in, VLS_GO_ON);
+    const std::uint32_t after = reinterpret_cast<const ScriptFastInstruction*>(code + in.next)->next;
+    if (in.resultPopped) {
+        *s.scratchType = held.type;
+        *s.scratchPayload = held.payload;
+        return GoTo(after, VLS_GO_ON);
+    }
+    if (AssignToReferenceOnTop(s, vars, held.type, held.payload))
+        return GoTo(after, VLS_GO_ON);
+    // What the assignment's runner leaves to the long form goes there with
+    // the result on the stack, as the call would have left it.
+    WriteStackValue(s.stack, s.top, held.type, held.payload);
+    s.top += 5;
+    return GoTo(in.next, VLS_GO_ON);
 }
 
 // The runner of a call site bound to a native that runs a function of its

@@ -66,6 +66,10 @@ VLS_INLINE std::uint64_t Decline(ScriptFastInstruction& in, const std::uint8_t* 
 // The runners of a bare assignment and bare arithmetic, which take their
 // values off the stack (script_fast_stack.cpp).
 std::uint64_t AssignPopped(VLS_RUNNER_ARGUMENTS);
+// What AssignPopped does with a value of type and payload that is no longer
+// on the stack, over the reference on top: false, with nothing done, where
+// it would leave the assignment to the long form.
+bool AssignToReferenceOnTop(ScriptFastState& s, ScriptValue* vars, std::uint32_t type, std::uint32_t payload);
 std::uint64_t BinaryPopped(VLS_RUNNER_ARGUMENTS);
 std::uint64_t UnaryPopped(VLS_RUNNER_ARGUMENTS);
 

@@ -25,21 +25,35 @@ VLS_INLINE bool PeekPlain(
 
 } // namespace
 
+bool AssignToReferenceOnTop(ScriptFastState& s, ScriptValue* vars, std::uint32_t type, std::uint32_t payload)
+{
+    const std::uint32_t top = s.top;
+    std::uint32_t referenceType, index;
+    if ((type != kScriptInteger && type != kScriptFloat && type != kScriptBoolean)
+        || !PeekPlain(s.stack, top, s.base, referenceType, index) || referenceType != kScriptReference
+        || static_cast<std::int32_t>(index) < 0)
+        return false;
+    // The DynArray rule: an index past the end names the last variable.
+    const auto last = static_cast<std::uint32_t>(s.variableCount - 1);
+    AssignPlainViews(vars[index < last ? index : last], type, payload);
+    s.top = top - 5;
+    return true;
+}
+
 // Pops a value and the reference under it and assigns the one to the
 // variable the other names. Texts, other types and a stack too shallow for
 // the two go to the long form, which also reports what is wrong.
 std::uint64_t AssignPopped(VLS_RUNNER_ARGUMENTS)
 {
     const std::uint32_t top = s.top;
-    std::uint32_t type, payload, referenceType, index;
-    if (!PeekPlain(s.stack, top, s.base, type, payload) || !PeekPlain(s.stack, top - 5, s.base, referenceType, index)
-        || (type != kScriptInteger && type != kScriptFloat && type != kScriptBoolean)
-        || referenceType != kScriptReference || static_cast<std::int32_t>(index) < 0)
+    std::uint32_t type, payload;
+    if (!PeekPlain(s.stack, top, s.base, type, payload))
         return EndAt(kLongForm, in, code);
-    // The DynArray rule: an index past the end names the last variable.
-    const auto last = static_cast<std::uint32_t>(s.variableCount - 1);
-    AssignPlainViews(vars[index < last ? index : last], type, payload);
-    s.top = top - 10;
+    s.top = top - 5;
+    if (!AssignToReferenceOnTop(s, vars, type, payload)) {
+        s.top = top;
+        return EndAt(kLongForm, in, code);
+    }
     return GoTo(in.next, VLS_GO_ON);
 }
 

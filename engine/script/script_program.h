@@ -283,6 +283,7 @@ struct ScriptFastInstruction {
     bool whenTrue = false; // a test jumps when its value is true
     std::uint8_t leafCount = 0;
     bool resultPopped = false; // a native call that a popreg follows
+    bool resultAssigned = false; // a native call that a bare assignment follows
     // A native call right after the push of a short text constant, whose
     // text it keeps in values, in order and filled with NULs.
     bool afterShortText = false;

@@ -803,8 +803,9 @@ void BuildScriptFastCode(
     for (std::size_t i = 0; i < made; ++i) {
         const std::uint32_t next = indexOf(fast[i].end);
         fast[i].next = next * kFastInstructionSize;
-        fast[i].resultPopped = fast[i].run == &cKestruneScript::RunNativeInFastCode
-            && fast[next].run == &cKestruneScript::PopScratchInFastCode;
+        const bool call = fast[i].run == &cKestruneScript::RunNativeInFastCode;
+        fast[i].resultPopped = call && fast[next].run == &cKestruneScript::PopScratchInFastCode;
+        fast[i].resultAssigned = call && fast[next].run == &AssignPopped;
         if (fast[i].run == &PushShortConstantText && next < made
             && fast[next].run == &cKestruneScript::RunNativeInFastCode) {
             fast[next].afterShortText = true;
