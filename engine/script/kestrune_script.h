@@ -182,7 +182,8 @@ private:
     // program's tables) when given.
     std::int32_t Execute(RunState& state, const ScriptInstruction* first = nullptr);
     // A native's result other than a text, held back from the stack for the
-    // fast code, which takes it into the scratch value when a popreg follows.
+    // fast code, which takes it into the scratch value or a variable when a
+    // popreg or a bare assignment follows the call.
     struct HeldResult {
         bool held = false;
         std::uint32_t type = 0;
