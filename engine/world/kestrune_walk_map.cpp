@@ -181,9 +181,9 @@ std::int32_t cKestruneWalkMap::FindPath(float x, float, float z)
         finalDirX = finalDirZ = 0.0f;
         return 0;
     }
-    if (!IsWalkable(x, z, 1) && !ClampTarget(x, z))
-        return -1;
-    if (!IsWalkable(x, z, 1))
+    // A target off the floor is moved to its edge when one is near, and
+    // must then be on the floor.
+    if (!IsWalkable(x, z, 1) && (!ClampTarget(x, z) || !IsWalkable(x, z, 1)))
         return -1;
     ChooseNodeLayer();
     PathRecord start;
