@@ -323,15 +323,25 @@ void WalkNodePairSearch::SeenSide::Clear()
     x.clear();
     z.clear();
     mark.clear();
+    count = 0;
 }
 
 void WalkNodePairSearch::SeenSide::Add(const Seen& seen)
 {
-    node.push_back(seen.node);
-    distance.push_back(seen.distance);
-    x.push_back(seen.x);
-    z.push_back(seen.z);
-    mark.push_back(seen.mark);
+    if (count == node.size()) {
+        const std::size_t padded = count + kLanes;
+        node.resize(padded, 0);
+        distance.resize(padded, std::numeric_limits<float>::infinity());
+        x.resize(padded, 0.0f);
+        z.resize(padded, 0.0f);
+        mark.resize(padded, 0.0f);
+    }
+    node[count] = seen.node;
+    distance[count] = seen.distance;
+    x[count] = seen.x;
+    z[count] = seen.z;
+    mark[count] = seen.mark;
+    ++count;
 }
 
 std::int32_t WalkNodePairSearch::ChooseLandmark(std::int32_t a, std::int32_t b) const
@@ -359,7 +369,7 @@ std::uint32_t WalkNodePairSearch::Passing(const Seen& seen, const SeenSide& othe
     // than the best beyond any rounding of the sums.
     const float reach = best * (1.0f + kPairSlack) + kPairSlack;
     const float quick = quickShare * quickShare;
-    const std::size_t m = others.Size();
+    const std::size_t m = others.Padded();
     passing_.resize(m);
     std::uint32_t count = 0;
     const auto pass = [&](std::size_t k) {
@@ -368,7 +378,7 @@ std::uint32_t WalkNodePairSearch::Passing(const Seen& seen, const SeenSide& othe
     };
     std::size_t k = 0;
 #if defined(WALK_EIGHT_LANES)
-    if (m >= 8 && WalkHasEightLanes()) {
+    if (WalkHasEightLanes()) {
         masks_.resize(m / 8);
         const PairTest test{seen.distance, best, reach, seen.x, seen.z, quick, landmark.sign, landmark.offset, straight};
         k = PairMasks8(test, others.distance.data(), others.mark.data(), others.x.data(), others.z.data(), m,

@@ -67,11 +67,16 @@ private:
         float mark;
     };
     // The seen nodes of one side, field by field, so that a new node of the
-    // other side is paired with four of them at a time.
+    // other side is paired with eight of them at a time. The fields run on
+    // to a whole number of eights with places at an infinite distance,
+    // which no pair test lets through, so the tests need no remainder.
     struct SeenSide {
+        static constexpr std::size_t kLanes = 8;
         std::vector<std::int32_t> node;
         std::vector<float> distance, x, z, mark;
-        std::size_t Size() const { return node.size(); }
+        std::size_t count = 0;
+        std::size_t Size() const { return count; }
+        std::size_t Padded() const { return node.size(); }
         void Clear();
         void Add(const Seen& seen);
         Seen At(std::size_t k) const { return {node[k], distance[k], x[k], z[k], mark[k]}; }
