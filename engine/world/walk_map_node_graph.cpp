@@ -30,6 +30,11 @@ constexpr float kPairSlack = 1e-4f;
 // Lines of sight from one end after which filing the edges by direction
 // from it costs less than the grid would for the lines to come.
 constexpr int kLinesBeforeFan = 32;
+// Filing costs a little for every edge of the map: an end with at least
+// this many nodes queued on its side per edge tests enough lines of sight to
+// pay for it from the first line, instead of after kLinesBeforeFan lines
+// through the grid.
+constexpr double kQueuedPerEdgeForFan = 1.5;
 
 // A landmark's shortfall is widened by this share of the sizes of its rows,
 // the largest row and itself: well above the rounding of the sums that
@@ -220,13 +225,16 @@ void WalkNodePairSearch::End::Reset(float atX, float atZ, std::size_t nodes)
     z = atZ;
     seen.assign(nodes, kUntested);
     blockers.Reset(atX, atZ);
+    queued = 0;
     lines = 0;
+    linesBeforeFan = kLinesBeforeFan;
+    filed = false;
     limit = std::numeric_limits<double>::infinity();
 }
 
 bool WalkNodePairSearch::Blocked(End& end, const End& other, float x, float z, std::uint32_t& edge) const
 {
-    if (end.lines < kLinesBeforeFan && ++end.lines == kLinesBeforeFan) {
+    if (!end.filed && ++end.lines >= end.linesBeforeFan) {
         // Every node lies within this |dx| + |dz| of the end; a node at a
         // place that is not finite is beyond it and goes to the grid.
         const double px = end.x, pz = end.z;
@@ -234,8 +242,9 @@ bool WalkNodePairSearch::Blocked(End& end, const End& other, float x, float z, s
                            + std::max(std::fabs(graph_->lowZ - pz), std::fabs(graph_->highZ - pz));
         const WalkSightFan::Region region{other.x, other.z, graph_->straightShare, end.limit};
         end.fan.Build(*edges_, end.x, end.z, std::isfinite(reach) ? reach : 0.0, &region);
+        end.filed = true;
     }
-    if (end.lines < kLinesBeforeFan)
+    if (!end.filed)
         return edges_->Crosses(x, z, end.x, end.z, &edge);
     return end.fan.Crosses(x, z, &edge);
 }
@@ -495,6 +504,7 @@ bool WalkNodePairSearch::Find(const WalkEdgeGrid& edges, const WalkNodeGraph& gr
             cost = std::max(cost, straightWay);
         }
         queue_.push_back({cost, static_cast<std::int32_t>(i), startSide, 0});
+        ++(startSide ? start_ : target_).queued;
         lowest = std::min(lowest, cost);
         highest = std::max(highest, cost);
     };
@@ -548,6 +558,10 @@ bool WalkNodePairSearch::Find(const WalkEdgeGrid& edges, const WalkNodeGraph& gr
     for (; i < n; ++i)
         queue(i);
     Sort(lowest, highest);
+    for (End* end : {&start_, &target_}) {
+        if (static_cast<double>(end->queued) >= kQueuedPerEdgeForFan * static_cast<double>(edges.EdgeCount()))
+            end->linesBeforeFan = 0;
+    }
 
     // The nodes come cheapest first, and each that sees its end is paired
     // with the seen nodes of the other side so far: every pair of seen nodes

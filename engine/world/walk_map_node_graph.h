@@ -107,7 +107,11 @@ private:
         float x, z;
         std::vector<std::uint8_t> seen;
         WalkBlockers blockers;
-        int lines;
+        // Nodes queued on its side, and lines of sight tested by the grid
+        // until the edges are filed by direction (in the fan) after so many.
+        std::size_t queued;
+        int lines, linesBeforeFan;
+        bool filed;
         // The most that a node tested from now on can cost by its straight
         // ways (see the region of WalkSightFan); infinite until known.
         double limit;
