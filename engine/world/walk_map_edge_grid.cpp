@@ -250,8 +250,8 @@ void WalkEdgeGrid::Boxes::Add(float lowX, float lowZ, float highX, float highZ)
     this->highZ.push_back(highZ);
 }
 
-void WalkEdgeGrid::BeyondRegion(float x, float z, float otherX, float otherZ, double share, double limit,
-                                std::vector<std::uint8_t>& beyond) const
+void WalkEdgeGrid::WithinRegion(float x, float z, float otherX, float otherZ, double share, double limit,
+                                std::vector<std::uint32_t>& within) const
 {
     // Offsets, squares, roots, sums and the share in single precision each
     // round by a part in 2^24 of what they measure, all of it not negative:
@@ -259,7 +259,7 @@ void WalkEdgeGrid::BeyondRegion(float x, float z, float otherX, float otherZ, do
     const float far = static_cast<float>(limit * (1.0 + kRegionRounding) + kRegionRoundingFloor);
     const float part = static_cast<float>(share);
     const std::size_t count = edges_.size();
-    beyond.assign(count, 0);
+    within.clear();
     const auto offset = [](float low, float high, float p) { return std::fmax(std::fmax(low - p, p - high), 0.0f); };
     // Offsets too large to square are never told.
     const auto away = [&](std::size_t e, float px, float pz) {
@@ -284,13 +284,15 @@ void WalkEdgeGrid::BeyondRegion(float x, float z, float otherX, float otherZ, do
         const __m128 nearOther = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(qox, qox), _mm_mul_ps(qoz, qoz)));
         const __m128 largest = _mm_max_ps(_mm_max_ps(ox, oz), _mm_max_ps(qox, qoz));
         const __m128 past = _mm_cmpgt_ps(_mm_add_ps(near, _mm_mul_ps(partLanes, nearOther)), farLanes);
-        const int bits = _mm_movemask_ps(_mm_and_ps(past, _mm_cmple_ps(largest, ordinary)));
-        for (int k = 0; k < 4; ++k)
-            beyond[e + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(bits >> k & 1);
+        const int beyond = _mm_movemask_ps(_mm_and_ps(past, _mm_cmple_ps(largest, ordinary)));
+        for (unsigned bits = ~static_cast<unsigned>(beyond) & 0xFu; bits != 0; bits &= bits - 1)
+            within.push_back(static_cast<std::uint32_t>(e + static_cast<std::size_t>(__builtin_ctz(bits))));
     }
 #endif
-    for (; e < count; ++e)
-        beyond[e] = away(e, x, z) + part * away(e, otherX, otherZ) > far ? 1 : 0;
+    for (; e < count; ++e) {
+        if (!(away(e, x, z) + part * away(e, otherX, otherZ) > far))
+            within.push_back(static_cast<std::uint32_t>(e));
+    }
 }
 
 double WalkEdgeGrid::Margin(double extent) const { return margin_ + kMarginShare * extent; }

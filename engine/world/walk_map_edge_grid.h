@@ -54,12 +54,13 @@ public:
         bx = edges_[e].bx;
         bz = edges_[e].bz;
     }
-    // Marks the edges whose boxes lie so far from (x, z) and from (otherX,
-    // otherZ), both finite, that the distance from the first plus share (at
-    // most 1) of the distance from the second is beyond limit, even measured
-    // in double precision; edges that are not finite never are.
-    void BeyondRegion(float x, float z, float otherX, float otherZ, double share, double limit,
-                      std::vector<std::uint8_t>& beyond) const;
+    // Lists in order the edges but those whose boxes lie so far from (x, z)
+    // and from (otherX, otherZ), both finite, that the distance from the
+    // first plus share (at most 1) of the distance from the second is beyond
+    // limit, even measured in double precision; edges that are not finite
+    // are always listed.
+    void WithinRegion(float x, float z, float otherX, float otherZ, double share, double limit,
+                      std::vector<std::uint32_t>& within) const;
     // Only an edge within this distance of a segment whose |dx| + |dz| is
     // extent can be found to cross it, rounding included.
     double Margin(double extent) const;

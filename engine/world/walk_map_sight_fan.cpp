@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -35,6 +36,16 @@ struct BoxOffset {
     double Distance() const { return std::sqrt(x * x + z * z); }
 };
 
+// Calls visit(from, to) for the runs of consecutive sectors [from, to) that
+// make up span sectors from first on, round through 0 of count.
+template <typename Visit>
+void EachSectorRun(std::uint32_t first, std::uint32_t span, std::uint32_t count, Visit visit)
+{
+    visit(first, std::min(first + span, count));
+    if (first + span > count)
+        visit(0u, first + span - count);
+}
+
 } // namespace
 
 double WalkSightFan::Turn(double dx, double dz)
@@ -52,6 +63,7 @@ void WalkSightFan::Build(const WalkEdgeGrid& edges, float x, float z, double rea
     z_ = z;
     reach_ = reach;
     always_.clear();
+    filed_.clear();
     const std::size_t count = edges.EdgeCount();
     first_.resize(count);
     span_.resize(count);
@@ -72,13 +84,14 @@ void WalkSightFan::Build(const WalkEdgeGrid& edges, float x, float z, double rea
     // time, by the distances of their boxes as the test below measures them.
     const bool quick = regionReach < std::numeric_limits<double>::infinity() && std::isfinite(x) && std::isfinite(z)
                     && std::isfinite(region->otherX) && std::isfinite(region->otherZ);
-    if (quick)
-        edges.BeyondRegion(x, z, region->otherX, region->otherZ, region->share, regionReach, beyond_);
+    if (quick) {
+        edges.WithinRegion(x, z, region->otherX, region->otherZ, region->share, regionReach, candidates_);
+    } else {
+        candidates_.resize(count);
+        std::iota(candidates_.begin(), candidates_.end(), 0u);
+    }
     constexpr double kPerTurn = kSectors / 4.0;
-    for (std::uint32_t e = 0; e < count; ++e) {
-        span_[e] = 0;
-        if (quick && beyond_[e])
-            continue;
+    for (const std::uint32_t e : candidates_) {
         float ax, az, bx, bz;
         edges.EdgeEnds(e, ax, az, bx, bz);
         const double ux = ax - px, uz = az - pz, vx = bx - px, vz = bz - pz;
@@ -129,10 +142,13 @@ void WalkSightFan::Build(const WalkEdgeGrid& edges, float x, float z, double rea
         first_[e] = static_cast<std::uint32_t>(((first % kSectors) + kSectors) % kSectors);
         span_[e] = static_cast<std::uint32_t>(last - first + 1);
         distance_[e] = nearest - margin;
-        for (std::uint32_t k = 0, s = first_[e]; k < span_[e]; ++k, s = s + 1 == kSectors ? 0 : s + 1) {
-            ++sectorStart_[s];
-            clear_[s] = std::min(clear_[s], distance_[e]);
-        }
+        filed_.push_back(e);
+        EachSectorRun(first_[e], span_[e], kSectors, [&](std::uint32_t from, std::uint32_t to) {
+            for (std::uint32_t s = from; s < to; ++s) {
+                ++sectorStart_[s];
+                clear_[s] = std::min(clear_[s], distance_[e]);
+            }
+        });
     }
     // Each sector's count becomes its end, and filling it from the back
     // leaves its start there.
@@ -140,9 +156,11 @@ void WalkSightFan::Build(const WalkEdgeGrid& edges, float x, float z, double rea
         sectorStart_[s] += sectorStart_[s - 1];
     sectorStart_[kSectors] = sectorStart_[kSectors - 1];
     sectorEdges_.resize(sectorStart_[kSectors]);
-    for (std::uint32_t e = static_cast<std::uint32_t>(count); e-- > 0;) {
-        for (std::uint32_t k = 0, s = first_[e]; k < span_[e]; ++k, s = s + 1 == kSectors ? 0 : s + 1)
-            sectorEdges_[--sectorStart_[s]] = e;
+    for (auto e = filed_.rbegin(); e != filed_.rend(); ++e) {
+        EachSectorRun(first_[*e], span_[*e], kSectors, [&](std::uint32_t from, std::uint32_t to) {
+            for (std::uint32_t s = from; s < to; ++s)
+                sectorEdges_[--sectorStart_[s]] = *e;
+        });
     }
 }
 

@@ -53,5 +53,6 @@ private:
     // Per edge while filing: its first sector and how many it spans.
     std::vector<std::uint32_t> first_, span_;
     std::vector<double> distance_;
-    std::vector<std::uint8_t> beyond_;
+    // The edges that may be filed, and those filed in sectors, in order.
+    std::vector<std::uint32_t> candidates_, filed_;
 };
