@@ -98,9 +98,10 @@ void WalkSightFan::Build(const WalkEdgeGrid& edges, float x, float z, double rea
         const BoxOffset fromPoint(ux, vx, uz, vz);
         // Edges at places that are not finite cross lines by no measure of
         // distance, and are always filed. Most edges far outside the region
-        // are told by the nearer measure of distance, without a square root.
-        if (regionReach < std::numeric_limits<double>::infinity() && std::isfinite(ax) && std::isfinite(az)
-            && std::isfinite(bx) && std::isfinite(bz)) {
+        // are told by the nearer measure of distance, without a square root;
+        // the grid has told those already when it listed the candidates.
+        if (!quick && regionReach < std::numeric_limits<double>::infinity() && std::isfinite(ax)
+            && std::isfinite(az) && std::isfinite(bx) && std::isfinite(bz)) {
             const double ox = region->otherX, oz = region->otherZ;
             const BoxOffset fromOther(ax - ox, bx - ox, az - oz, bz - oz);
             if (fromPoint.Near() + region->share * fromOther.Near() > regionReach
