@@ -15,6 +15,9 @@ namespace {
 constexpr float kBoundsStart = 100000.0f;
 constexpr float kClampReach = 100.0f;
 constexpr int kMaxHops = 1000;
+// Handles that reach past this many cells of the edge grid from their point
+// test only the edges gathered along them.
+constexpr double kCellsAroundHandles = 2.0;
 
 float Length(float dx, float dz) { return std::sqrt(dx * dx + dz * dz); }
 
@@ -364,11 +367,18 @@ float cKestruneWalkMap::GrowHandles(float x, float z, const float (*directions)[
     double longest = 0.0;
     for (int i = 0; i < count; ++i)
         longest = std::max({longest, std::fabs(double{directions[i][0]}), std::fabs(double{directions[i][1]})});
-    edges_.Gather(x, z, (double{limit} * longest + 1e-6) * 1.001, nearby_);
+    // Long handles reach far around the point, but only along their
+    // directions: the edges along them are fewer.
+    const double reach = (double{limit} * longest + 1e-6) * 1.001;
+    const bool along = reach > kCellsAroundHandles * edges_.CellSpan();
+    if (along)
+        edges_.GatherAlong(x, z, directions, count, double{limit}, along_);
+    else
+        edges_.Gather(x, z, reach, nearby_);
     // The node's polygon mostly answers alike for every handle: then once.
     const int verdict = NodeVerdictAcross(x, z, directions, count, limit, step, node);
     return GrowHandle(x, z, directions, count, limit, step, [&](float x1, float z1, float x2, float z2) {
-        if (edges_.CrossesNearby(nearby_, x1, z1, x2, z2))
+        if (along ? edges_.CrossesAlong(along_, x1, z1, x2, z2) : edges_.CrossesNearby(nearby_, x1, z1, x2, z2))
             return true;
         return verdict >= 0 ? verdict == 1 : BlockedAtNode(x1, z1, x2, z2, node);
     });

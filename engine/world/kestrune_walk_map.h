@@ -121,4 +121,5 @@ private:
     WalkEdgeGrid edges_;
     WalkNodePairSearch pairs_;
     WalkEdgeGrid::Nearby nearby_;
+    WalkEdgeGrid::Along along_;
 };

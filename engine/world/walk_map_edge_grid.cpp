@@ -22,6 +22,11 @@ constexpr double kMarginShare = 1e-5;
 // Edges are filed with a margin of their own, against the rounding of the
 // cell bounds, so one lying on a cell border is filed on both sides.
 constexpr double kFilingShare = 1e-9;
+// Far above the rounding of the end of a segment computed in single
+// precision as a point plus a length times a direction, as a share of their
+// sizes and at the least.
+constexpr double kRoundingRoom = 1e-5;
+constexpr double kRoundingRoomFloor = 1e-6;
 // Far above the rounding of a few single-precision operations on lengths
 // that are not negative, as a share of the result and at the least.
 constexpr double kRegionRounding = 1e-5;
@@ -219,18 +224,24 @@ void WalkEdgeGrid::Gather(float x, float z, double reach, Nearby& out) const
     out.edges = loose_;
     if (columns_ == 0)
         return;
-    const double margin = reach + Margin(2.0 * reach);
-    const double lowX = x - margin, highX = x + margin, lowZ = z - margin, highZ = z + margin;
-    AnyCell(x, z, x, z, margin, [&](std::size_t cell) {
+    AppendNear(x, z, x, z, reach + Margin(2.0 * reach), out.edges);
+}
+
+void WalkEdgeGrid::AppendNear(double x1, double z1, double x2, double z2, double margin,
+                              std::vector<std::uint32_t>& out) const
+{
+    const double lowX = std::min(x1, x2) - margin, highX = std::max(x1, x2) + margin;
+    const double lowZ = std::min(z1, z2) - margin, highZ = std::max(z1, z2) + margin;
+    AnyCell(x1, z1, x2, z2, margin, [&](std::size_t cell) {
         for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
             const Edge& edge = edges_[cellEdges_[k]];
             if (edge.highX >= lowX && edge.lowX <= highX && edge.highZ >= lowZ && edge.lowZ <= highZ)
-                out.edges.push_back(cellEdges_[k]);
+                out.push_back(cellEdges_[k]);
         }
         return false;
     });
-    std::sort(out.edges.begin(), out.edges.end());
-    out.edges.erase(std::unique(out.edges.begin(), out.edges.end()), out.edges.end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 bool WalkEdgeGrid::CrossesNearby(const Nearby& nearby, float x1, float z1, float x2, float z2) const
@@ -240,6 +251,70 @@ bool WalkEdgeGrid::CrossesNearby(const Nearby& nearby, float x1, float z1, float
     if (!served)
         return Crosses(x1, z1, x2, z2);
     return AnyCrossed(nearby.edges, x1, z1, x2, z2, nullptr);
+}
+
+void WalkEdgeGrid::GatherAlong(float x, float z, const float (*directions)[2], int count, double reach,
+                               Along& out) const
+{
+    out.x = x;
+    out.z = z;
+    out.reach = -1.0;
+    out.directions.clear();
+    out.edges.clear();
+    if (!Finite(x, z, x, z) || !(reach >= 0.0) || !std::isfinite(reach))
+        return;
+    // Directions that are not finite serve no segment.
+    double longest = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const float dx = directions[i][0], dz = directions[i][1];
+        const double size = std::fabs(double{dx}) + std::fabs(double{dz});
+        if (!std::isfinite(size) || !std::isfinite(reach * size))
+            continue;
+        out.directions.push_back({dx, dz});
+        longest = std::max({longest, std::fabs(double{dx}), std::fabs(double{dz})});
+    }
+    out.reach = reach;
+    // Far above the rounding of an end computed in single precision from
+    // the point and a direction.
+    out.room = kRoundingRoom * (std::fabs(double{x}) + std::fabs(double{z}) + 2.0 * reach * longest) + kRoundingRoomFloor;
+    out.edges = loose_;
+    if (columns_ == 0)
+        return;
+    // A segment served lies within twice the room of the one gathered along
+    // its direction and is no longer in x plus z than this margin allows
+    // for, so an edge that it can be found to cross lies within the margin
+    // of the latter.
+    const double margin = Margin(2.0 * (reach * longest + 2.0 * out.room)) + 2.0 * out.room;
+    for (const std::array<float, 2>& d : out.directions)
+        AppendNear(x, z, x + reach * d[0], z + reach * d[1], margin, out.edges);
+}
+
+bool WalkEdgeGrid::CrossesAlong(const Along& along, float x1, float z1, float x2, float z2) const
+{
+    // Served when the end lies within room of the segment along some
+    // direction: off its line by no more, and along it from before the
+    // point by no more to past its far end by no more.
+    const auto serves = [&] {
+        if (x1 != along.x || z1 != along.z)
+            return false;
+        const double ox = double{x2} - x1, oz = double{z2} - z1;
+        for (const std::array<float, 2>& d : along.directions) {
+            const double dx = d[0], dz = d[1], length = std::sqrt(dx * dx + dz * dz);
+            if (length == 0.0) {
+                if (std::fabs(ox) + std::fabs(oz) <= along.room)
+                    return true;
+                continue;
+            }
+            const double across = std::fabs(ox * dz - oz * dx), ahead = ox * dx + oz * dz;
+            if (across <= along.room * length && ahead >= -along.room * length
+                && ahead <= (along.reach * length + along.room) * length)
+                return true;
+        }
+        return false;
+    };
+    if (!serves())
+        return Crosses(x1, z1, x2, z2);
+    return AnyCrossed(along.edges, x1, z1, x2, z2, nullptr);
 }
 
 void WalkEdgeGrid::Boxes::Add(float lowX, float lowZ, float highX, float highZ)

@@ -3,6 +3,7 @@
 #include "engine/base/dynarray.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,23 @@ public:
     // Crosses, answered from the gathered edges for a segment they serve.
     bool CrossesNearby(const Nearby& nearby, float x1, float z1, float x2, float z2) const;
 
+    // The edges along a few directions from one point, gathered once for
+    // long handles, which reach far around the point but only along them.
+    struct Along {
+        float x = 0.0f, z = 0.0f;
+        double reach = -1.0;
+        std::vector<std::array<float, 2>> directions;
+        // How far off a direction the end of a segment along it may lie.
+        double room = 0.0;
+        std::vector<std::uint32_t> edges;
+    };
+    // Gathers the edges that a segment from (x, z) to (x, z) + h times one
+    // of the directions, h from 0 to reach, can cross (and a few more); the
+    // end may be rounded off the direction.
+    void GatherAlong(float x, float z, const float (*directions)[2], int count, double reach, Along& out) const;
+    // Crosses, answered from the gathered edges for a segment they serve.
+    bool CrossesAlong(const Along& along, float x1, float z1, float x2, float z2) const;
+
     std::size_t EdgeCount() const { return edges_.size(); }
     // Whether edge e belongs to a layer that is enabled now.
     bool EdgeEnabled(std::uint32_t e) const;
@@ -75,6 +93,9 @@ private:
     bool Crossed(const Edge& edge, float x1, float z1, float x2, float z2) const;
     bool AnyCrossed(const std::vector<std::uint32_t>& list, float x1, float z1, float x2, float z2,
                     std::uint32_t* crossed) const;
+    // Adds to the ordered list out, once each, the edges whose boxes come
+    // within margin of the segment's box in the cells within margin of it.
+    void AppendNear(double x1, double z1, double x2, double z2, double margin, std::vector<std::uint32_t>& out) const;
     // Calls visit(cell) for every cell within margin of the segment (and
     // possibly a few more) until visit returns true.
     template <typename Visit>

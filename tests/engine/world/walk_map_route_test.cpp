@@ -452,6 +452,7 @@ protected:
         const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f};
         WalkSightFan fan, regionFan;
         WalkEdgeGrid::Nearby nearby;
+        WalkEdgeGrid::Along along;
         for (int p = 0; p < 60; ++p) {
             float px, pz;
             place(px, pz);
@@ -489,6 +490,27 @@ protected:
                 const float x = px + length * std::cos(turn), z = pz + length * std::sin(turn);
                 ASSERT_EQ(grid.CrossesNearby(nearby, px, pz, x, z), PlainBlocked(map, px, pz, x, z, -1))
                     << px << "," << pz << " to " << x << "," << z << " radius " << radius;
+            }
+            // Handles along two opposite directions, as a smoothed walk
+            // grows them (one of no length now and then), past the gathered
+            // reach too, and segments a little off them or in other
+            // directions, which the grid answers.
+            const float turn = rng.Range(0, 6.2831853f), size = rng.Below(8) == 0 ? 0.0f : rng.Range(0.1f, 1.0f);
+            const float directions[2][2] = {{size * std::cos(turn), size * std::sin(turn)},
+                                            {-size * std::cos(turn), -size * std::sin(turn)}};
+            const float limit = rng.Range(0.01f, 2.0f * radius);
+            grid.GatherAlong(px, pz, directions, 2, limit, along);
+            for (int i = 0; i < 100; ++i) {
+                const float h = rng.Range(0, limit * 1.2f);
+                const float* const d = directions[rng.Below(2)];
+                float x = px + h * d[0], z = pz + h * d[1];
+                if (i % 4 == 3) {
+                    const float off = rng.Range(0.0f, 6.2831853f);
+                    x += rng.Range(0.0f, 0.01f) * std::cos(off);
+                    z += rng.Range(0.0f, 0.01f) * std::sin(off);
+                }
+                ASSERT_EQ(grid.CrossesAlong(along, px, pz, x, z), PlainBlocked(map, px, pz, x, z, -1))
+                    << px << "," << pz << " to " << x << "," << z << " along " << d[0] << "," << d[1];
             }
         }
         CheckBlockers(seed, grid, lowX, lowZ, highX, highZ);
