@@ -18,6 +18,9 @@ protected:
         StartWorld();
         figure = Figure();
     }
+    // What the figure let go of goes at the frame's safe point, which ends
+    // every test here as it ends a frame.
+    void TearDown() override { DeleteRetiredObjects(); }
     cKestrunePlayerControlDefault& Walker() { return static_cast<cKestrunePlayerControlDefault&>(*figure->controller); }
     // Lets the idle interval run out and takes the next frame.
     void IdleTimeOut()

@@ -102,7 +102,8 @@ TEST(WalkNodeDistancesTest, MatchThePlainLoop)
         EXPECT_EQ(MeasureNodeDistances(c.nodes.x.data(), c.nodes.z.data(), c.nodes.x.size(), c.px, c.pz, out.data()),
                   expected);
         ASSERT_EQ(out.size(), plain.size());
-        EXPECT_EQ(0, std::memcmp(out.data(), plain.data(), out.size() * sizeof(float)));
+        // Bit for bit; an empty case has no buffers to compare.
+        EXPECT_TRUE(out.empty() || std::memcmp(out.data(), plain.data(), out.size() * sizeof(float)) == 0);
     }
 }
 
