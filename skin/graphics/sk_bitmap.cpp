@@ -522,8 +522,12 @@ void ColorKeyStretchBlit(HDC dc, int x, int y, TPixel key, int sourceHeight, int
 
 bool TSkBitmapLink::IsValid() const
 {
-    return image_ != nullptr &&
-           static_cast<std::int64_t>(rect_.right - rect_.left) * (rect_.bottom - rect_.top) > 0;
+    // A link read from a stream may hold any corners: the sides are worked
+    // out wide enough for their difference, and their product's sign from
+    // theirs, as the product itself may not fit.
+    const std::int64_t width = static_cast<std::int64_t>(rect_.right) - rect_.left;
+    const std::int64_t height = static_cast<std::int64_t>(rect_.bottom) - rect_.top;
+    return image_ != nullptr && ((width > 0 && height > 0) || (width < 0 && height < 0));
 }
 
 RECT TSkBitmapLink::ClippedRect() const

@@ -1,6 +1,7 @@
 #include "skin/skins/sk_skin_object.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/vcl/filer.h"
 #include "platform/user/winuser.h"
@@ -247,8 +248,12 @@ TSkSkinObject* TSkSkinObject::ObjectAtPoint(POINT point)
 
 void TSkSkinObject::SetBounds(const RECT& rect)
 {
-    const int w = std::max(0, static_cast<int>(rect.right - rect.left));
-    const int h = std::max(0, static_cast<int>(rect.bottom - rect.top));
+    // Corners from a stream may lie further apart than an int reaches.
+    const auto side = [](LONG from, LONG to) {
+        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{to} - from, 0, INT_MAX));
+    };
+    const int w = side(rect.left, rect.right);
+    const int h = side(rect.top, rect.bottom);
     if (rect.left == left_ && rect.top == top_ && w == width_ && h == height_)
         return;
     PreviousWidth = width_;
