@@ -210,6 +210,9 @@ TEST_F(EngineHostsTest, AReplacedQueuedVideoResumesItsScriptAtTheNextFrame)
     DeleteMember(engine.video);
     DeleteMember(engine.queuedVideo);
     DeleteMember(engine.timer);
+    // The fake members only record the deletion the host asked for.
+    cKestruneVideo* replaced = first;
+    DeleteMember(replaced);
 }
 
 // The hosts the engine installs read and write its own fields.

@@ -20,6 +20,20 @@ namespace {
 
 constexpr int kReturnedStatus = 7;
 
+// Set in a child that the tests end through exit: the leak checker of a
+// sanitized build would otherwise report there what the tests before the
+// fork still held, and change the exit status the tests look at.
+bool g_inReportChild = false;
+
+} // namespace
+
+extern "C" int __lsan_is_turned_off()
+{
+    return g_inReportChild ? 1 : 0;
+}
+
+namespace {
+
 struct ChildResult {
     int status;
     std::string log;
@@ -35,6 +49,7 @@ ChildResult ReportInChild(int answer, int fatal, const char* text)
     const std::string boxPath = (dir / "box.txt").string();
     const pid_t child = fork();
     if (child == 0) {
+        g_inReportChild = true;
         std::freopen(logPath.c_str(), "w", stdout);
         vls::user::SetMessageBoxHook([&](HWND, const std::string& body, const std::string& caption, UINT type) {
             if (std::FILE* const f = std::fopen(boxPath.c_str(), "w")) {
