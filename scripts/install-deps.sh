@@ -11,7 +11,7 @@ packages=(
   libtinygltf-dev nlohmann-json3-dev libstb-dev libspng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libvorbis-dev
   lua5.4 liblua5.4-dev
-  xvfb xauth
+  xvfb xauth libx11-dev libxtst-dev evilwm
 )
 
 missing=()

@@ -1,0 +1,373 @@
+#include "tests/support/x_driver.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+extern char** environ;
+
+namespace vls::test {
+namespace {
+
+unsigned long CardinalProperty(Display* d, Window w, const char* name, bool* found)
+{
+    *found = false;
+    const Atom atom = XInternAtom(d, name, True);
+    if (atom == None)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    unsigned long value = 0;
+    if (XGetWindowProperty(d, w, atom, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && format == 32) {
+        value = *reinterpret_cast<unsigned long*>(data);
+        *found = true;
+    }
+    if (data)
+        XFree(data);
+    return value;
+}
+
+std::string Title(Display* d, Window w)
+{
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        title.assign(reinterpret_cast<char*>(data), count);
+    if (data)
+        XFree(data);
+    if (title.empty()) {
+        char* name = nullptr;
+        if (XFetchName(d, w, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+    }
+    return title;
+}
+
+// The windows under `w` (itself first) that carry _NET_WM_PID == pid, in
+// stacking order within each level.
+void Collect(Display* d, Window w, pid_t pid, std::vector<Window>& out)
+{
+    bool found = false;
+    if (CardinalProperty(d, w, "_NET_WM_PID", &found) == static_cast<unsigned long>(pid) && found) {
+        out.push_back(w);
+        return;  // its own children are the program's, not top-levels
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count))
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+        Collect(d, children[i], pid, out);
+    if (children)
+        XFree(children);
+}
+
+// A window that vanishes between the query and the next request is no
+// failure of the test's.
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+}  // namespace
+
+std::uint32_t ScreenImage::At(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    return pixels[static_cast<std::size_t>(y) * width + x];
+}
+
+int ScreenImage::Count(std::uint32_t rgb, int x, int y, int w, int h) const
+{
+    int n = 0;
+    for (int yy = std::max(0, y); yy < std::min(height, y + h); ++yy)
+        for (int xx = std::max(0, x); xx < std::min(width, x + w); ++xx)
+            n += At(xx, yy) == rgb;
+    return n;
+}
+
+XDriver::XDriver(const char* display)
+{
+    display_ = XOpenDisplay(display);
+    if (!display_)
+        return;
+    XSetErrorHandler(IgnoreErrors);
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    xtest_ = XTestQueryExtension(display_, &event, &error, &major, &minor);
+}
+
+XDriver::~XDriver()
+{
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+void XDriver::ScreenSize(int& width, int& height) const
+{
+    width = display_ ? DisplayWidth(display_, DefaultScreen(display_)) : 0;
+    height = display_ ? DisplayHeight(display_, DefaultScreen(display_)) : 0;
+}
+
+void XDriver::Flush()
+{
+    XSync(display_, False);
+}
+
+void XDriver::MoveTo(int x, int y)
+{
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+    Flush();
+}
+
+void XDriver::ButtonDown(int button)
+{
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
+    Flush();
+}
+
+void XDriver::ButtonUp(int button)
+{
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+    Flush();
+}
+
+void XDriver::Click(int x, int y, int button)
+{
+    MoveTo(x, y);
+    Pause(30);
+    ButtonDown(button);
+    Pause(30);
+    ButtonUp(button);
+}
+
+void XDriver::DoubleClick(int x, int y)
+{
+    MoveTo(x, y);
+    Pause(30);
+    for (int i = 0; i < 2; ++i) {
+        ButtonDown(1);
+        Pause(20);
+        ButtonUp(1);
+        Pause(20);
+    }
+}
+
+void XDriver::Drag(int fromX, int fromY, int toX, int toY, int steps, int button)
+{
+    MoveTo(fromX, fromY);
+    Pause(30);
+    ButtonDown(button);
+    Pause(50);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        MoveTo(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+        Pause(25);
+    }
+    Pause(50);
+    ButtonUp(button);
+}
+
+void XDriver::KeyDown(const char* keysym)
+{
+    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+    if (code)
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    Flush();
+}
+
+void XDriver::KeyUp(const char* keysym)
+{
+    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+    if (code)
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    Flush();
+}
+
+void XDriver::KeyTap(const char* keysym)
+{
+    KeyDown(keysym);
+    Pause(20);
+    KeyUp(keysym);
+}
+
+void XDriver::Chord(std::initializer_list<const char*> keysyms)
+{
+    for (const char* k : keysyms) {
+        KeyDown(k);
+        Pause(20);
+    }
+    for (auto it = std::rbegin(keysyms); it != std::rend(keysyms); ++it) {
+        KeyUp(*it);
+        Pause(20);
+    }
+}
+
+void XDriver::Pause(int ms)
+{
+    if (display_)
+        Flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::optional<XWindowInfo> XDriver::Info(unsigned long id)
+{
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display_, id, &a))
+        return std::nullopt;
+    XWindowInfo info;
+    info.id = id;
+    info.title = Title(display_, id);
+    info.width = a.width;
+    info.height = a.height;
+    info.viewable = a.map_state == IsViewable;
+    Window child = 0;
+    // The inside's corner, as xwininfo's "absolute upper-left" (less the
+    // window's own border).
+    XTranslateCoordinates(display_, id, DefaultRootWindow(display_), -a.border_width, -a.border_width, &info.x,
+                          &info.y, &child);
+    return info;
+}
+
+std::vector<XWindowInfo> XDriver::Windows(pid_t pid)
+{
+    std::vector<XWindowInfo> out;
+    if (!display_)
+        return out;
+    std::vector<Window> found;
+    Collect(display_, DefaultRootWindow(display_), pid, found);
+    for (const Window w : found)
+        if (auto info = Info(w); info && info->viewable)
+            out.push_back(*info);
+    return out;
+}
+
+std::optional<XWindowInfo> XDriver::WaitForWindow(pid_t pid, const std::string& title,
+                                                  std::chrono::milliseconds limit)
+{
+    std::optional<XWindowInfo> result;
+    WaitUntil(
+        [&] {
+            for (const XWindowInfo& w : Windows(pid))
+                if (title.empty() || w.title.find(title) != std::string::npos) {
+                    result = w;
+                    return true;
+                }
+            return false;
+        },
+        limit);
+    return result;
+}
+
+ScreenImage XDriver::Grab(int x, int y, int width, int height)
+{
+    ScreenImage image;
+    int sw = 0;
+    int sh = 0;
+    ScreenSize(sw, sh);
+    const int left = std::max(0, x);
+    const int top = std::max(0, y);
+    const int right = std::min(sw, x + width);
+    const int bottom = std::min(sh, y + height);
+    if (right <= left || bottom <= top)
+        return image;
+    XImage* xi = XGetImage(display_, DefaultRootWindow(display_), left, top, static_cast<unsigned>(right - left),
+                           static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (!xi)
+        return image;
+    image.width = right - left;
+    image.height = bottom - top;
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    for (int yy = 0; yy < image.height; ++yy)
+        for (int xx = 0; xx < image.width; ++xx)
+            image.pixels[static_cast<std::size_t>(yy) * image.width + xx] =
+                static_cast<std::uint32_t>(XGetPixel(xi, xx, yy)) & 0xFFFFFFu;
+    XDestroyImage(xi);
+    return image;
+}
+
+bool XDriver::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+WindowManagerRun::WindowManagerRun(const std::string& display)
+{
+    char program[] = "evilwm";
+    char option[] = "-display";
+    std::string name = display;
+    // A bare virtual server has only the "fixed" font, not the manager's own.
+    char fontOption[] = "-fn";
+    char font[] = "fixed";
+    char* argv[] = {program, option, name.data(), fontOption, font, nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+        return;
+    // Started when it has put up its check window on the root.
+    Display* d = XOpenDisplay(display.c_str());
+    const bool up = d && XDriver::WaitUntil(
+                             [&] {
+                                 int status = 0;
+                                 if (waitpid(pid, &status, WNOHANG) == pid) {
+                                     pid = -1;  // gone: not installed, or another manager runs
+                                     return true;
+                                 }
+                                 bool found = false;
+                                 CardinalProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", &found);
+                                 return found;
+                             },
+                             std::chrono::seconds(5));
+    if (d)
+        XCloseDisplay(d);
+    if (pid > 0 && !up) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    pid_ = pid;
+}
+
+WindowManagerRun::~WindowManagerRun()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+}
+
+}  // namespace vls::test
