@@ -163,7 +163,7 @@ private:
     {
         const ScriptStep* const step = statement.stepCount == 1 ? &program.steps[statement.firstStep] : nullptr;
         const bool unary = step && IsUnaryOp(step->op);
-        if (statement.end == ScriptStatementEnd::Assign && statement.leafCount == 2 && !step)
+        if (statement.end == ScriptStatementEnd::Assign && statement.leafCount == 2 && statement.stepCount == 0)
             return ScriptOp::AssignValue;
         if (statement.end == ScriptStatementEnd::Assign && statement.leafCount == 3 && step && !unary
             && step->x == 1 && step->y == 2)
