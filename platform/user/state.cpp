@@ -1,5 +1,6 @@
 #include "platform/user/user_state.h"
 
+#include "platform/gdi/bmp.h"
 #include "platform/win32/backend/headless/headless_backend.h"
 #include "platform/win32/backend/sdl/sdl_backend.h"
 #include "platform/user/user_control.h"
@@ -29,6 +30,14 @@ bool HasDisplay()
     return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
 }
 
+// Screenshots of the headless screen are 24-bit BMP files.
+std::vector<std::uint8_t> EncodeScreenshot(const backend::Surface& picture)
+{
+    backend::Surface copy = picture;
+    const gdi::Surface view(copy.width, copy.height, copy.pixels.data(), copy.width);
+    return gdi::WriteBmp(view, 24);
+}
+
 // Only a fallback is announced: whoever asked for headless knows already.
 void SayRunningWithoutWindow(const std::string& why)
 {
@@ -51,7 +60,7 @@ std::unique_ptr<State> MakeState()
             SayRunningWithoutWindow(failure);
     }
     if (!state->backend) {
-        state->backend = backend::CreateHeadlessBackend();
+        state->backend = backend::CreateHeadlessBackend(EncodeScreenshot);
         state->headless = true;
     }
     int width = 0;

@@ -4,10 +4,14 @@
 // window as WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION with GCS_RESULTSTR
 // and WM_IME_ENDCOMPOSITION; the window reads the finished text here.
 
-#include "platform/gdi/wingdi.h"
 #include "platform/win32/wintypes.h"
 
 #include <string>
+
+// The composition font is only passed through: the drawing layer above
+// defines it.
+struct LOGFONTA;
+struct LOGFONTW;
 
 constexpr DWORD GCS_COMPSTR = 0x0008;
 constexpr DWORD GCS_CURSORPOS = 0x0080;

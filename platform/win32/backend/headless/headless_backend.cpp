@@ -1,6 +1,5 @@
 #include "platform/win32/backend/headless/headless_backend.h"
 
-#include "platform/gdi/bmp.h"
 #include "platform/win32/backend/headless/input_script.h"
 #include "platform/win32/kernel/clock.h"
 
@@ -13,6 +12,7 @@
 #include <map>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vls::backend {
 namespace {
@@ -26,13 +26,14 @@ struct HeadlessWindow {
     bool hasPresented = false;
 };
 
-// The window's picture as a 24-bit BMP, written through a temporary file so
-// that a driver never sees half a picture. Empty, or why it failed.
-std::string WritePicture(const Surface& picture, const std::string& path)
+// The window's picture in the file form that `encode` makes, written through
+// a temporary file so that a driver never sees half a picture. Empty, or why
+// it failed.
+std::string WritePicture(const PictureEncoder& encode, const Surface& picture, const std::string& path)
 {
-    Surface copy = picture;
-    const gdi::Surface view(copy.width, copy.height, copy.pixels.data(), copy.width);
-    const std::vector<std::uint8_t> bytes = gdi::WriteBmp(view, 24);
+    if (!encode)
+        return "no picture encoder was given to the headless screen";
+    const std::vector<std::uint8_t> bytes = encode(picture);
     const std::string temporary = path + ".part";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file)
@@ -52,7 +53,7 @@ HeadlessBackend* g_current = nullptr;
 
 class HeadlessBackend final : public Backend, private headless::ScriptTarget {
 public:
-    HeadlessBackend()
+    explicit HeadlessBackend(PictureEncoder encode) : encode_(std::move(encode))
     {
         if (pipe(wakePipe_) == 0) {
             fcntl(wakePipe_[0], F_SETFL, O_NONBLOCK);
@@ -384,7 +385,7 @@ private:
             const Surface* picture = w ? PictureOf(*w) : nullptr;
             if (!picture)
                 return "no window has shown a picture yet";
-            return WritePicture(*picture, c.text);
+            return WritePicture(encode_, *picture, c.text);
         }
         }
         return {};
@@ -409,6 +410,7 @@ private:
     std::map<void*, NativeWindow> byTag_;
     std::vector<Event> queued_;
     std::vector<NativeWindow> zOrder_;  // front first
+    PictureEncoder encode_;
     std::unique_ptr<headless::InputScript> script_;
     std::map<void*, headless::PictureReader> readers_;
     Surface devicePicture_;  // the last picture a reader gave
@@ -423,7 +425,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> CreateHeadlessBackend(PictureEncoder encode)
+{
+    return std::make_unique<HeadlessBackend>(std::move(encode));
+}
 
 }  // namespace vls::backend
 

@@ -9,10 +9,16 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vls::backend {
 
-std::unique_ptr<Backend> CreateHeadlessBackend();
+// Turns a window's picture into the bytes of a picture file, for the input
+// script's screenshots. Picture files belong to the drawing layer above, so
+// whoever makes the backend hands one in; without it a screenshot fails.
+using PictureEncoder = std::function<std::vector<std::uint8_t>(const Surface&)>;
+
+std::unique_ptr<Backend> CreateHeadlessBackend(PictureEncoder encode = {});
 
 }  // namespace vls::backend
 
