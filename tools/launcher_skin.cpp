@@ -38,14 +38,18 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t)
     return Rgb(ch(16), ch(8), ch(0));
 }
 
-// A rounded box with a one-pixel border and a vertical gradient, drawn at
-// (x, y) of the picture; the cut corners stay transparent.
-void Box(Picture& p, int x, int y, int w, int h, std::uint32_t border, std::uint32_t top, std::uint32_t bottom)
+// A box with a one-pixel border and a vertical gradient, drawn at (x, y) of
+// the picture. Rounded, its cut corners stay transparent: only for objects
+// whose painting leaves the key colour out (button faces); a field, a list or
+// a check box paints its bitmap whole, so there they would show as magenta.
+enum class Corners { kCut, kSquare };
+void Box(Picture& p, int x, int y, int w, int h, std::uint32_t border, std::uint32_t top, std::uint32_t bottom,
+         Corners corners = Corners::kCut)
 {
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
             const bool cornerX = i == 0 || i == w - 1, cornerY = j == 0 || j == h - 1;
-            if (cornerX && cornerY)
+            if (cornerX && cornerY && corners == Corners::kCut)
                 continue;
             const bool edge = cornerX || cornerY || ((i == 1 || i == w - 2) && (j == 1 || j == h - 2));
             p.Set(x + i, y + j, edge ? border : Mix(top, bottom, h > 1 ? double(j) / (h - 1) : 0));
@@ -70,7 +74,7 @@ Picture ButtonFaces()
 Picture Field()
 {
     Picture p(16, 16);
-    Box(p, 0, 0, 16, 16, Rgb(150, 120, 60), Rgb(8, 16, 26), Rgb(14, 26, 38));
+    Box(p, 0, 0, 16, 16, Rgb(150, 120, 60), Rgb(8, 16, 26), Rgb(14, 26, 38), Corners::kSquare);
     return p;
 }
 
@@ -110,7 +114,7 @@ Picture Checks()
 {
     Picture p(39, 13);
     for (int s = 0; s < 3; ++s) {
-        Box(p, s * 13, 0, 13, 13, Rgb(150, 120, 60), Rgb(8, 16, 26), Rgb(20, 34, 48));
+        Box(p, s * 13, 0, 13, 13, Rgb(150, 120, 60), Rgb(8, 16, 26), Rgb(20, 34, 48), Corners::kSquare);
         for (int i = 0; i < 5; ++i) {
             if (s == 1) {
                 p.Set(s * 13 + 3 + i, 5 + (i < 2 ? i : 4 - i) + (i < 2 ? 0 : 2), Rgb(250, 214, 120));

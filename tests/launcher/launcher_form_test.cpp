@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "launcher/components/kit_application.h"
 #include "launcher/launcher_form.h"
@@ -135,4 +139,113 @@ TEST_F(LauncherFormTest, SettingsPanelsLabelsAndCheckBoxShowThePanelBehindThem)
     EXPECT_EQ(overBox, PixelAt(form->SettingsPanel, 250, 186));
     // The panel is a mix, not its own colour.
     EXPECT_NE(overLabel, 0xFFFFFFu);
+}
+
+namespace {
+
+// Every showing control below `parent` that a skin object paints, with the
+// name of that object.
+void CollectSkinned(vcl::TWinControl* parent, std::vector<std::pair<vcl::TControl*, std::string>>& out)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        vcl::TControl* c = parent->Controls(i);
+        if (!c->Visible())
+            continue;
+        const vcl::TPropInfo* manager = c->ClassType()->FindProperty("SkinManager");
+        const vcl::TPropInfo* object = c->ClassType()->FindProperty("SkinObject");
+        if (manager && object && manager->getObject(c))
+            out.emplace_back(c, object->getStr(c));
+        if (auto* w = dynamic_cast<vcl::TWinControl*>(c))
+            CollectSkinned(w, out);
+    }
+}
+
+// The pixels of `window` painted now, with the key colour's count inside
+// the screen rectangle `area`.
+int KeyPixelsIn(vcl::TWinControl* window, RECT area)
+{
+    skin::TSkBitmap shot;
+    shot.SetSize(window->Width(), window->Height());
+    shot.Fill(0xFF000000);
+    window->PaintTo(shot.DC(), 0, 0);
+    const POINT origin = window->ClientToScreen(POINT{0, 0});
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const int wx = x - origin.x, wy = y - origin.y;
+            if (wx >= 0 && wy >= 0 && wx < window->Width() && wy < window->Height() &&
+                (shot.GetPixel(wx, wy) & 0xFFFFFF) == (skin::KeyColor & 0xFFFFFF))
+                ++count;
+        }
+    return count;
+}
+
+RECT ScreenRect(vcl::TControl* c)
+{
+    const POINT p = c->ClientToScreen(POINT{0, 0});
+    return RECT{p.x, p.y, p.x + c->Width(), p.y + c->Height()};
+}
+
+}  // namespace
+
+// The skin's transparent parts never reach the screen as the key colour:
+// every skinned control on every panel, and each combo box's open list,
+// shows none of it; and every control object of the skin is among those seen.
+TEST_F(LauncherFormTest, NoSkinnedControlShowsTheKeyColour)
+{
+    std::set<std::string> seen;
+    const auto checkForm = [&](const char* panel) {
+        vcl::Application->ProcessMessages();
+        std::vector<std::pair<vcl::TControl*, std::string>> skinned;
+        CollectSkinned(form, skinned);
+        for (const auto& [control, object] : skinned) {
+            SCOPED_TRACE(std::string(panel) + ": " + control->Name() + " (" + object + ")");
+            EXPECT_EQ(KeyPixelsIn(form, ScreenRect(control)), 0);
+            seen.insert(object);
+        }
+    };
+    checkForm("start");
+    form->Controller().OptionsClick();
+    checkForm("settings");
+    // The launcher's own check box goes without the skin; one that the skin
+    // paints, in each state, on the same panel.
+    auto* box = new skin::TSkSkinCheckBox(form);
+    box->SetParent(form->SettingsPanel);
+    box->SetBounds(32, 8, 120, 17);
+    box->SetSkinManager(form->SkSkinManager);
+    for (const skin::TCheckBoxState state : {skin::cbUnchecked, skin::cbChecked, skin::cbGrayed}) {
+        box->SetState(state);
+        checkForm("settings with a skinned check box");
+    }
+    delete box;
+    for (skin::TSkSkinComboBox* combo : {form->cbAA, form->cbSpeaker, form->cbBufferSize}) {
+        SCOPED_TRACE(combo->Name());
+        const RECT button = combo->GetButtonRect();
+        const POINT at = combo->ClientToScreen(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+        vls::headless::Click(at.x, at.y);
+        vcl::Application->ProcessMessages();
+        ASSERT_TRUE(combo->DroppedDown());
+        auto* list = combo->ListBox();
+        auto* window = dynamic_cast<vcl::TWinControl*>(list->Parent());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(KeyPixelsIn(window, ScreenRect(window)), 0);
+        EXPECT_EQ(KeyPixelsIn(form, ScreenRect(combo)), 0);
+        seen.insert(list->ClassType()->FindProperty("SkinObject")->getStr(list));
+        vls::headless::KeyTap(VK_ESCAPE);
+        vcl::Application->ProcessMessages();
+    }
+    form->Controller().OptionsClick();
+    form->ShowPanel(u"copy");
+    form->CopyProgress->SetMax(4);
+    form->Step();
+    form->Step();
+    checkForm("copy");
+
+    skin::TSkSkinSource* source = form->SkSkinManager->Source();
+    for (int i = 0; i < source->GetObjectCount(); ++i) {
+        const std::string name = source->GetObject(i)->Name();
+        if (name != "Form") {
+            EXPECT_TRUE(seen.count(name)) << name << " paints no control the launcher shows";
+        }
+    }
 }
