@@ -2,6 +2,7 @@
 
 #include "launcher/launcher_settings.h"
 #include "launcher/launcher_shell.h"
+#include "launcher/launcher_shown_text.h"
 #include "platform/vcl/sysobjs.h"
 #include "platform/win32/kernel/code_pages.h"
 
@@ -32,8 +33,8 @@ void LauncherController::FormCreate(const AnsiString& launcherDir)
         try {
             view_.LoadBackground(launcherDir_ + "launcher.bmp");
         } catch (const vcl::Exception& e) {
-            view_.ReportStartProblem(u"The picture " + vcl::AnsiToWide(launcherDir_) + u"launcher.bmp could not be read (" +
-                                     vcl::AnsiToWide(e.Message) + u"); the launcher goes on without it.");
+            view_.ReportStartProblem(u"The picture " + ShownPath(launcherDir_ + "launcher.bmp") + u" could not be read (" +
+                                     ExceptionText(e) + u"); the launcher goes on without it.");
         }
     }
     sound_.Setup(launcherDir_);
@@ -67,7 +68,7 @@ bool LauncherController::LoadTexts(const AnsiString& fileName)
 {
     const TableRead read = texts_->Load(fileName);
     if (read == TableRead::kDamaged)
-        view_.ReportStartProblem(u"The text table " + vcl::AnsiToWide(fileName) +
+        view_.ReportStartProblem(u"The text table " + ShownPath(fileName) +
                                  u" could not be read whole; the built-in texts stand in for what it lacks.");
     return read != TableRead::kMissing;
 }

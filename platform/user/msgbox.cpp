@@ -1,6 +1,8 @@
+#include "platform/user/ansi_codepage.h"
 #include "platform/user/msgbox_window.h"
 #include "platform/user/user_control.h"
 #include "platform/user/user_state.h"
+#include "platform/win32/kernel/code_pages.h"
 
 #include <cstdio>
 #include <vector>
@@ -31,10 +33,20 @@ std::vector<Button> ButtonsOf(UINT type)
     }
 }
 
+// The box's text comes in the windows' code page (1252); the desktop's own
+// box and the terminal read UTF-8.
+std::string AnsiToUtf8(const std::string& text)
+{
+    std::u16string wide;
+    for (const char c : text)
+        wide.push_back(AnsiToUnicode(static_cast<unsigned char>(c)));
+    return vls::win32::Utf16ToUtf8(wide);
+}
+
 // A box nobody can see still tells whoever started the program why it stops.
 void SayOnTerminal(const std::string& title, const std::string& body)
 {
-    std::fprintf(stderr, "MessageBox \"%s\": %s\n", title.c_str(), body.c_str());
+    std::fprintf(stderr, "MessageBox \"%s\": %s\n", AnsiToUtf8(title).c_str(), AnsiToUtf8(body).c_str());
     std::fflush(stderr);
 }
 
@@ -66,8 +78,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         return buttons.front().id;
     }
     vls::backend::MessageBoxRequest request;
-    request.caption = title;
-    request.text = body;
+    request.caption = AnsiToUtf8(title);
+    request.text = AnsiToUtf8(body);
     for (const Button& b : buttons)
         request.buttons.push_back(b.label);
     const int def = static_cast<int>((type & MB_DEFMASK) >> 8);

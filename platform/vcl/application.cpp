@@ -264,7 +264,8 @@ void TApplication::HandleException(TObject*)
 
 void TApplication::ShowException(Exception& e)
 {
-    AnsiString text = e.Message;
+    // Messages are written in UTF-8; the box reads the code page.
+    AnsiString text = WideToAnsi(Utf8ToWide(e.Message));
     if (!text.empty() && text.back() != '.')
         text += '.';
     MessageBoxA(mainForm_ && mainForm_->HandleAllocated() ? mainForm_->Handle() : nullptr, text.c_str(), Title().c_str(),
