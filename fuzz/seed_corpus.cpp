@@ -166,6 +166,17 @@ int main(int argc, char** argv)
             " push string \"f\"\n native - run\n popreg\n push int 0\n push string \"main\"\n native - run\n"
             " popreg\n ret\nfunc f\n inc ref n\n ret\n")));
     corpus.Add("script_slot_load", "project.script", Bytes(1, '\0') + script);
+    // Each byte is a choice of the program generator: a few fixed streams of
+    // choices give programs of every kind to start from.
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        Bytes choices;
+        std::uint32_t state = seed * 2654435761u;
+        for (int i = 0; i < 1024; ++i) {
+            state = state * 1103515245u + 12345u;
+            choices.push_back(static_cast<char>(state >> 24));
+        }
+        corpus.Add("script_programs", "choices-" + std::to_string(seed), choices);
+    }
     corpus.Add("savegame_reader", "script-block", script);
 
     // Settings as the launcher demo writes them, and one with every value type.

@@ -1,0 +1,349 @@
+#include "tests/engine/script/script_program_player.h"
+
+#include "engine/base/engine_link.h"
+#include "engine/script/kestrune_script.h"
+#include "engine/script/script_call_frame.h"
+#include "engine/script/script_globals.h"
+#include "engine/script/script_natives.h"
+#include "tools/script_assembler.h"
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <sstream>
+
+namespace vls::test {
+namespace {
+
+// Every run gets this many jumps: loops the generator bounds end long before,
+// and a counter that an assignment through a reference reset still ends.
+constexpr std::uint64_t kJumpsPerRun = 4000;
+// The reference results the natives give name one of the first variables,
+// which every generated script has and no loop counts with.
+constexpr std::int32_t kReferencedVariables = 8;
+
+class PlayLink : public cKestruneEngineLink {
+public:
+    char* GetErrorText() override { return text_; }
+    int Error(const char* module, const char* where, int fatal) override
+    {
+        reports.push_back(std::string("report ") + module + " | " + where + " | " + text_ + " | "
+            + std::to_string(fatal));
+        return 0;
+    }
+    DynArray<cKestruneScript*>& GetLiveScripts() override { return scripts_; }
+
+    std::vector<std::string> reports;
+
+private:
+    char text_[kErrorTextSize] = {};
+    DynArray<cKestruneScript*> scripts_;
+};
+
+struct Play {
+    std::unique_ptr<cKestruneScript> scripts[3];
+    std::vector<std::string> lines;
+    std::deque<std::pair<int, std::string>> resumePoints;
+    std::int32_t calls = 0;
+};
+
+// The play in progress, for the natives.
+Play* g_play = nullptr;
+// Whether lines spell out stacks and the variables at each call, or give
+// only a digest of them; a play is repeated in full to show a difference.
+bool g_spelled = false;
+
+// FNV-1a over what a script shows.
+struct Digest {
+    std::uint64_t value = 0xCBF29CE484222325ull;
+    void Add(const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            value = (value ^ bytes[i]) * 0x100000001B3ull;
+    }
+    void Add(std::uint32_t number) { Add(&number, sizeof number); }
+    void Add(const char* text) { Add(text, std::strlen(text) + 1); }
+    void Add(const ScriptValue& v)
+    {
+        Add(v.type);
+        Add(static_cast<std::uint32_t>(v.intValue));
+        std::uint32_t floatBits;
+        std::memcpy(&floatBits, &v.floatValue, sizeof floatBits);
+        Add(floatBits);
+        Add(v.boolValue);
+        Add(v.GetText());
+        Add(v.object);
+        Add(v.name.GetText());
+        Add(v.className.GetText());
+        Add(v.globalName.GetText());
+    }
+    std::string Text() const { return "digest " + std::to_string(value); }
+};
+
+int IndexOf(const cKestruneScript* script)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (g_play->scripts[i].get() == script)
+            return i;
+    }
+    return -1;
+}
+
+std::string Views(const ScriptValue& v)
+{
+    std::uint32_t floatBits;
+    std::memcpy(&floatBits, &v.floatValue, sizeof floatBits);
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "%u int %d float %08x bool %u object %u", v.type, v.intValue, floatBits,
+        unsigned(v.boolValue), v.object);
+    return std::string(numbers) + " text '" + v.GetText() + "' name '" + v.name.GetText() + "' class '"
+        + v.className.GetText() + "' global '" + v.globalName.GetText() + "'";
+}
+
+std::string StackBytes(const cKestruneScript& script)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    const std::uint32_t top = script.sp < kScriptStackSize ? script.sp : kScriptStackSize - 1;
+    if (!g_spelled) {
+        Digest digest;
+        digest.Add(script.stack + 1, top);
+        return digest.Text();
+    }
+    out.reserve(2 * top);
+    for (std::uint32_t i = 1; i <= top; ++i) {
+        out += kDigits[script.stack[i] >> 4];
+        out += kDigits[script.stack[i] & 15];
+    }
+    return out;
+}
+
+std::string VariablesOf(const cKestruneScript& script)
+{
+    if (!g_spelled) {
+        Digest digest;
+        for (std::int32_t i = 0; i < script.variables.count; ++i)
+            digest.Add(script.variables.data[i]);
+        return digest.Text();
+    }
+    std::string out;
+    for (std::int32_t i = 0; i < script.variables.count; ++i)
+        out += Views(script.variables.data[i]) + "; ";
+    return out;
+}
+
+void RecordCall(const char* native, const ScriptCallFrame* frame)
+{
+    std::string line = std::string("call ") + native + " from " + std::to_string(IndexOf(frame->script))
+        + " object " + std::to_string(frame->object) + " result " + std::to_string(frame->result.type) + " args ";
+    for (std::int32_t i = 0; i < frame->arguments.count; ++i)
+        line += "[" + Views(frame->arguments.data[i]) + "] ";
+    if (frame->script) {
+        line += "| pc " + std::to_string(frame->script->pc) + " sp " + std::to_string(frame->script->sp) + " stack "
+            + StackBytes(*frame->script) + " | vars " + VariablesOf(*frame->script);
+    }
+    g_play->lines.push_back(line);
+}
+
+// A result of the site's type that depends on the call and its arguments.
+void FillResult(ScriptCallFrame* frame)
+{
+    const std::int32_t n = ++g_play->calls;
+    const ScriptValue& first = frame->Argument(0);
+    ScriptValue& result = frame->result;
+    switch (result.type) {
+    case kScriptInteger: result.intValue = n * 37 + first.intValue; break;
+    case kScriptFloat: result.floatValue = static_cast<float>(n) * 0.5f + first.floatValue; break;
+    case kScriptString: result.SetText(("r" + std::to_string(n) + first.GetText()).c_str()); break;
+    case kScriptBoolean: result.boolValue = static_cast<std::uint8_t>(n & 1); break;
+    case kScriptObject: result.object = static_cast<ObjectHandle>(n * 3); break;
+    case kScriptReference: result.intValue = n % kReferencedVariables; break;
+    default: result.intValue = n; break;
+    }
+}
+
+std::int32_t RecordNative(ScriptCallFrame* frame)
+{
+    RecordCall("record", frame);
+    FillResult(frame);
+    return 0;
+}
+
+std::int32_t SuspendNative(ScriptCallFrame* frame)
+{
+    RecordCall("suspend", frame);
+    FillResult(frame);
+    g_play->resumePoints.emplace_back(IndexOf(frame->script), SuspendScript(frame->script));
+    return 0;
+}
+
+std::int32_t FailNative(ScriptCallFrame* frame)
+{
+    RecordCall("fail", frame);
+    ReportError("test", "fail", 0, "native failed at call %d", ++g_play->calls);
+    return -1;
+}
+
+// Runs a function of the calling script again from inside the call, as
+// natives that test a dialogue option do.
+std::int32_t AgainNative(ScriptCallFrame* frame)
+{
+    RecordCall("again", frame);
+    if (frame->script)
+        frame->script->RunNested(frame->Argument(0).GetText());
+    FillResult(frame);
+    return 0;
+}
+
+// What the engine's run-by-name native does: target -2 is the scene script,
+// -1 the project's, 0 the calling script; any other target does nothing.
+std::int32_t RunByNameNative(ScriptCallFrame* frame)
+{
+    cKestruneScript* target = nullptr;
+    switch (frame->Argument(0).intValue) {
+    case -2: target = g_play->scripts[kSceneScript].get(); break;
+    case -1: target = g_play->scripts[kProjectScript].get(); break;
+    case 0: target = frame->script; break;
+    default: break;
+    }
+    if (!target || !frame->script)
+        return 0;
+    const char* const function = frame->Argument(1).GetText();
+    if (target == frame->script) {
+        target->RunNested(function);
+        return 0;
+    }
+    frame->script->PushFrame();
+    target->Run(function);
+    frame->script->PopFrame();
+    return 0;
+}
+
+void ApplyStart(cKestruneScript& script, const std::vector<StartValue>& start)
+{
+    for (std::size_t i = 0; i < start.size() && i < static_cast<std::size_t>(script.variables.count); ++i) {
+        ScriptValue& v = script.variables.data[i];
+        v.intValue = start[i].intValue;
+        std::memcpy(&v.floatValue, &start[i].floatBits, sizeof v.floatValue);
+        v.boolValue = start[i].boolValue;
+        v.SetText(start[i].text.c_str());
+        v.object = start[i].object;
+    }
+}
+
+// Lays out a kept stack that leaves room bytes free, as a suspension that
+// left much on the stack would.
+void Crowd(cKestruneScript& script, std::uint32_t room)
+{
+    script.suspendCount += 1;
+    for (std::uint32_t i = 0; i < kScriptStackSize; ++i)
+        script.stack[i] = static_cast<std::uint8_t>(i * 7);
+    script.sp = 0;
+    script.Push(ScriptValue(kScriptReference));
+    script.sp = static_cast<std::uint32_t>(kScriptStackSize - 1 - room);
+}
+
+std::int32_t PlayRun(Play& play, const RandomRun& run)
+{
+    if (run.kind == RandomRun::Kind::Resume) {
+        if (play.resumePoints.empty())
+            return 1; // nothing to resume: not a result a run gives
+        const auto [index, point] = play.resumePoints.front();
+        play.resumePoints.pop_front();
+        return ResumeScript(play.scripts[index].get(), point.c_str());
+    }
+    cKestruneScript* const script = play.scripts[run.script].get();
+    if (run.kind == RandomRun::Kind::Crowded)
+        Crowd(*script, run.room);
+    return script->Run(run.start.c_str());
+}
+
+} // namespace
+
+std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const PlayWay& way, bool spelled)
+{
+    g_spelled = spelled;
+    PlayLink link;
+    cKestruneEngineLink* const previousLink = GetEngineLink();
+    SetEngineLink(&link);
+    ScriptGlobalTable globals;
+    SetScriptGlobalTable(&globals);
+    ScriptNativeCache natives;
+    SetScriptNativeCache(&natives);
+    RegisterScriptNative("t__Record", RecordNative);
+    RegisterScriptNative("t__Suspend", SuspendNative);
+    RegisterScriptNative("t__Fail", FailNative);
+    RegisterScriptNative("t__Again", AgainNative);
+    RegisterScriptNative("t__Run", RunByNameNative,
+        way.runByNameRecognised ? ScriptNativeForm::RunsCallingScriptFunction : ScriptNativeForm::Plain);
+
+    Play play;
+    g_play = &play;
+    SetScriptIdiomFusion(way.fastCode);
+    for (std::size_t s = 0; s < program.scripts.size() && s < 3; ++s) {
+        const std::vector<std::uint8_t> bytes = tools::AssembleScriptBytes(program.scripts[s].source);
+        play.scripts[s] = std::make_unique<cKestruneScript>();
+        if (play.scripts[s]->LoadFromMemory(bytes.data(), bytes.size()) != 0)
+            play.lines.push_back("script " + std::to_string(s) + " did not load");
+        ApplyStart(*play.scripts[s], program.scripts[s].start);
+    }
+    SetScriptIdiomFusion(true);
+
+    for (std::size_t r = 0; r < program.runs.size(); ++r) {
+        SetScriptJumpBudget(kJumpsPerRun);
+        const std::int32_t result = PlayRun(play, program.runs[r]);
+        SetScriptJumpBudget(0);
+        std::string line = "run " + std::to_string(r) + " gives " + std::to_string(result);
+        for (int s = 0; s < 3; ++s) {
+            if (const cKestruneScript* script = play.scripts[s].get()) {
+                line += " | script " + std::to_string(s) + " pc " + std::to_string(script->pc) + " sp "
+                    + std::to_string(script->sp) + " suspended " + std::to_string(script->suspendCount)
+                    + (script->frames ? " with frames" : "") + " stack " + StackBytes(*script);
+            }
+        }
+        play.lines.push_back(line);
+    }
+    for (int s = 0; s < 3; ++s) {
+        if (const cKestruneScript* script = play.scripts[s].get()) {
+            for (std::int32_t i = 0; i < script->variables.count; ++i)
+                play.lines.push_back("script " + std::to_string(s) + " variable " + std::to_string(i) + ": "
+                    + Views(script->variables.data[i]));
+        }
+    }
+    for (std::int32_t i = 0; i < globals.entries.count; ++i)
+        play.lines.push_back("global " + Views(globals.entries.data[i]));
+    play.lines.insert(play.lines.end(), link.reports.begin(), link.reports.end());
+
+    for (auto& script : play.scripts)
+        script.reset();
+    g_play = nullptr;
+    SetScriptNativeCache(nullptr);
+    SetScriptGlobalTable(nullptr);
+    SetEngineLink(previousLink);
+    return std::move(play.lines);
+}
+
+std::string CompareScriptProgramWays(const RandomProgram& program)
+{
+    const std::vector<std::string> quickPlain = PlayScriptProgram(program, kPlainWay, false);
+    for (const PlayWay& way : {kFastWay, kNativeWay}) {
+        if (PlayScriptProgram(program, way, false) == quickPlain)
+            continue;
+        const std::vector<std::string> plain = PlayScriptProgram(program, kPlainWay, true);
+        const std::vector<std::string> other = PlayScriptProgram(program, way, true);
+        std::size_t at = 0;
+        while (at < plain.size() && at < other.size() && plain[at] == other[at])
+            ++at;
+        std::ostringstream out;
+        out << "the " << way.label << " way differs from the plain way at line " << at << '\n';
+        for (std::size_t i = at >= 3 ? at - 3 : 0; i < at; ++i)
+            out << "  both:  " << plain[i] << '\n';
+        out << "  plain: " << (at < plain.size() ? plain[at] : "(nothing)") << '\n';
+        out << "  " << way.label << ": " << (at < other.size() ? other[at] : "(nothing)") << '\n';
+        return out.str();
+    }
+    return {};
+}
+
+} // namespace vls::test
