@@ -93,9 +93,7 @@ struct ProgramShapes {
 // known to get wrong now.
 inline ProgramShapes ShapesKnownToAgree()
 {
-    ProgramShapes shapes;
-    shapes.unaryChainBeforeAssign = false;
-    return shapes;
+    return ProgramShapes{};
 }
 
 RandomProgram GenerateScriptProgram(ProgramChoices& choices, const ProgramShapes& shapes = {});
