@@ -40,6 +40,8 @@ constexpr const char* kFail = "t__Fail";
 constexpr const char* kAgain = "t__Again";
 constexpr const char* kRunByName = "t__Run";
 constexpr const char* kMissing = "t__Missing";
+constexpr const char* kDelete = "t__Delete";
+constexpr const char* kResumeNow = "t__ResumeNow";
 
 // Variables every script has, in this order; the natives' reference results
 // name one of the first kOrdinaryVariables, which no loop counts with.
@@ -377,6 +379,16 @@ void Generator::Statement(int depth, bool inLoop)
     }
     if (kind < 97)
         return Failure();
+    if (kind < 99) {
+        NativeCall(1, kResumeNow, Pick(c_, kResultTypes));
+        return Emit("popreg");
+    }
+    if (c_.Percent(50)) { // leaving a scene deletes its script
+        static constexpr int kTargets[] = {-2, -1, 0};
+        Emit("push int " + std::to_string(Pick(c_, kTargets)));
+        Emit("native - " + Site(kDelete, 1, "int"));
+        return Emit("popreg");
+    }
     return Assign();
 }
 
@@ -456,7 +468,7 @@ std::string Generator::TargetName(int target)
         return "";
     if (kind == 17)
         return "#" + std::to_string(c_.Below(40));
-    return FunctionName(c_, 1 + c_.Below(40)); // most likely no such function
+    return FunctionName(c_, 1 + c_.Below(100)); // most likely no such function
 }
 
 void Generator::RunByName(bool guarded)
@@ -525,8 +537,9 @@ void Generator::Again()
 
 void Generator::Failure()
 {
+    static constexpr const char* kUnsupported[] = {".byte 5", ".byte 0", ".byte 25", ".byte 128"};
     switch (c_.Below(6)) {
-    case 0: Emit(".byte 5"); break; // not supported: the run ends
+    case 0: Emit(Pick(c_, kUnsupported)); break; // not supported: the run ends
     case 1:
         Emit("push int 1");
         Emit("push int 0");

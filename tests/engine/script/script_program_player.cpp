@@ -41,7 +41,8 @@ private:
 };
 
 struct Play {
-    std::unique_ptr<cKestruneScript> scripts[3];
+    // Owned; a slot is emptied when a native deletes its script.
+    cKestruneScript* scripts[3] = {};
     std::vector<std::string> lines;
     std::deque<std::pair<int, std::string>> resumePoints;
     std::int32_t calls = 0;
@@ -84,7 +85,7 @@ struct Digest {
 int IndexOf(const cKestruneScript* script)
 {
     for (int i = 0; i < 3; ++i) {
-        if (g_play->scripts[i].get() == script)
+        if (g_play->scripts[i] == script)
             return i;
     }
     return -1;
@@ -202,8 +203,8 @@ std::int32_t RunByNameNative(ScriptCallFrame* frame)
 {
     cKestruneScript* target = nullptr;
     switch (frame->Argument(0).intValue) {
-    case -2: target = g_play->scripts[kSceneScript].get(); break;
-    case -1: target = g_play->scripts[kProjectScript].get(); break;
+    case -2: target = g_play->scripts[kSceneScript]; break;
+    case -1: target = g_play->scripts[kProjectScript]; break;
     case 0: target = frame->script; break;
     default: break;
     }
@@ -217,6 +218,36 @@ std::int32_t RunByNameNative(ScriptCallFrame* frame)
     frame->script->PushFrame();
     target->Run(function);
     frame->script->PopFrame();
+    return 0;
+}
+
+// Deletes the scene's or the project's script, or the calling script, as
+// leaving a scene does: a run of it in progress ends when the call returns.
+std::int32_t DeleteNative(ScriptCallFrame* frame)
+{
+    RecordCall("delete", frame);
+    const std::int32_t target = frame->Argument(0).intValue;
+    const int index = target == -2 ? kSceneScript : target == -1 ? kProjectScript : IndexOf(frame->script);
+    if (index >= 0 && g_play->scripts[index]) {
+        cKestruneScript* const script = g_play->scripts[index];
+        g_play->scripts[index] = nullptr;
+        DeleteScript(script);
+    }
+    return 0;
+}
+
+// Resumes the oldest suspension from inside a call, as a line that ends
+// while another script waits on a native.
+std::int32_t ResumeNowNative(ScriptCallFrame* frame)
+{
+    RecordCall("resume now", frame);
+    if (!g_play->resumePoints.empty()) {
+        const auto [index, point] = g_play->resumePoints.front();
+        g_play->resumePoints.pop_front();
+        const std::int32_t result = g_play->scripts[index] ? ResumeScript(g_play->scripts[index], point.c_str()) : 2;
+        g_play->lines.push_back("resumed inside a call: " + std::to_string(result));
+    }
+    FillResult(frame);
     return 0;
 }
 
@@ -251,9 +282,11 @@ std::int32_t PlayRun(Play& play, const RandomRun& run)
             return 1; // nothing to resume: not a result a run gives
         const auto [index, point] = play.resumePoints.front();
         play.resumePoints.pop_front();
-        return ResumeScript(play.scripts[index].get(), point.c_str());
+        return play.scripts[index] ? ResumeScript(play.scripts[index], point.c_str()) : 2;
     }
-    cKestruneScript* const script = play.scripts[run.script].get();
+    cKestruneScript* const script = play.scripts[run.script];
+    if (!script)
+        return 3; // deleted
     if (run.kind == RandomRun::Kind::Crowded)
         Crowd(*script, run.room);
     return script->Run(run.start.c_str());
@@ -275,6 +308,8 @@ std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const P
     RegisterScriptNative("t__Suspend", SuspendNative);
     RegisterScriptNative("t__Fail", FailNative);
     RegisterScriptNative("t__Again", AgainNative);
+    RegisterScriptNative("t__Delete", DeleteNative);
+    RegisterScriptNative("t__ResumeNow", ResumeNowNative);
     RegisterScriptNative("t__Run", RunByNameNative,
         way.runByNameRecognised ? ScriptNativeForm::RunsCallingScriptFunction : ScriptNativeForm::Plain);
 
@@ -283,7 +318,7 @@ std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const P
     SetScriptIdiomFusion(way.fastCode);
     for (std::size_t s = 0; s < program.scripts.size() && s < 3; ++s) {
         const std::vector<std::uint8_t> bytes = tools::AssembleScriptBytes(program.scripts[s].source);
-        play.scripts[s] = std::make_unique<cKestruneScript>();
+        play.scripts[s] = new cKestruneScript();
         if (play.scripts[s]->LoadFromMemory(bytes.data(), bytes.size()) != 0)
             play.lines.push_back("script " + std::to_string(s) + " did not load");
         ApplyStart(*play.scripts[s], program.scripts[s].start);
@@ -296,7 +331,7 @@ std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const P
         SetScriptJumpBudget(0);
         std::string line = "run " + std::to_string(r) + " gives " + std::to_string(result);
         for (int s = 0; s < 3; ++s) {
-            if (const cKestruneScript* script = play.scripts[s].get()) {
+            if (const cKestruneScript* script = play.scripts[s]) {
                 line += " | script " + std::to_string(s) + " pc " + std::to_string(script->pc) + " sp "
                     + std::to_string(script->sp) + " suspended " + std::to_string(script->suspendCount)
                     + (script->frames ? " with frames" : "") + " stack " + StackBytes(*script);
@@ -305,7 +340,7 @@ std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const P
         play.lines.push_back(line);
     }
     for (int s = 0; s < 3; ++s) {
-        if (const cKestruneScript* script = play.scripts[s].get()) {
+        if (const cKestruneScript* script = play.scripts[s]) {
             for (std::int32_t i = 0; i < script->variables.count; ++i)
                 play.lines.push_back("script " + std::to_string(s) + " variable " + std::to_string(i) + ": "
                     + Views(script->variables.data[i]));
@@ -315,8 +350,10 @@ std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const P
         play.lines.push_back("global " + Views(globals.entries.data[i]));
     play.lines.insert(play.lines.end(), link.reports.begin(), link.reports.end());
 
-    for (auto& script : play.scripts)
-        script.reset();
+    for (cKestruneScript*& script : play.scripts) {
+        DeleteScript(script);
+        script = nullptr;
+    }
     g_play = nullptr;
     SetScriptNativeCache(nullptr);
     SetScriptGlobalTable(nullptr);
