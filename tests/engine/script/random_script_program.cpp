@@ -42,6 +42,7 @@ constexpr const char* kRunByName = "t__Run";
 constexpr const char* kMissing = "t__Missing";
 constexpr const char* kDelete = "t__Delete";
 constexpr const char* kResumeNow = "t__ResumeNow";
+constexpr const char* kRetype = "t__Retype";
 
 // Variables every script has, in this order; the natives' reference results
 // name one of the first kOrdinaryVariables, which no loop counts with.
@@ -380,7 +381,7 @@ void Generator::Statement(int depth, bool inLoop)
     if (kind < 97)
         return Failure();
     if (kind < 99) {
-        NativeCall(1, kResumeNow, Pick(c_, kResultTypes));
+        NativeCall(1, kind == 97 ? kResumeNow : kRetype, Pick(c_, kResultTypes));
         return Emit("popreg");
     }
     if (c_.Percent(50)) { // leaving a scene deletes its script

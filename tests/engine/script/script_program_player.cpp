@@ -251,6 +251,31 @@ std::int32_t ResumeNowNative(ScriptCallFrame* frame)
     return 0;
 }
 
+// Gives a variable of the calling script a value of another type, as a
+// global of another type or a savegame does, and now and then grows the
+// table, which moves it.
+std::int32_t RetypeNative(ScriptCallFrame* frame)
+{
+    RecordCall("retype", frame);
+    const std::int32_t n = ++g_play->calls;
+    DynArray<ScriptValue>& variables = frame->script->variables;
+    if (variables.count > kReferencedVariables) {
+        ScriptValue& variable = variables.data[n % kReferencedVariables];
+        const cString name = variable.name;
+        switch (n % 4) {
+        case 0: variable = ScriptValue::Integer(n); break;
+        case 1: variable = ScriptValue::Float(static_cast<float>(n) * 0.25f); break;
+        case 2: variable = ScriptValue::String(("t" + std::to_string(n)).c_str()); break;
+        default: variable = ScriptValue::Boolean((n & 1) != 0); break;
+        }
+        variable.name = name;
+    }
+    if (n % 3 == 0 && variables.count < 64)
+        variables.Add(ScriptValue::Integer(n));
+    FillResult(frame);
+    return 0;
+}
+
 void ApplyStart(cKestruneScript& script, const std::vector<StartValue>& start)
 {
     for (std::size_t i = 0; i < start.size() && i < static_cast<std::size_t>(script.variables.count); ++i) {
@@ -310,6 +335,7 @@ std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const P
     RegisterScriptNative("t__Again", AgainNative);
     RegisterScriptNative("t__Delete", DeleteNative);
     RegisterScriptNative("t__ResumeNow", ResumeNowNative);
+    RegisterScriptNative("t__Retype", RetypeNative);
     RegisterScriptNative("t__Run", RunByNameNative,
         way.runByNameRecognised ? ScriptNativeForm::RunsCallingScriptFunction : ScriptNativeForm::Plain);
 
