@@ -45,7 +45,7 @@ constexpr const char* kResumeNow = "t__ResumeNow";
 constexpr const char* kRetype = "t__Retype";
 
 // Variables every script has, in this order; the natives' reference results
-// name one of the first kOrdinaryVariables, which no loop counts with.
+// name one of the first eight, which no loop counts with.
 struct FixedVariable {
     const char* name;
     std::uint32_t type;
@@ -64,7 +64,6 @@ constexpr FixedVariable kFixed[] = {
     {"r0", kScriptReference, ""},
     {"x0", 7, ""},
 };
-constexpr std::uint32_t kOrdinaryVariables = 8;
 constexpr int kLoopCounters = 3;
 constexpr const char* kGlobalNames[] = {"gA", "gB", "gC", "Ga"};
 constexpr std::uint32_t kGlobalTypes[] = {
