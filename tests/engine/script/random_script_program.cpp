@@ -43,6 +43,7 @@ constexpr const char* kMissing = "t__Missing";
 constexpr const char* kDelete = "t__Delete";
 constexpr const char* kResumeNow = "t__ResumeNow";
 constexpr const char* kRetype = "t__Retype";
+constexpr const char* kPoint = "t__Point";
 
 // Variables every script has, in this order; the natives' reference results
 // name one of the first eight, which no loop counts with.
@@ -208,6 +209,9 @@ RandomProgram Generator::Make()
             run.room = c_.Below(64);
         } else if (kind == 5) {
             run.start = c_.Percent(50) ? "" : "no_such_function";
+        } else if (kind == 6) {
+            run.kind = RandomRun::Kind::AfterCall;
+            run.room = c_.Below(8);
         }
         program.runs.push_back(run);
     }
@@ -360,6 +364,10 @@ void Generator::Statement(int depth, bool inLoop)
         Condition(skip);
         Emit("ret");
         return Emit(skip + ":");
+    }
+    if (kind == 89) {
+        NativeCall(1, kPoint, Pick(c_, kResultTypes));
+        return Emit("popreg");
     }
     if (kind < 90) {
         Emit("push ref " + VariableName(true));
@@ -676,6 +684,10 @@ std::string RandomProgram::Dump() const
     for (const RandomRun& run : runs) {
         if (run.kind == RandomRun::Kind::Resume) {
             out << "  resume\n";
+            continue;
+        }
+        if (run.kind == RandomRun::Kind::AfterCall) {
+            out << "  after a call, with result " << run.room << '\n';
             continue;
         }
         out << "  " << kNames[run.script] << " \"" << run.start << '"';

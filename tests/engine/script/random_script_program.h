@@ -67,6 +67,9 @@ struct RandomRun {
         Start,   // Run(start) of script
         Resume,  // the oldest resume point a suspension handed out, if any
         Crowded, // Run(start) over a kept stack that leaves only room bytes free
+        // RunAfterCall of the oldest resume point a native handed out without
+        // suspending, with a result chosen by room
+        AfterCall,
     };
     Kind kind = Kind::Start;
     int script = kRoomScript;

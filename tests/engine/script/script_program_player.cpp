@@ -45,6 +45,7 @@ struct Play {
     cKestruneScript* scripts[3] = {};
     std::vector<std::string> lines;
     std::deque<std::pair<int, std::string>> resumePoints;
+    std::deque<std::pair<int, std::string>> handedPoints; // without a suspension
     std::int32_t calls = 0;
 };
 
@@ -244,7 +245,8 @@ std::int32_t ResumeNowNative(ScriptCallFrame* frame)
     if (!g_play->resumePoints.empty()) {
         const auto [index, point] = g_play->resumePoints.front();
         g_play->resumePoints.pop_front();
-        const std::int32_t result = g_play->scripts[index] ? ResumeScript(g_play->scripts[index], point.c_str()) : 2;
+        cKestruneScript* const script = index >= 0 ? g_play->scripts[index] : nullptr;
+        const std::int32_t result = script ? ResumeScript(script, point.c_str()) : 2;
         g_play->lines.push_back("resumed inside a call: " + std::to_string(result));
     }
     FillResult(frame);
@@ -272,6 +274,16 @@ std::int32_t RetypeNative(ScriptCallFrame* frame)
     }
     if (n % 3 == 0 && variables.count < 64)
         variables.Add(ScriptValue::Integer(n));
+    FillResult(frame);
+    return 0;
+}
+
+// Hands out a resume point without suspending, as a control that runs the
+// rest of the script when it is clicked does.
+std::int32_t PointNative(ScriptCallFrame* frame)
+{
+    RecordCall("point", frame);
+    g_play->handedPoints.emplace_back(IndexOf(frame->script), "#" + std::to_string(frame->script->pc));
     FillResult(frame);
     return 0;
 }
@@ -307,7 +319,19 @@ std::int32_t PlayRun(Play& play, const RandomRun& run)
             return 1; // nothing to resume: not a result a run gives
         const auto [index, point] = play.resumePoints.front();
         play.resumePoints.pop_front();
-        return play.scripts[index] ? ResumeScript(play.scripts[index], point.c_str()) : 2;
+        return index >= 0 && play.scripts[index] ? ResumeScript(play.scripts[index], point.c_str()) : 2;
+    }
+    if (run.kind == RandomRun::Kind::AfterCall) {
+        if (play.handedPoints.empty())
+            return 1;
+        const auto [index, point] = play.handedPoints.front();
+        play.handedPoints.pop_front();
+        if (index < 0 || !play.scripts[index])
+            return 3;
+        static const ScriptValue kResults[] = {ScriptValue::Integer(7), ScriptValue::Float(-0.5f),
+            ScriptValue::String("after"), ScriptValue::Boolean(true), ScriptValue(kScriptObject),
+            ScriptValue(kScriptReference), ScriptValue(7), ScriptValue::String("")};
+        return play.scripts[index]->RunAfterCall(point.c_str(), kResults[run.room % std::size(kResults)]);
     }
     cKestruneScript* const script = play.scripts[run.script];
     if (!script)
@@ -336,6 +360,7 @@ std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const P
     RegisterScriptNative("t__Delete", DeleteNative);
     RegisterScriptNative("t__ResumeNow", ResumeNowNative);
     RegisterScriptNative("t__Retype", RetypeNative);
+    RegisterScriptNative("t__Point", PointNative);
     RegisterScriptNative("t__Run", RunByNameNative,
         way.runByNameRecognised ? ScriptNativeForm::RunsCallingScriptFunction : ScriptNativeForm::Plain);
 

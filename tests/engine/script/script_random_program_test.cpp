@@ -87,9 +87,9 @@ TEST(ScriptRandomPrograms, ProgramsHoldEveryShape)
         "popreg", "tobool", "or", "and", "xor", "not", "nonneg", "inc", "dec", "jmp", "jz", "ret", "jnz", "native",
         "eq", "opcode 0", "opcode 5", "opcode 25", "opcode 128", "operand int", "operand floatbits",
         "operand string", "operand bool", "operand object", "operand ref", "operand tag", "name length 1",
-        "name length 16", "name length 33", "run 0 of 0", "run 0 of 1", "run 0 of 2", "run 1 of 0", "run 2 of 0"};
+        "name length 16", "name length 33", "run 0 of 0", "run 0 of 1", "run 0 of 2", "run 1 of 0", "run 2 of 0", "run 3 of 0"};
     for (const char* native : {"t__Record", "t__Suspend", "t__Fail", "t__Again", "t__Run", "t__ResumeNow",
-             "t__Retype", "t__Delete", "t__Missing"})
+             "t__Retype", "t__Point", "t__Delete", "t__Missing"})
         wanted.push_back(native);
     for (const char* count : {"0", "2", "3", "4"})
         wanted.push_back(std::string("t__Record args ") + count);
