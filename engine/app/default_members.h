@@ -104,7 +104,7 @@ public:
     void DeleteSceneCharacters(cKestruneScene& scene) override;
     void DeletePlayer() override;
     bool SaveCharacterBlock(uint32_t character, const char* name, int file) override;
-    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, int file,
+    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
                             SavegameBlockHeader& header) override;
     bool UpdateHoverHotspot(cKestruneScene& scene, int32_t x, int32_t y) override;
     bool HasHoverHotspot(cKestruneScene& scene) override;
@@ -164,10 +164,10 @@ public:
     explicit cKestruneEngineSavegameHost(cKestruneEngine& engine) : engine_(engine) {}
 
     void SaveBlock(SavegameOwner owner, int file) override;
-    void LoadBlock(SavegameOwner owner, int file, SavegameBlockHeader& header) override;
+    void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) override;
     std::uint32_t EffectCount() override;
     void SaveEffects(int file) override;
-    void LoadEffect(int file, SavegameBlockHeader& header) override;
+    void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) override;
     void EnterRestoredScene(cKestruneScene* scene) override;
     const char* PreviousSceneName() override;
     void SetPreviousSceneName(const char* name) override;

@@ -6,6 +6,7 @@
 #include "engine/script/kestrune_script.h"
 #include "engine/script/savegame_block.h"
 #include "engine/script/script_identity.h"
+#include "engine/world/savegame_payloads.h"
 #include "platform/crt/crt_io.h"
 #include "platform/win32/winmm/mmsystem.h"
 
@@ -117,7 +118,10 @@ void cKestruneTimer::SaveBlock(int file) const
     _write(file, records.data(), static_cast<unsigned>(records.size()));
 }
 
-void cKestruneTimer::LoadBlock(SavegameBlockHeader& header, int file)
+// The whole-file check judges the block's length by this size.
+static_assert(cKestruneTimer::kTimerRecordSize == kSavedTimerRecordSize);
+
+void cKestruneTimer::LoadBlock(SavegameBlockHeader& header, SavegameReader& file)
 {
     if (!CheckSavegameBlockTag(header, "TMR"))
         return;
@@ -126,8 +130,7 @@ void cKestruneTimer::LoadBlock(SavegameBlockHeader& header, int file)
     const std::uint32_t count = header.length / kTimerRecordSize;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t record[kTimerRecordSize];
-        if (_read(file, record, sizeof record) != static_cast<int>(sizeof record))
-            break;
+        file.Read(record, sizeof record);
         DatafileByteReader reader(record, sizeof record);
         ScriptTimer timer;
         timer.functionName = reader.FixedText(64).c_str();
@@ -137,5 +140,5 @@ void cKestruneTimer::LoadBlock(SavegameBlockHeader& header, int file)
         timer.due = frameTime + reader.U32();
         timers.Add(timer);
     }
-    ReadSavegameBlockHeader(file, header);
+    file.NextHeader(header);
 }

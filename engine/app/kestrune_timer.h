@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class cKestruneScript;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // One pending delayed call of a named script function.
@@ -38,10 +39,11 @@ public:
     static double GetSecondsBetween(std::uint32_t a, std::uint32_t b, float factor);
     static double GetSystemSeconds();
 
-    // The "TMR" savegame block on a C run-time descriptor. LoadBlock takes the
-    // header its caller has read and leaves the next block's header in it.
+    // The "TMR" savegame block, written to a C run-time descriptor and read
+    // through the savegame reader. LoadBlock takes the header its caller has
+    // read and leaves the next block's header in it.
     void SaveBlock(int file) const;
-    void LoadBlock(SavegameBlockHeader& header, int file);
+    void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
 
     // Fields, in the engine's order.
     std::uint32_t period = 1;

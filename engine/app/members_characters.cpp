@@ -125,7 +125,7 @@ bool cKestruneEngineWorldHost::SaveCharacterBlock(uint32_t character, const char
     return true;
 }
 
-void cKestruneEngineWorldHost::LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, int file,
+void cKestruneEngineWorldHost::LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
                                                   SavegameBlockHeader& header)
 {
     LoadSceneCharacterBlock(scene, variable, file, header);

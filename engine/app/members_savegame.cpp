@@ -73,7 +73,7 @@ void cKestruneEngineSavegameHost::SaveBlock(SavegameOwner owner, int file)
     }
 }
 
-void cKestruneEngineSavegameHost::LoadBlock(SavegameOwner owner, int file, SavegameBlockHeader& header)
+void cKestruneEngineSavegameHost::LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header)
 {
     cKestruneDialogue* const dialogue = Dialogue(engine_);
     cKestruneCharacter* const player = Player(engine_);
@@ -111,7 +111,7 @@ void cKestruneEngineSavegameHost::SaveEffects(int file)
         objects.data[i]->WriteBlock(file);
 }
 
-void cKestruneEngineSavegameHost::LoadEffect(int file, SavegameBlockHeader& header)
+void cKestruneEngineSavegameHost::LoadEffect(SavegameReader& file, SavegameBlockHeader& header)
 {
     if (!engine_.graphics) {
         SkipSavegameBlock(file, header);

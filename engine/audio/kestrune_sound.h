@@ -10,6 +10,7 @@
 class cKestruneCharacter;
 class cKestruneScript;
 class cKestruneView;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // Definition flags.
@@ -119,7 +120,7 @@ public:
 
     int32_t SaveBlock(int file);
     // header holds the block's header on entry and the next block's on return.
-    int32_t LoadBlock(int file, SavegameBlockHeader& header);
+    int32_t LoadBlock(SavegameReader& file, SavegameBlockHeader& header);
 
     // Fields, in the engine's order.
     void* outputHandle = nullptr;

@@ -71,7 +71,7 @@ int32_t cKestruneSound::SaveBlock(int file)
                : -1;
 }
 
-int32_t cKestruneSound::LoadBlock(int file, SavegameBlockHeader& header)
+int32_t cKestruneSound::LoadBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
     StopMusic(1.0f, 0);
     StopSounds();
@@ -82,7 +82,7 @@ int32_t cKestruneSound::LoadBlock(int file, SavegameBlockHeader& header)
     // before anything of it is believed.
     std::vector<uint8_t> payload(kSoundBlockStateSize);
     if (header.length < kSoundBlockStateSize
-        || _read(file, payload.data(), kSoundBlockStateSize) != static_cast<int>(kSoundBlockStateSize)
+        || file.Read(payload.data(), kSoundBlockStateSize) != kSoundBlockStateSize
         || SoundBlockLength(payload.data(), payload.size()) != header.length) {
         ReportDamagedBlock(header);
         return -1;
@@ -90,7 +90,7 @@ int32_t cKestruneSound::LoadBlock(int file, SavegameBlockHeader& header)
     payload.resize(header.length);
     const unsigned rest = header.length - kSoundBlockStateSize;
     SoundBlock block;
-    if (_read(file, payload.data() + kSoundBlockStateSize, rest) != static_cast<int>(rest)
+    if (file.Read(payload.data() + kSoundBlockStateSize, rest) != rest
         || !ReadSoundBlock(payload.data(), payload.size(), block)) {
         ReportDamagedBlock(header);
         return -1;
@@ -133,6 +133,6 @@ int32_t cKestruneSound::LoadBlock(int file, SavegameBlockHeader& header)
         if (index >= 0 && channels.data[index].sample)
             FSOUND_SetCurrentPosition(channels.data[index].channel, saved.position);
     }
-    ReadSavegameBlockHeader(file, header);
+    file.NextHeader(header);
     return 0;
 }

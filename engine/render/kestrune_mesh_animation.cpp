@@ -202,12 +202,12 @@ void cKestruneMeshAnimation::SaveBlock(int out) const
     _write(out, bytes.data(), static_cast<unsigned>(bytes.size()));
 }
 
-void cKestruneMeshAnimation::LoadBlock(SavegameBlockHeader& header, int in, uint8_t restart)
+void cKestruneMeshAnimation::LoadBlock(SavegameBlockHeader& header, SavegameReader& in, uint8_t restart)
 {
     if (!CheckSavegameBlockTag(header, "MAN"))
         return;
     uint8_t bytes[kBlockSize] = {};
-    _read(in, bytes, sizeof bytes);
+    in.Read(bytes, sizeof bytes);
     DatafileByteReader reader(bytes, sizeof bytes);
     const int32_t storedPlaying = reader.I32();
     const int32_t storedLoop = reader.I32();
@@ -223,5 +223,5 @@ void cKestruneMeshAnimation::LoadBlock(SavegameBlockHeader& header, int in, uint
     // end time; any other stays unset rather than becoming the clock's time.
     const bool endTimeSet = storedPlaying && storedLoop == 0 && (storedFlags & kEaseOut) && !(storedFlags & kSecondSlot);
     endTime = endTimeSet ? secondsLeft + SpriteWorld().FrameSeconds() : 0.0f;
-    ReadSavegameBlockHeader(in, header);
+    in.NextHeader(header);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class cKestruneMeshSprite;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // One animation from its own ".gr2" file, played on one mesh sprite: on the
@@ -33,7 +34,7 @@ public:
     int32_t Free();
 
     void SaveBlock(int file) const;
-    void LoadBlock(SavegameBlockHeader& header, int file, uint8_t restart);
+    void LoadBlock(SavegameBlockHeader& header, SavegameReader& file, uint8_t restart);
 
     // Fields, in the engine's order.
     cKestruneMeshSprite* owner = nullptr;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class cKestruneMeshAnimation;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 struct MeshTextureRecord {
@@ -77,7 +78,7 @@ public:
     int32_t RefreshPosition();
 
     void SaveBlock(int file) const;
-    void LoadBlock(SavegameBlockHeader& header, int file);
+    void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
     void RestoreControlState();
 
     void ReadSync(const cString& speechName);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class cKestruneImage;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // One particle: a heap node of a singly linked list (malloc / free).
@@ -148,10 +149,10 @@ bool ReadFountainBlock(const uint8_t* data, size_t size, FountainParams& params)
 // Builds the effect a "PAR" block describes and reads the next block's header
 // into header. A block of another name is skipped by its length (null); a
 // damaged one is reported (null).
-cKestruneParticleSystem* LoadParticleBlock(int file, SavegameBlockHeader& header);
+cKestruneParticleSystem* LoadParticleBlock(SavegameReader& file, SavegameBlockHeader& header);
 // The savegame's side of the graphics object list: one block per effect in
 // list order (effects that keep nothing write none), and on reading, every
 // "PAR" block from the one in header on appended to the list, leaving the
 // first header of another tag in header. -1 when a write failed.
 int32_t SaveParticleBlocks(int file, const DynArray<cKestruneParticleSystem*>& objects);
-void LoadParticleBlocks(int file, SavegameBlockHeader& header, DynArray<cKestruneParticleSystem*>& objects);
+void LoadParticleBlocks(SavegameReader& file, SavegameBlockHeader& header, DynArray<cKestruneParticleSystem*>& objects);

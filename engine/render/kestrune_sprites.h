@@ -11,6 +11,7 @@
 
 class cKestruneImage;
 class cKestruneMeshSprite;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // One light of the scene, as scripts add it and the "SPR" block stores it.
@@ -96,7 +97,7 @@ public:
     void ApplyLunarAdjustment(D3DXMATRIX& world) const;
 
     void SaveBlock(int file) const;
-    void LoadBlock(SavegameBlockHeader& header, int file);
+    void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
 
     // Fields, in the engine's order.
     granny_camera camera{};

@@ -83,12 +83,12 @@ void cKestruneMeshSprite::SaveBlock(int out) const
         animation->SaveBlock(out);
 }
 
-void cKestruneMeshSprite::LoadBlock(SavegameBlockHeader& header, int in)
+void cKestruneMeshSprite::LoadBlock(SavegameBlockHeader& header, SavegameReader& in)
 {
     if (!CheckSavegameBlockTag(header, "MSP"))
         return;
     std::memset(savedState, 0, sizeof savedState);
-    _read(in, savedState, sizeof savedState);
+    in.Read(savedState, sizeof savedState);
     Load(cString(std::string(header.name, strnlen(header.name, sizeof header.name)).c_str()));
 
     DatafileByteReader reader(savedState, sizeof savedState);
@@ -106,7 +106,7 @@ void cKestruneMeshSprite::LoadBlock(SavegameBlockHeader& header, int in)
     shadowMode = reader.I32();
     cached = 0;
 
-    ReadSavegameBlockHeader(in, header);
+    in.NextHeader(header);
     if (!animationSaved || std::strncmp(header.tag, "MAN", 3) != 0)
         return;
     previousBaseAnimation = baseAnimation;

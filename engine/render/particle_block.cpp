@@ -84,7 +84,7 @@ bool ReadFountainBlock(const uint8_t* data, size_t size, FountainParams& p)
     return !reader.Failed();
 }
 
-cKestruneParticleSystem* LoadParticleBlock(int file, SavegameBlockHeader& header)
+cKestruneParticleSystem* LoadParticleBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
     if (!CheckSavegameBlockTag(header, "PAR"))
         return nullptr;
@@ -94,13 +94,13 @@ cKestruneParticleSystem* LoadParticleBlock(int file, SavegameBlockHeader& header
     cKestruneParticleSystem* effect = nullptr;
     if (!(snow || rain || fountain)) {
         // An effect this program does not know: step over it.
-        _lseek(file, static_cast<long>(header.length), kSeekCurrent);
+        file.SkipRest();
     } else if (header.length != expected) {
         ReportDamaged(header, name);
-        _lseek(file, static_cast<long>(header.length), kSeekCurrent);
+        file.SkipRest();
     } else {
         uint8_t payload[kWeatherBlockSize] = {};
-        if (_read(file, payload, expected) != static_cast<int>(expected)) {
+        if (file.Read(payload, expected) != expected) {
             ReportDamaged(header, name);
         } else if (fountain) {
             FountainParams params;
@@ -113,7 +113,7 @@ cKestruneParticleSystem* LoadParticleBlock(int file, SavegameBlockHeader& header
                           : new cKestruneWeatherRain(params);
         }
     }
-    ReadSavegameBlockHeader(file, header);
+    file.NextHeader(header);
     return effect;
 }
 
@@ -127,7 +127,7 @@ int32_t SaveParticleBlocks(int file, const DynArray<cKestruneParticleSystem*>& o
     return result;
 }
 
-void LoadParticleBlocks(int file, SavegameBlockHeader& header, DynArray<cKestruneParticleSystem*>& objects)
+void LoadParticleBlocks(SavegameReader& file, SavegameBlockHeader& header, DynArray<cKestruneParticleSystem*>& objects)
 {
     // Each block leaves the next header behind, so a file cut short ends the
     // walk with an empty header.

@@ -74,12 +74,12 @@ void cKestruneSprites::SaveBlock(int file) const
     _write(file, bytes.data(), static_cast<unsigned>(bytes.size()));
 }
 
-void cKestruneSprites::LoadBlock(SavegameBlockHeader& header, int file)
+void cKestruneSprites::LoadBlock(SavegameBlockHeader& header, SavegameReader& file)
 {
     if (!CheckSavegameBlockTag(header, "SPR"))
         return;
     uint8_t fixed[kBlockFixedSize];
-    if (header.length < kBlockFixedSize || _read(file, fixed, sizeof fixed) != static_cast<int>(sizeof fixed)) {
+    if (header.length < kBlockFixedSize || file.Read(fixed, sizeof fixed) != sizeof fixed) {
         ReportBadBlock(header);
         return;
     }
@@ -103,8 +103,7 @@ void cKestruneSprites::LoadBlock(SavegameBlockHeader& header, int file)
         return;
     }
     std::vector<uint8_t> records(static_cast<size_t>(count) * kLightRecordSize);
-    if (count > 0 && _read(file, records.data(), static_cast<unsigned>(records.size())) !=
-                         static_cast<int>(records.size())) {
+    if (count > 0 && file.Read(records.data(), static_cast<std::uint32_t>(records.size())) != records.size()) {
         ReportBadBlock(header);
         return;
     }
@@ -118,5 +117,5 @@ void cKestruneSprites::LoadBlock(SavegameBlockHeader& header, int file)
     DatafileByteReader lightReader(records.data(), records.size());
     for (int32_t i = 0; i < count; ++i)
         lights.Add(ReadLight(lightReader));
-    ReadSavegameBlockHeader(file, header);
+    file.NextHeader(header);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 struct ScriptBlockFrame;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // One saved execution point of a script, for re-entrant runs.
@@ -156,7 +157,7 @@ public:
     // the payload is damaged or does not fit this script's code; the script
     // is then left as it was. Either way the next header is left in header.
     void SaveBlock(int file, const char* name) const;
-    bool LoadBlock(int file, SavegameBlockHeader& header);
+    bool LoadBlock(SavegameReader& file, SavegameBlockHeader& header);
 
     // Fields, in the engine's order. pc and sp are offsets into code and stack.
     std::uint32_t pc = 0;

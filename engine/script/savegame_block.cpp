@@ -4,9 +4,21 @@
 #include "engine/base/engine_link.h"
 #include "platform/crt/crt_io.h"
 
+#include <algorithm>
 #include <cstring>
-#include <string>
-#include <vector>
+#include <utility>
+
+namespace {
+
+void DecodeHeader(const std::uint8_t* bytes, SavegameBlockHeader& header)
+{
+    DatafileByteReader reader(bytes, kSavegameBlockHeaderSize);
+    reader.Bytes(header.tag, sizeof header.tag);
+    reader.Bytes(header.name, sizeof header.name);
+    header.length = reader.U32();
+}
+
+} // namespace
 
 bool WriteSavegameBlockHeader(int file, const char* tag, const char* name, std::uint32_t length)
 {
@@ -26,10 +38,7 @@ bool ReadSavegameBlockHeader(int file, SavegameBlockHeader& header)
     header = SavegameBlockHeader{};
     if (_read(file, bytes, sizeof bytes) != static_cast<int>(sizeof bytes))
         return false;
-    DatafileByteReader reader(bytes, sizeof bytes);
-    reader.Bytes(header.tag, sizeof header.tag);
-    reader.Bytes(header.name, sizeof header.name);
-    header.length = reader.U32();
+    DecodeHeader(bytes, header);
     return true;
 }
 
@@ -42,4 +51,103 @@ bool CheckSavegameBlockTag(const SavegameBlockHeader& header, const char* tag)
     const std::string where(header.name, strnlen(header.name, sizeof header.name));
     ReportError(module.c_str(), where.c_str(), 1, "Savegame block type or version mismatch.");
     return false;
+}
+
+SavegameReader::SavegameReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+SavegameReader::SavegameReader(std::vector<std::uint8_t> bytes)
+    : owned_(std::move(bytes)), data_(owned_.data()), size_(owned_.size())
+{
+}
+
+SavegameReader::SavegameReader(std::vector<std::uint8_t> bytes, const SavegameBlockHeader& current)
+    : owned_(std::move(bytes)), data_(owned_.data()), size_(owned_.size()), current_(current)
+{
+    end_ = std::min<std::size_t>(current.length, size_);
+    if (end_ < current.length)
+        NoteFault("block " + CurrentTag() + " is longer than the rest of the file");
+}
+
+bool SavegameReader::NextHeader(SavegameBlockHeader& header)
+{
+    if (pos_ != end_)
+        NoteFault("block " + CurrentTag() + " was read for " + std::to_string(current_.length - Left()) + " of its "
+                  + std::to_string(current_.length) + " bytes");
+    pos_ = end_;
+    header = SavegameBlockHeader{};
+    current_ = header;
+    if (size_ - pos_ < kSavegameBlockHeaderSize)
+        return false;
+    SavegameBlockHeader next;
+    DecodeHeader(data_ + pos_, next);
+    if (next.length > size_ - pos_ - kSavegameBlockHeaderSize) {
+        current_ = next;
+        NoteFault("block " + CurrentTag() + " is longer than the rest of the file");
+        current_ = header;
+        return false;
+    }
+    pos_ += kSavegameBlockHeaderSize;
+    end_ = pos_ + next.length;
+    current_ = next;
+    header = next;
+    return true;
+}
+
+std::uint32_t SavegameReader::Read(void* out, std::uint32_t count)
+{
+    const std::uint32_t taken = std::min(count, Left());
+    if (taken > 0)
+        std::memcpy(out, data_ + pos_, taken);
+    pos_ += taken;
+    if (taken < count) {
+        std::memset(static_cast<std::uint8_t*>(out) + taken, 0, count - taken);
+        NoteFault("the reader of block " + CurrentTag() + " wanted more than its " + std::to_string(current_.length)
+                  + " bytes");
+    }
+    return taken;
+}
+
+std::vector<std::uint8_t> SavegameReader::Rest()
+{
+    std::vector<std::uint8_t> rest(data_ + pos_, data_ + end_);
+    pos_ = end_;
+    return rest;
+}
+
+void SavegameReader::SkipRest() { pos_ = end_; }
+
+bool SavegameReader::ReadFollowing(void* out, std::size_t count)
+{
+    if (pos_ != end_ || count > size_ - pos_) {
+        std::memset(out, 0, count);
+        NoteFault("the records after block " + CurrentTag() + " run past the file");
+        return false;
+    }
+    if (count > 0)
+        std::memcpy(out, data_ + pos_, count);
+    pos_ += count;
+    end_ = pos_;
+    return true;
+}
+
+bool SavegameReader::SkipFollowing(std::uint64_t count)
+{
+    if (pos_ != end_ || count > size_ - pos_) {
+        NoteFault("the records after block " + CurrentTag() + " run past the file");
+        return false;
+    }
+    pos_ += static_cast<std::size_t>(count);
+    end_ = pos_;
+    return true;
+}
+
+void SavegameReader::NoteFault(const std::string& why)
+{
+    if (fault_.empty())
+        fault_ = why;
+}
+
+std::string SavegameReader::CurrentTag() const
+{
+    return std::string(current_.tag, strnlen(current_.tag, sizeof current_.tag));
 }

@@ -146,16 +146,15 @@ void cKestruneScript::SaveBlock(int file, const char* name) const
     _write(file, payload.data(), static_cast<unsigned>(payload.size()));
 }
 
-bool cKestruneScript::LoadBlock(int file, SavegameBlockHeader& header)
+bool cKestruneScript::LoadBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
     if (!CheckSavegameBlockTag(header, "SCR"))
         return false;
-    std::vector<std::uint8_t> payload(header.length);
+    const std::vector<std::uint8_t> payload = file.Rest();
     ScriptBlock block;
-    const bool read = _read(file, payload.data(), header.length) == static_cast<int>(header.length)
-        && ReadScriptBlock(payload.data(), payload.size(), block) && ScriptBlockFits(block, *this);
+    const bool read = ReadScriptBlock(payload.data(), payload.size(), block) && ScriptBlockFits(block, *this);
     if (read)
         RestoreScriptBlock(block, *this);
-    ReadSavegameBlockHeader(file, header);
+    file.NextHeader(header);
     return read;
 }

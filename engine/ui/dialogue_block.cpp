@@ -2,7 +2,6 @@
 
 #include "engine/base/datafile_bytes.h"
 #include "engine/script/savegame_block.h"
-#include "engine/ui/ui_block.h"
 #include "platform/crt/crt_io.h"
 
 namespace {
@@ -55,11 +54,11 @@ void cKestruneDialogue::ReadPayload(const uint8_t* bytes, size_t size)
     chosenRecord = static_cast<int32_t>(records.size()) - 1;
 }
 
-void cKestruneDialogue::LoadBlock(SavegameBlockHeader& header, int file)
+void cKestruneDialogue::LoadBlock(SavegameBlockHeader& header, SavegameReader& file)
 {
     if (!CheckSavegameBlockTag(header, "DLG"))
         return;
-    const std::vector<uint8_t> payload = ReadBlockPayload(file, header);
+    const std::vector<uint8_t> payload = file.Rest();
     ReadPayload(payload.data(), payload.size());
-    ReadSavegameBlockHeader(file, header);
+    file.NextHeader(header);
 }

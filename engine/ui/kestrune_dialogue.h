@@ -12,6 +12,7 @@
 #include <vector>
 
 class cKestruneScript;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // One offered option line. Its text object is reached by handle: leaving a
@@ -77,7 +78,7 @@ public:
     const KestruneScreenVertex* TakeHighlight();
 
     void SaveBlock(int file) const;
-    void LoadBlock(SavegameBlockHeader& header, int file);
+    void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
     // The payload alone (fuzzing and tests).
     void ReadPayload(const uint8_t* bytes, size_t size);
 

@@ -7,7 +7,6 @@
 #include "engine/render/kestrune_image.h"
 #include "engine/script/kestrune_script.h"
 #include "engine/script/savegame_block.h"
-#include "engine/ui/ui_block.h"
 #include "engine/ui/ui_host.h"
 #include "engine/world/kestrune_gameplay.h"
 #include "engine/world/world_host.h"
@@ -511,11 +510,11 @@ void cKestruneInventory::ReadPayload(const uint8_t* bytes, size_t size)
     RestoreFromList(list, kShownCount);
 }
 
-void cKestruneInventory::LoadBlock(SavegameBlockHeader& header, int file)
+void cKestruneInventory::LoadBlock(SavegameBlockHeader& header, SavegameReader& file)
 {
     if (!CheckSavegameBlockTag(header, "INV"))
         return;
-    const std::vector<uint8_t> payload = ReadBlockPayload(file, header);
+    const std::vector<uint8_t> payload = file.Rest();
     ReadPayload(payload.data(), payload.size());
-    ReadSavegameBlockHeader(file, header);
+    file.NextHeader(header);
 }

@@ -9,6 +9,7 @@ class cKestruneGameplay;
 class cKestruneImage;
 class cKestruneScript;
 struct ProjectHeader;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // One of the project's items: its offsets in the packed entry "inventory",
@@ -71,10 +72,11 @@ public:
     // The number of present items.
     int32_t PresentCount() const;
 
-    // The "INV" savegame block on a C run-time descriptor; LoadBlock takes the
-    // header its caller has read and leaves the next block's header in it.
+    // The "INV" savegame block, written to a C run-time descriptor and read
+    // through the savegame reader; LoadBlock takes the header its caller has
+    // read and leaves the next block's header in it.
     void SaveBlock(int file) const;
-    void LoadBlock(SavegameBlockHeader& header, int file);
+    void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
     // The payload alone (fuzzing and tests).
     void ReadPayload(const uint8_t* bytes, size_t size);
 

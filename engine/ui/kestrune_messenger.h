@@ -9,6 +9,7 @@
 #include <vector>
 
 class cKestruneImage;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // One person the player can call.
@@ -51,7 +52,7 @@ public:
     int32_t Render();
 
     void SaveBlock(int file) const;
-    void LoadBlock(SavegameBlockHeader& header, int file);
+    void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
     // The payload alone (fuzzing and tests): whole records only.
     void ReadPayload(const uint8_t* bytes, size_t size);
 

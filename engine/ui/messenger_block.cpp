@@ -2,7 +2,7 @@
 
 #include "engine/base/datafile_bytes.h"
 #include "engine/script/savegame_block.h"
-#include "engine/ui/ui_block.h"
+#include "engine/world/savegame_payloads.h"
 #include "platform/crt/crt_io.h"
 
 void cKestruneMessenger::SaveBlock(int file) const
@@ -33,11 +33,14 @@ void cKestruneMessenger::ReadPayload(const uint8_t* bytes, size_t size)
     }
 }
 
-void cKestruneMessenger::LoadBlock(SavegameBlockHeader& header, int file)
+// The whole-file check judges the block's length by this size.
+static_assert(cKestruneMessenger::kRecordSize == kSavedContactRecordSize);
+
+void cKestruneMessenger::LoadBlock(SavegameBlockHeader& header, SavegameReader& file)
 {
     if (!CheckSavegameBlockTag(header, "MSN"))
         return;
-    const std::vector<uint8_t> payload = ReadBlockPayload(file, header);
+    const std::vector<uint8_t> payload = file.Rest();
     ReadPayload(payload.data(), payload.size());
-    ReadSavegameBlockHeader(file, header);
+    file.NextHeader(header);
 }

@@ -24,7 +24,7 @@ void WriteEntries(DatafileByteWriter& writer, const DynArray<IdleAnimation>& lis
     }
 }
 
-bool ReadEntries(int file, std::uint32_t count, DynArray<IdleAnimation>& list)
+bool ReadEntries(SavegameReader& file, std::uint32_t count, DynArray<IdleAnimation>& list)
 {
     list.count = 0;
     std::vector<std::uint8_t> bytes;
@@ -98,7 +98,7 @@ void cKestruneCharacter::SaveBlock(int file, const char* name) const
         slot2->SaveBlock(file);
 }
 
-bool cKestruneCharacter::LoadBlock(int file, SavegameBlockHeader& header, bool registerHotspot)
+bool cKestruneCharacter::LoadBlock(SavegameReader& file, SavegameBlockHeader& header, bool registerHotspot)
 {
     if (!CheckSavegameBlockTag(header, "CHR"))
         return Unreadable(header);
@@ -150,7 +150,7 @@ bool cKestruneCharacter::LoadBlock(int file, SavegameBlockHeader& header, bool r
     ReleaseLinkedObject();
     delete controller;
     controller = nullptr;
-    const bool readNext = ReadSavegameBlockHeader(file, header);
+    const bool readNext = file.NextHeader(header);
     if (readNext && IsWorldBlock(header, "MSP")) {
         delete model;
         model = new cKestruneMeshSprite();
@@ -168,8 +168,8 @@ bool cKestruneCharacter::LoadBlock(int file, SavegameBlockHeader& header, bool r
         if (controller->typeId == controllerType) {
             controller->LoadBlock(file, header);
         } else {
-            _lseek(file, static_cast<long>(header.length), SEEK_CUR);
-            ReadSavegameBlockHeader(file, header);
+            file.SkipRest();
+            file.NextHeader(header);
         }
     }
     if (hadSlot1 && IsWorldBlock(header, "MAN")) {

@@ -80,7 +80,7 @@ void RunArrivalEvent(cScriptRef& script, cString& name, cKestruneHotspot*& hotsp
         target->Run(function.GetText());
 }
 
-bool ReadControllerPayload(int file, SavegameBlockHeader& header, const char* blockName, std::uint32_t minimum,
+bool ReadControllerPayload(SavegameReader& file, SavegameBlockHeader& header, const char* blockName, std::uint32_t minimum,
                            std::uint32_t limit, std::vector<std::uint8_t>& payload)
 {
     if (!CheckSavegameBlockTag(header, "PCR")) {

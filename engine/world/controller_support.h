@@ -13,6 +13,7 @@ class cKestruneMeshAnimation;
 class cKestruneMeshSprite;
 class cKestruneScript;
 class cString;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // Pieces the kinds of player controller share: their looping cycles, the
@@ -48,5 +49,5 @@ constexpr std::uint32_t kMaxSavedPathRecords = 100000;
 // Reads a "PCR" block's payload of at least minimum and at most limit bytes.
 // A wrong tag, a stated length out of range or a short file is reported as a
 // block mismatch and leaves an empty header, so the caller reads no further.
-bool ReadControllerPayload(int file, SavegameBlockHeader& header, const char* blockName, std::uint32_t minimum,
+bool ReadControllerPayload(SavegameReader& file, SavegameBlockHeader& header, const char* blockName, std::uint32_t minimum,
                            std::uint32_t limit, std::vector<std::uint8_t>& payload);

@@ -152,11 +152,6 @@ std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
         delete scene;
         return Refuse(fileName, "the scene script does not match");
     }
-    const int file = _open(fileName, _O_RDONLY | _O_BINARY);
-    if (file < 0) {
-        delete scene;
-        return -1;
-    }
 
     // Everything that can be judged beforehand has been: from here on the
     // running game is replaced.
@@ -183,17 +178,22 @@ std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
     gameState = info.gameState;
     gameState2 = info.gameState2;
 
+    // The owners read the very bytes that were checked, each block through
+    // a window of its stated length.
+    SavegameReader reader(bytes.data() + contents.ownerBlocks, bytes.size() - contents.ownerBlocks);
     SavegameBlockHeader header;
-    _lseek(file, static_cast<long>(contents.ownerBlocks), SEEK_SET);
-    ReadSavegameBlockHeader(file, header);
+    reader.NextHeader(header);
     for (int owner = 0; owner < kSavegameOwnerCount; ++owner) {
         const auto which = static_cast<SavegameOwner>(owner);
         if (std::strncmp(header.tag, SavegameOwnerTag(which), 4) == 0)
-            host.LoadBlock(which, file, header);
+            host.LoadBlock(which, reader, header);
     }
-    // A read past the end leaves a zeroed header, which ends the list.
     while (std::strncmp(header.tag, "PAR", 4) == 0)
-        host.LoadEffect(file, header);
-    _close(file);
+        host.LoadEffect(reader, header);
+    // The check above gives every block the length its owner reads, so this
+    // holds for any file it passed; an owner that disagrees with it is a
+    // fault of this program, said as loudly as a damaged file.
+    if (reader.Faulty() || std::strncmp(header.tag, "END", 4) != 0)
+        return Refuse(fileName, reader.Faulty() ? reader.Fault() : "its blocks did not end with END");
     return 0;
 }

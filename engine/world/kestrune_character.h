@@ -11,6 +11,7 @@ class cKestruneMeshSprite;
 class cKestruneMeshAnimation;
 class cKestrunePlayerControl;
 class cKestruneScript;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 struct IdleAnimation {
@@ -55,7 +56,7 @@ public:
     // block after them in header. False when the tag is wrong (reported) or
     // the file is short. A throw-away reader (an unmatched block) passes
     // registerHotspot false, so it leaves the scene's hotspots alone.
-    bool LoadBlock(int file, SavegameBlockHeader& header, bool registerHotspot = true);
+    bool LoadBlock(SavegameReader& file, SavegameBlockHeader& header, bool registerHotspot = true);
 
     ObjectHandle Handle() const { return entry_.Handle(); }
 

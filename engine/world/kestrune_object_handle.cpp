@@ -64,16 +64,15 @@ void cKestruneObjectHandle::SaveBlock(int file, const char* blockName) const
     _write(file, payload.data(), static_cast<unsigned>(payload.size()));
 }
 
-bool cKestruneObjectHandle::LoadBlock(int file, SavegameBlockHeader& header)
+bool cKestruneObjectHandle::LoadBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
     if (!CheckSavegameBlockTag(header, "OBJ"))
         return false;
     std::uint8_t payload[kPayloadSize];
-    if (_read(file, payload, sizeof payload) != static_cast<int>(sizeof payload))
+    if (file.Read(payload, sizeof payload) != sizeof payload)
         return false;
     // A longer payload (a later writer's) is passed over, not read as headers.
-    if (header.length > kPayloadSize)
-        _lseek(file, static_cast<long>(header.length - kPayloadSize), SEEK_CUR);
+    file.SkipRest();
     DatafileByteReader reader(payload, sizeof payload);
     const std::int32_t storedIndex = reader.I32();
     // At most 63 characters of the 64-byte field: it may lack a terminator.
@@ -88,5 +87,5 @@ bool cKestruneObjectHandle::LoadBlock(int file, SavegameBlockHeader& header)
     destY = reader.F32();
     dirX = reader.F32();
     dirZ = reader.F32();
-    return ReadSavegameBlockHeader(file, header);
+    return file.NextHeader(header);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class cKestruneScene;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // What a script variable of class cObject holds: a clickable object of its
@@ -35,7 +36,7 @@ public:
     void SaveBlock(int file, const char* name) const;
     // Reads the payload and then the next block header over header; false
     // when the tag is wrong (reported) or the file is short.
-    bool LoadBlock(int file, SavegameBlockHeader& header);
+    bool LoadBlock(SavegameReader& file, SavegameBlockHeader& header);
 
     ObjectHandle Handle() const { return entry_.Handle(); }
 

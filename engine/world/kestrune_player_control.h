@@ -9,6 +9,7 @@ class cKestruneCharacter;
 class cKestruneHotspot;
 class cKestruneScript;
 class cString;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // How a character's model is placed, turned, moved and animated while it
@@ -49,7 +50,7 @@ public:
     // second and first rows).
     virtual void GetAxes(float out1[3], float out2[3]);
     virtual void SaveBlock(int) {}
-    virtual void LoadBlock(int, SavegameBlockHeader&) {}
+    virtual void LoadBlock(SavegameReader&, SavegameBlockHeader&) {}
     // The set-up natives' names (up to three) for a newly installed controller.
     virtual void Setup(const cString*) {}
 

@@ -47,11 +47,6 @@ std::string BlockName(const SavegameBlockHeader& header)
     return std::string(header.name, strnlen(header.name, sizeof header.name));
 }
 
-void SkipBlock(int file, SavegameBlockHeader& header)
-{
-    _lseek(file, static_cast<long>(header.length), SEEK_CUR);
-}
-
 } // namespace
 
 cKestruneScene::cKestruneScene()
@@ -407,12 +402,12 @@ void cKestruneScene::SaveBlock(int file) const
     }
 }
 
-void cKestruneScene::LoadBlock(int file, SavegameBlockHeader& blockHeader)
+void cKestruneScene::LoadBlock(SavegameReader& file, SavegameBlockHeader& blockHeader)
 {
     if (!CheckSavegameBlockTag(blockHeader, "SCN"))
         return;
     std::uint8_t fixed[kPayloadFixedSize];
-    if (_read(file, fixed, sizeof fixed) != static_cast<int>(sizeof fixed))
+    if (file.Read(fixed, sizeof fixed) != sizeof fixed)
         return;
     DatafileByteReader reader(fixed, sizeof fixed);
     reader.Take(64);
@@ -426,21 +421,21 @@ void cKestruneScene::LoadBlock(int file, SavegameBlockHeader& blockHeader)
     // The counts must fit the length the block was written with, and the
     // records they count must be in the file.
     const std::uint64_t expected = (std::uint64_t{stack} + std::uint64_t{savedLayers} * 40) * 4 + kPayloadFixedSize;
-    if (expected > blockHeader.length || expected - kPayloadFixedSize > WorldBytesLeft(file)) {
+    if (expected != blockHeader.length) {
         ReportError("SCN", BlockName(blockHeader).c_str(), 1, "Savegame block type or version mismatch.");
         return;
     }
     std::vector<std::uint32_t> stackTokens(stack);
     for (std::uint32_t& token : stackTokens) {
         std::uint8_t bytes[4];
-        if (_read(file, bytes, 4) != 4)
+        if (file.Read(bytes, 4) != 4)
             return;
         token = DatafileByteReader(bytes, 4).U32();
     }
     std::vector<std::uint32_t> layerTokens(static_cast<std::size_t>(layers.count), 0);
     for (std::uint32_t i = 0; i < savedLayers; ++i) {
         std::uint8_t record[cKestruneEnvironmentLayer::kStateRecordSize];
-        if (_read(file, record, sizeof record) != static_cast<int>(sizeof record))
+        if (file.Read(record, sizeof record) != sizeof record)
             return;
         if (i < static_cast<std::uint32_t>(layers.count))
             layerTokens[i] = layers.data[i]->LoadState(record);
@@ -450,7 +445,7 @@ void cKestruneScene::LoadBlock(int file, SavegameBlockHeader& blockHeader)
     std::map<std::string, int> viewsSeen;
     for (std::uint32_t i = 0; i < savedViews; ++i) {
         SavegameBlockHeader viewHeader;
-        if (!ReadSavegameBlockHeader(file, viewHeader) || !CheckSavegameBlockTag(viewHeader, "VIE"))
+        if (!file.NextHeader(viewHeader) || !CheckSavegameBlockTag(viewHeader, "VIE"))
             return;
         const std::string name = BlockName(viewHeader);
         int skip = viewsSeen[name]++;
@@ -462,7 +457,7 @@ void cKestruneScene::LoadBlock(int file, SavegameBlockHeader& blockHeader)
         if (target)
             target->LoadBlock(file, viewHeader);
         else
-            SkipBlock(file, viewHeader);
+            file.SkipRest();
     }
 
     for (std::int32_t i = 0; i < layers.count; ++i)
@@ -481,7 +476,7 @@ void cKestruneScene::LoadBlock(int file, SavegameBlockHeader& blockHeader)
     // Each block reader leaves the next block's header in blockHeader. The
     // i-th OBJ block of a name goes to the i-th cObject variable of that name.
     std::map<std::string, int> objectsSeen;
-    bool more = ReadSavegameBlockHeader(file, blockHeader);
+    bool more = file.NextHeader(blockHeader);
     while (more && (Tagged(blockHeader, "CHR") || Tagged(blockHeader, "OBJ"))) {
         const std::string name = BlockName(blockHeader);
         const bool character = Tagged(blockHeader, "CHR");
@@ -502,8 +497,8 @@ void cKestruneScene::LoadBlock(int file, SavegameBlockHeader& blockHeader)
             target->object = handle->Handle();
             more = handle->LoadBlock(file, blockHeader);
         } else {
-            SkipBlock(file, blockHeader);
-            more = ReadSavegameBlockHeader(file, blockHeader);
+            file.SkipRest();
+            more = file.NextHeader(blockHeader);
         }
     }
     inDetailView = savedDetail;

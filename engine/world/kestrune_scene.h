@@ -13,6 +13,7 @@ class cKestruneEnvironmentLayer;
 class cKestruneHotspot;
 class cKestruneCharacter;
 class cKestruneObjectHandle;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // A room of the game: its views, environment layers, hotspots, the
@@ -50,7 +51,7 @@ public:
 
     void SaveBlock(int file) const;
     // Leaves in header the block that follows the SCN block's nested blocks.
-    void LoadBlock(int file, SavegameBlockHeader& header);
+    void LoadBlock(SavegameReader& file, SavegameBlockHeader& header);
 
     // A new script object handle of this scene, owned by it.
     cKestruneObjectHandle* CreateObjectHandle();

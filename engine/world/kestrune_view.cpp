@@ -248,13 +248,9 @@ void cKestruneView::SaveBlock(int file, std::uint32_t saveToken) const
     _write(file, payload.data(), static_cast<unsigned>(payload.size()));
 }
 
-void cKestruneView::LoadBlock(int file, const SavegameBlockHeader& blockHeader)
+void cKestruneView::LoadBlock(SavegameReader& file, const SavegameBlockHeader& blockHeader)
 {
-    // A stated length past the end of the file is damage, not a size to
-    // allocate.
-    std::vector<std::uint8_t> payload;
-    if (!ReadWorldBlockPayload(file, blockHeader, WorldBytesLeft(file), payload))
-        return;
+    const std::vector<std::uint8_t> payload = file.Rest();
     DatafileByteReader reader(payload.data(), payload.size());
     token = reader.U32();
     const std::int32_t mirrorIndex = reader.I32();

@@ -9,6 +9,7 @@
 #include <string>
 
 class cKestruneImage;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // One 16-byte mirror record as held (set by the output natives).
@@ -50,7 +51,7 @@ public:
     // The "VIE" block; token is the value this view is known by in the save.
     void SaveBlock(int file, std::uint32_t saveToken) const;
     // Reads the payload of the block whose header the scene has read.
-    void LoadBlock(int file, const SavegameBlockHeader& blockHeader);
+    void LoadBlock(SavegameReader& file, const SavegameBlockHeader& blockHeader);
 
     // Fields, in the engine's order.
     ViewHeader header;

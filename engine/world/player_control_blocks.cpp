@@ -41,7 +41,7 @@ void cKestrunePlayerControlZodiac::SaveBlock(int file)
     WriteWorldBlock(file, "PCR", kZodiacBlock, payload, kPayloadSize);
 }
 
-void cKestrunePlayerControlZodiac::LoadBlock(int file, SavegameBlockHeader& header)
+void cKestrunePlayerControlZodiac::LoadBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
     std::vector<std::uint8_t> payload;
     if (!ReadControllerPayload(file, header, kZodiacBlock, kPayloadSize, kPayloadSize, payload))
@@ -71,7 +71,7 @@ void cKestrunePlayerControlZodiac::LoadBlock(int file, SavegameBlockHeader& head
     // A boat saved under way (moving, or with its event still to run) goes
     // on after loading.
     walking = speed > 0.0f || eventScript ? 1 : 0;
-    ReadSavegameBlockHeader(file, header);
+    file.NextHeader(header);
 }
 
 void cKestrunePlayerControlDiver::SaveBlock(int file)
@@ -85,7 +85,7 @@ void cKestrunePlayerControlDiver::SaveBlock(int file)
         swimCycle->SaveBlock(file);
 }
 
-void cKestrunePlayerControlDiver::LoadBlock(int file, SavegameBlockHeader& header)
+void cKestrunePlayerControlDiver::LoadBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
     std::vector<std::uint8_t> payload;
     const std::uint32_t minimum = kNameSize + cKestruneWalkMap::kSaveRecordSize;
@@ -103,7 +103,7 @@ void cKestrunePlayerControlDiver::LoadBlock(int file, SavegameBlockHeader& heade
     walking = walkMap.RecordCount() > 1 ? 1 : 0;
     const cString names[3] = {name, "", ""};
     Setup(names);
-    ReadSavegameBlockHeader(file, header);
+    file.NextHeader(header);
     // A saved swim cycle wrote its block after this one; it is read even when
     // the cycle's resource is gone now, so it is not taken for the
     // character's own animation.
@@ -112,19 +112,19 @@ void cKestrunePlayerControlDiver::LoadBlock(int file, SavegameBlockHeader& heade
     if (swimCycle) {
         swimCycle->LoadBlock(header, file, 1);
     } else {
-        _lseek(file, static_cast<long>(header.length), SEEK_CUR);
-        ReadSavegameBlockHeader(file, header);
+        file.SkipRest();
+        file.NextHeader(header);
     }
 }
 
 void cKestrunePlayerControlInfobot::SaveBlock(int file) { WriteWorldBlock(file, "PCR", kInfobotBlock, {}, 0); }
 
-void cKestrunePlayerControlInfobot::LoadBlock(int file, SavegameBlockHeader& header)
+void cKestrunePlayerControlInfobot::LoadBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
     std::vector<std::uint8_t> payload;
     if (!ReadControllerPayload(file, header, kInfobotBlock, 0, 0, payload))
         return;
     // The motor channel came back with the sound block.
     motorSound.Adopt(kMotorTag);
-    ReadSavegameBlockHeader(file, header);
+    file.NextHeader(header);
 }

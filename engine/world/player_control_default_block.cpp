@@ -24,7 +24,7 @@ void cKestrunePlayerControlDefault::SaveBlock(int file)
     WriteWorldBlock(file, "PCR", kBlockName, payload, static_cast<std::uint32_t>(payload.size()));
 }
 
-void cKestrunePlayerControlDefault::LoadBlock(int file, SavegameBlockHeader& header)
+void cKestrunePlayerControlDefault::LoadBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
     std::vector<std::uint8_t> payload;
     const std::uint32_t limit =
@@ -44,5 +44,5 @@ void cKestrunePlayerControlDefault::LoadBlock(int file, SavegameBlockHeader& hea
     SetWalkNRunCycle(walk, run);
     SetStairCycles(stairs);
     walkSpeedFactor = speed;
-    ReadSavegameBlockHeader(file, header);
+    file.NextHeader(header);
 }

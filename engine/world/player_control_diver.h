@@ -29,7 +29,7 @@ public:
     void StopCycles() override;
     void ResetWalk() override;
     void SaveBlock(int file) override;
-    void LoadBlock(int file, SavegameBlockHeader& header) override;
+    void LoadBlock(SavegameReader& file, SavegameBlockHeader& header) override;
 
     // Fields, in the engine's order.
     cKestruneWalkMap walkMap{this};

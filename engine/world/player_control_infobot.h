@@ -17,7 +17,7 @@ public:
     void Update() override;
     void Submit(DynArray<RenderQueueEntry>& queue) override;
     void SaveBlock(int file) override;
-    void LoadBlock(int file, SavegameBlockHeader& header) override;
+    void LoadBlock(SavegameReader& file, SavegameBlockHeader& header) override;
 
     // Fields, in the engine's order.
     std::uint8_t turning = 0;

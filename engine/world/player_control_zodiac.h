@@ -36,7 +36,7 @@ public:
     void BindWalkMap() override;
     void SetRotation(float a, float b, float c) override;
     void SaveBlock(int file) override;
-    void LoadBlock(int file, SavegameBlockHeader& header) override;
+    void LoadBlock(SavegameReader& file, SavegameBlockHeader& header) override;
 
     // Fields, in the engine's order.
     cKestruneMeshAnimation* turnA = nullptr;

@@ -1,13 +1,8 @@
 #include "engine/world/savegame_file.h"
 
-#include "engine/audio/sound_block.h"
 #include "engine/base/datafile_bytes.h"
-#include "engine/render/kestrune_particles.h"
-#include "engine/render/kestrune_sprites.h"
 #include "engine/script/savegame_block.h"
 #include "engine/script/savegame_value.h"
-#include "engine/world/kestrune_character.h"
-#include "engine/world/kestrune_scene.h"
 #include "engine/world/savegame_payloads.h"
 #include "platform/crt/crt_io.h"
 #include "platform/win32/kernel/files.h"
@@ -30,8 +25,6 @@ constexpr int kRankCharacter = 1;
 constexpr int kRankScene = 7;
 constexpr int kRankEffect = 8;
 constexpr int kRankEnd = 9;
-// Where a CHR payload counts its idle animations and its second list.
-constexpr std::size_t kCharacterCountsOffset = 260;
 // Blocks that only follow inside a character ("CHR") or a scene ("SCN").
 const char* const kCharacterParts[] = {"MSP", "PCR", "MAN"};
 const char* const kSceneParts[] = {"VIE", "OBJ", "CHR"};
@@ -118,55 +111,24 @@ bool CheckScript(const Block& block, const char* name, ScriptBlock& script, std:
     return true;
 }
 
-// The payloads whose counts this layer can check against their length.
 bool CheckPayload(const Block& block, std::string& why)
 {
-    bool fits = true;
-    if (Is(block.header, "SND")) {
-        fits = SoundBlockLength(block.payload, block.header.length) == block.header.length;
-    } else if (Is(block.header, "SCN")) {
-        DatafileByteReader reader(block.payload, block.header.length);
-        reader.Take(cKestruneScene::kPayloadFixedSize - 8);
-        const std::uint64_t stack = reader.U32();
-        const std::uint64_t layers = reader.U32();
-        fits = !reader.Failed() && (stack + layers * 40) * 4 + cKestruneScene::kPayloadFixedSize == block.header.length;
-    } else if (Is(block.header, "SPR")) {
-        // The light count stands just before the lunar flag and its padding.
-        DatafileByteReader reader(block.payload, block.header.length);
-        reader.Take(cKestruneSprites::kBlockFixedSize - 8);
-        const std::int64_t lights = reader.I32();
-        fits = !reader.Failed() && lights >= 0
-            && cKestruneSprites::kBlockFixedSize + std::uint64_t(lights) * kLightRecordSize == block.header.length;
-    } else if (Is(block.header, "PAR")) {
-        // Effects of unknown names are passed over by their length.
-        const std::string name(block.header.name, strnlen(block.header.name, kNameSize));
-        if (name == "Fountain")
-            fits = block.header.length == kFountainBlockSize;
-        else if (name == "WeatherSnow" || name == "WeatherRain")
-            fits = block.header.length == kWeatherBlockSize;
-    }
-    if (!OwnerPayloadFits(block.header, block.payload))
-        fits = false;
-    if (!fits)
-        why = std::string("block ") + std::string(block.header.tag, 3) + " does not match its counts";
-    return fits;
+    if (OwnerPayloadFits(block.header, block.payload))
+        return true;
+    why = "block " + std::string(block.header.tag, strnlen(block.header.tag, 4)) + " does not match its counts";
+    return false;
 }
 
 // A character's idle animations and the entries of its second list follow
 // its payload, outside the length its header states.
 bool SkipCharacterEntries(DatafileByteReader& reader, const Block& block, std::string& why)
 {
-    // A block too short to count its entries is left to the character's
-    // own reader, which refuses it.
-    if (block.header.length < cKestruneCharacter::kPayloadSize)
-        return true;
-    DatafileByteReader counts(block.payload + kCharacterCountsOffset, 8);
-    const std::uint64_t entries = std::uint64_t{counts.U32()} + counts.U32();
-    if (entries * cKestruneCharacter::kIdleEntrySize > reader.Remaining()) {
+    const std::uint64_t bytes = SavedCharacterEntryBytes(block.payload, block.header.length);
+    if (bytes > reader.Remaining()) {
         why = "the CHR block's animation entries run past the file";
         return false;
     }
-    reader.Take(static_cast<std::size_t>(entries * cKestruneCharacter::kIdleEntrySize));
+    reader.Take(static_cast<std::size_t>(bytes));
     return true;
 }
 
@@ -264,6 +226,10 @@ bool CheckSavegame(const std::uint8_t* data, std::size_t size, SavegameContents&
     Block block;
     if (!NextBlock(reader, block, why) || !Expect(block, "VLS", why))
         return false;
+    if (block.header.length != 0) {
+        why = "block VLS does not match its counts";
+        return false;
+    }
     if (!NextBlock(reader, block, why) || !Expect(block, "INF", why) || !CheckInfo(block, contents, why))
         return false;
     if (!NextBlock(reader, block, why) || !CheckScript(block, "$project$", contents.projectScript, why))

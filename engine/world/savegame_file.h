@@ -41,12 +41,12 @@ struct SavegameContents {
     std::size_t ownerBlocks = 0;
 };
 
-// Checks every block header, the order of the blocks, and every payload whose
-// counts say its length (INF, both SCR, SND, SCN and the views that follow
-// it, SPR, PAR, and the owners' DLG, INV, VIE, OBJ and PCR); every other
-// block must at least lie inside the file, and the file must end with "END".
-// Block lengths cover a block's own payload; nested blocks follow their
-// owner as blocks of their own. False, with the reason, for a damaged file.
+// Checks every block header, the order of the blocks, and the length of
+// every block against its record layout and the counts in it (INF and both
+// SCR here, the owners' blocks by their rules in savegame_payloads.h); the
+// file must end with "END". Block lengths cover a block's own payload;
+// nested blocks follow their owner as blocks of their own. False, with the
+// reason, for a damaged file: nothing of it is then read.
 bool CheckSavegame(const std::uint8_t* data, std::size_t size, SavegameContents& contents, std::string& why);
 
 // Reads a whole savegame file; false when it cannot be read or is too large

@@ -3,11 +3,12 @@
 #include "engine/base/kestrune_file_system.h"
 #include "engine/script/savegame_block.h"
 #include "engine/world/kestrune_scene.h"
+#include "engine/world/savegame_payloads.h"
 #include "engine/world/world_host.h"
-#include "platform/crt/crt_io.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,21 +38,23 @@ const char* SavegameOwnerTag(SavegameOwner owner)
     return kTags[static_cast<int>(owner)];
 }
 
-void SkipSavegameBlock(int file, SavegameBlockHeader& header)
+void SkipSavegameBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
     const SavegameBlockHeader owner = header;
     do {
-        _lseek(file, static_cast<long>(header.length), SEEK_CUR);
-        if (!ReadSavegameBlockHeader(file, header))
+        const std::vector<std::uint8_t> payload = file.Rest();
+        if (Is(header, "CHR"))
+            file.SkipFollowing(SavedCharacterEntryBytes(payload.data(), header.length));
+        if (!file.NextHeader(header))
             return;
     } while (NestedIn(owner, header));
 }
 
 void cKestruneNullSavegameHost::SaveBlock(SavegameOwner, int) {}
-void cKestruneNullSavegameHost::LoadBlock(SavegameOwner, int file, SavegameBlockHeader& header) { SkipSavegameBlock(file, header); }
+void cKestruneNullSavegameHost::LoadBlock(SavegameOwner, SavegameReader& file, SavegameBlockHeader& header) { SkipSavegameBlock(file, header); }
 std::uint32_t cKestruneNullSavegameHost::EffectCount() { return 0; }
 void cKestruneNullSavegameHost::SaveEffects(int) {}
-void cKestruneNullSavegameHost::LoadEffect(int file, SavegameBlockHeader& header) { SkipSavegameBlock(file, header); }
+void cKestruneNullSavegameHost::LoadEffect(SavegameReader& file, SavegameBlockHeader& header) { SkipSavegameBlock(file, header); }
 
 cKestruneScene* cKestruneSavegameHost::PrepareScene(const char* fileName)
 {

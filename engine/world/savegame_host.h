@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class cKestruneScene;
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // The state-keeping members whose blocks a savegame holds, in file order
@@ -24,13 +25,13 @@ public:
     virtual void SaveBlock(SavegameOwner owner, int file) = 0;
     // header holds the owner's block, already read; the next header is left
     // in it.
-    virtual void LoadBlock(SavegameOwner owner, int file, SavegameBlockHeader& header) = 0;
+    virtual void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) = 0;
 
     // The graphics object list: its length, the blocks of its objects in
     // order, and one effect made from a "PAR" block and appended.
     virtual std::uint32_t EffectCount() = 0;
     virtual void SaveEffects(int file) = 0;
-    virtual void LoadEffect(int file, SavegameBlockHeader& header) = 0;
+    virtual void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) = 0;
 
     // The scene a savegame names, opened and loaded but not entered; null
     // (with nothing changed) when it cannot be opened or loaded.
@@ -49,10 +50,10 @@ public:
 class cKestruneNullSavegameHost : public cKestruneSavegameHost {
 public:
     void SaveBlock(SavegameOwner owner, int file) override;
-    void LoadBlock(SavegameOwner owner, int file, SavegameBlockHeader& header) override;
+    void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) override;
     std::uint32_t EffectCount() override;
     void SaveEffects(int file) override;
-    void LoadEffect(int file, SavegameBlockHeader& header) override;
+    void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) override;
     void EnterRestoredScene(cKestruneScene* scene) override;
     const char* PreviousSceneName() override;
     void SetPreviousSceneName(const char* name) override;
@@ -60,7 +61,7 @@ public:
 
 // Passes over a block and whatever is nested in it, leaving the next
 // top-level header in header (zeroed at the end of the file).
-void SkipSavegameBlock(int file, SavegameBlockHeader& header);
+void SkipSavegameBlock(SavegameReader& file, SavegameBlockHeader& header);
 
 // Null restores the null host (the answers of an engine without members).
 void SetSavegameHost(cKestruneSavegameHost* host);

@@ -1,8 +1,15 @@
 #include "engine/world/savegame_payloads.h"
 
+#include "engine/audio/sound_block.h"
 #include "engine/base/datafile_bytes.h"
+#include "engine/render/kestrune_mesh_animation.h"
+#include "engine/render/kestrune_mesh_sprite.h"
+#include "engine/render/kestrune_particles.h"
+#include "engine/render/kestrune_sprites.h"
 #include "engine/script/savegame_block.h"
+#include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_object_handle.h"
+#include "engine/world/kestrune_scene.h"
 #include "engine/world/kestrune_view.h"
 #include "engine/world/kestrune_walk_map.h"
 #include "engine/world/player_control_default.h"
@@ -20,6 +27,8 @@ constexpr std::size_t kDialogueRecordHead = kNameSize + 4;
 constexpr std::size_t kViewCountsOffset = 12;
 // Where the scene payload counts its views, after its caption.
 constexpr std::size_t kSceneViewCountOffset = kNameSize;
+// Where a character's payload counts its idle animations and its second list.
+constexpr std::size_t kCharacterCountsOffset = 260;
 
 bool Is(const SavegameBlockHeader& header, const char* tag)
 {
@@ -94,22 +103,121 @@ bool ControllerFits(const SavegameBlockHeader& header, const std::uint8_t* paylo
     return true;
 }
 
+bool SoundFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
+{
+    return SoundBlockLength(payload, header.length) == header.length;
+}
+
+// A character's own record; its animation entries follow it outside the
+// stated length, and its nested blocks follow as blocks of their own.
+bool CharacterFits(const SavegameBlockHeader& header, const std::uint8_t*)
+{
+    return header.length == cKestruneCharacter::kPayloadSize;
+}
+
+bool MeshSpriteFits(const SavegameBlockHeader& header, const std::uint8_t*)
+{
+    return header.length == cKestruneMeshSprite::kBlockSize;
+}
+
+bool AnimationFits(const SavegameBlockHeader& header, const std::uint8_t*)
+{
+    return header.length == cKestruneMeshAnimation::kBlockSize;
+}
+
+bool DialogueBlockFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
+{
+    return DialogueFits(payload, header.length);
+}
+
+bool MessengerFits(const SavegameBlockHeader& header, const std::uint8_t*)
+{
+    return header.length % kSavedContactRecordSize == 0;
+}
+
+bool InventoryBlockFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
+{
+    return InventoryFits(payload, header.length);
+}
+
+// The light count stands just before the lunar flag and its padding.
+bool SpritesFit(const SavegameBlockHeader& header, const std::uint8_t* payload)
+{
+    if (header.length < cKestruneSprites::kBlockFixedSize)
+        return false;
+    DatafileByteReader reader(payload + cKestruneSprites::kBlockFixedSize - 8, 4);
+    const std::int64_t lights = reader.I32();
+    return lights >= 0 && cKestruneSprites::kBlockFixedSize + std::uint64_t(lights) * kLightRecordSize == header.length;
+}
+
+bool TimersFit(const SavegameBlockHeader& header, const std::uint8_t*)
+{
+    return header.length % kSavedTimerRecordSize == 0;
+}
+
+// The detail stack and the layer records follow the fixed part.
+bool SceneFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
+{
+    if (header.length < cKestruneScene::kPayloadFixedSize)
+        return false;
+    DatafileByteReader reader(payload + cKestruneScene::kPayloadFixedSize - 8, 8);
+    const std::uint64_t stack = reader.U32();
+    const std::uint64_t layers = reader.U32();
+    return (stack + layers * 40) * 4 + cKestruneScene::kPayloadFixedSize == header.length;
+}
+
+bool ViewBlockFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
+{
+    return ViewFits(payload, header.length);
+}
+
+// A longer object payload (a later writer's) is passed over by its reader.
+bool ObjectFits(const SavegameBlockHeader& header, const std::uint8_t*)
+{
+    return header.length >= cKestruneObjectHandle::kPayloadSize;
+}
+
+bool EffectFits(const SavegameBlockHeader& header, const std::uint8_t*)
+{
+    const std::string name(header.name, strnlen(header.name, sizeof header.name));
+    if (name == "Fountain")
+        return header.length == kFountainBlockSize;
+    if (name == "WeatherSnow" || name == "WeatherRain")
+        return header.length == kWeatherBlockSize;
+    return true;
+}
+
+bool Empty(const SavegameBlockHeader& header, const std::uint8_t*) { return header.length == 0; }
+
+struct PayloadRule {
+    const char* tag;
+    bool (*fits)(const SavegameBlockHeader& header, const std::uint8_t* payload);
+};
+
+const PayloadRule kRules[] = {
+    {"SND", SoundFits},   {"CHR", CharacterFits}, {"MSP", MeshSpriteFits},    {"PCR", ControllerFits},
+    {"MAN", AnimationFits}, {"DLG", DialogueBlockFits}, {"MSN", MessengerFits}, {"INV", InventoryBlockFits},
+    {"SPR", SpritesFit},  {"TMR", TimersFit},     {"SCN", SceneFits},         {"VIE", ViewBlockFits},
+    {"OBJ", ObjectFits},  {"PAR", EffectFits},    {"END", Empty},
+};
+
 } // namespace
 
 bool OwnerPayloadFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
 {
-    if (Is(header, "DLG"))
-        return DialogueFits(payload, header.length);
-    if (Is(header, "INV"))
-        return InventoryFits(payload, header.length);
-    if (Is(header, "VIE"))
-        return ViewFits(payload, header.length);
-    // A longer object payload (a later writer's) is passed over by its reader.
-    if (Is(header, "OBJ"))
-        return header.length >= cKestruneObjectHandle::kPayloadSize;
-    if (Is(header, "PCR"))
-        return ControllerFits(header, payload);
-    return true;
+    for (const PayloadRule& rule : kRules)
+        if (Is(header, rule.tag))
+            return rule.fits(header, payload);
+    return false;
+}
+
+std::uint64_t SavedCharacterEntryBytes(const std::uint8_t* payload, std::uint32_t length)
+{
+    if (length < cKestruneCharacter::kPayloadSize)
+        return 0;
+    DatafileByteReader counts(payload + kCharacterCountsOffset, 8);
+    const std::uint64_t entries = std::uint64_t{counts.U32()} + counts.U32();
+    return entries * cKestruneCharacter::kIdleEntrySize;
 }
 
 std::uint32_t SavedSceneViewCount(const std::uint8_t* payload, std::uint32_t length)

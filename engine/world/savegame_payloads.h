@@ -4,11 +4,23 @@
 
 struct SavegameBlockHeader;
 
-// Whether the payload of a dialogue ("DLG"), inventory ("INV"), view
-// ("VIE"), object ("OBJ") or controller ("PCR") block is whole: its counts
-// account for its length exactly, so no reader takes a cut or overlong
-// payload for a whole one. Other blocks pass.
+// The record sizes of the owners that this layer cannot see.
+constexpr std::uint32_t kSavedTimerRecordSize = 136;
+constexpr std::uint32_t kSavedContactRecordSize = 196;
+
+// Whether the stated length of an owner's block is one its record layout can
+// have, given the counts in its payload: what its owner reads of it is then
+// exactly the block. Every kind of block that follows the script blocks has
+// its rule here, and a kind without one is refused, so a new kind of block
+// cannot be read on trust. An effect ("PAR") or a controller ("PCR") of a
+// kind this engine does not know is passed over whole by its reader and
+// fits at any length.
 bool OwnerPayloadFits(const SavegameBlockHeader& header, const std::uint8_t* payload);
+
+// The bytes of a character's idle animation entries, which follow a "CHR"
+// payload outside its stated length; 0 for a payload too short to count
+// them.
+std::uint64_t SavedCharacterEntryBytes(const std::uint8_t* payload, std::uint32_t length);
 
 // The number of views a "SCN" payload counts; that many "VIE" blocks follow
 // it. 0 for a payload too short to hold the count.

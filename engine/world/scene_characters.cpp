@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-void LoadSceneCharacterBlock(cKestruneScene& scene, ScriptValue* variable, int file, SavegameBlockHeader& header)
+void LoadSceneCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file, SavegameBlockHeader& header)
 {
     auto* const character = new cKestruneCharacter();
     if (!character->LoadBlock(file, header, variable != nullptr) || !variable) {

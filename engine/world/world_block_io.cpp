@@ -13,27 +13,19 @@ void WriteWorldBlock(int file, const char* tag, const char* name, const std::vec
         _write(file, payload.data(), static_cast<unsigned>(payload.size()));
 }
 
-std::uint32_t WorldBytesLeft(int file)
-{
-    const long position = _tell(file);
-    const long size = _filelength(file);
-    if (position < 0 || size < position)
-        return 0;
-    return static_cast<std::uint32_t>(size - position);
-}
-
-bool ReadWorldBytes(int file, std::uint32_t size, std::vector<std::uint8_t>& bytes)
+bool ReadWorldBytes(SavegameReader& file, std::uint32_t size, std::vector<std::uint8_t>& bytes)
 {
     bytes.assign(size, 0);
-    return size == 0 || _read(file, bytes.data(), size) == static_cast<int>(size);
+    return file.ReadFollowing(bytes.data(), size);
 }
 
-bool ReadWorldBlockPayload(int file, const SavegameBlockHeader& header, std::uint32_t limit,
+bool ReadWorldBlockPayload(SavegameReader& file, const SavegameBlockHeader& header, std::uint32_t limit,
                            std::vector<std::uint8_t>& payload)
 {
     if (header.length > limit)
         return false;
-    return ReadWorldBytes(file, header.length, payload);
+    payload = file.Rest();
+    return payload.size() == header.length;
 }
 
 bool IsWorldBlock(const SavegameBlockHeader& header, const char* tag)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+class SavegameReader;
 struct SavegameBlockHeader;
 
 // Writes a block header with the payload's own length (or stated, when the
@@ -10,14 +11,12 @@ struct SavegameBlockHeader;
 void WriteWorldBlock(int file, const char* tag, const char* name, const std::vector<std::uint8_t>& payload,
                      std::uint32_t statedLength);
 // Reads the stated payload of header into payload: false when it is longer
-// than limit (a damaged length) or the file ends first.
-bool ReadWorldBlockPayload(int file, const SavegameBlockHeader& header, std::uint32_t limit,
+// than limit (a damaged length).
+bool ReadWorldBlockPayload(SavegameReader& file, const SavegameBlockHeader& header, std::uint32_t limit,
                            std::vector<std::uint8_t>& payload);
-// The bytes between the file's position and its end: the most that any
-// length read from it can honestly claim.
-std::uint32_t WorldBytesLeft(int file);
-// Reads exactly size bytes; false when the file ends first.
-bool ReadWorldBytes(int file, std::uint32_t size, std::vector<std::uint8_t>& bytes);
+// Reads exactly size bytes that follow a block's payload outside its stated
+// length; false when the file ends first.
+bool ReadWorldBytes(SavegameReader& file, std::uint32_t size, std::vector<std::uint8_t>& bytes);
 // Whether header opens a block of tag (three letters and a NUL), without
 // reporting anything: for a reader asking which optional block comes next.
 bool IsWorldBlock(const SavegameBlockHeader& header, const char* tag);

@@ -4,6 +4,7 @@
 #include "engine/render/kestrune_graphics.h"
 #include "engine/script/savegame_block.h"
 #include "engine/world/kestrune_scene.h"
+#include "engine/world/savegame_host.h"
 #include "platform/crt/crt_io.h"
 
 namespace {
@@ -85,10 +86,10 @@ void cKestruneNullWorldHost::SetPreviousSceneName(const char*) {}
 cKestruneScene* cKestruneNullWorldHost::CurrentScene() { return nullptr; }
 bool cKestruneNullWorldHost::SaveCharacterBlock(uint32_t, const char*, int) { return false; }
 
-void cKestruneNullWorldHost::LoadCharacterBlock(cKestruneScene&, ScriptValue*, int file, SavegameBlockHeader& header)
+void cKestruneNullWorldHost::LoadCharacterBlock(cKestruneScene&, ScriptValue*, SavegameReader& file,
+                                                SavegameBlockHeader& header)
 {
-    _lseek(file, static_cast<long>(header.length), SEEK_CUR);
-    ReadSavegameBlockHeader(file, header);
+    SkipSavegameBlock(file, header);
 }
 void cKestruneNullWorldHost::TakeProjectItems(const ProjectHeader&) {}
 void cKestruneNullWorldHost::CreateDialogue() {}

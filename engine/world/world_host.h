@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class cKestruneScene;
+class SavegameReader;
 struct SavegameBlockHeader;
 class ScriptValue;
 struct ProjectHeader;
@@ -115,7 +116,7 @@ public:
     // or into a throw-away one when variable is null (an unmatched block);
     // either way the next block's header is left in header.
     virtual bool SaveCharacterBlock(uint32_t character, const char* name, int file) = 0;
-    virtual void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, int file,
+    virtual void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
                                     SavegameBlockHeader& header) = 0;
 
     // Frame clock.
@@ -183,7 +184,7 @@ public:
     void BindExitHotspot(int32_t viewIndex) override;
     cKestruneScene* CurrentScene() override;
     bool SaveCharacterBlock(uint32_t character, const char* name, int file) override;
-    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, int file,
+    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
                                     SavegameBlockHeader& header) override;
     void TickClock() override;
     void DropTimers() override;

@@ -1,6 +1,7 @@
 // The frame clock and script timers on an injected clock.
 
 #include "engine/app/engine_members.h"
+#include "tests/engine/savegame_blocks.h"
 #include "engine/app/kestrune_engine.h"
 #include "engine/app/kestrune_timer.h"
 #include "engine/base/engine_link.h"
@@ -235,9 +236,10 @@ TEST_F(TimerTest, BlockRoundTripRebindsScriptsAndKeepsTheRemainingTime)
     timer.AddTimer(script.get(), "dropped", 0.0f);
     const int file = _open(path.c_str(), _O_RDONLY | _O_BINARY);
     SavegameBlockHeader header;
-    ASSERT_TRUE(ReadSavegameBlockHeader(file, header));
+    SavegameReader fileBlocks = ReadRestOfFile(file, header);
+    ASSERT_NE(header.tag[0], 0);
     EXPECT_EQ(header.length, 2 * 136u);
-    timer.LoadBlock(header, file);
+    timer.LoadBlock(header, fileBlocks);
     _close(file);
     EXPECT_STREQ(header.tag, "SCN");
     EXPECT_STREQ(header.name, "next");
@@ -274,8 +276,9 @@ TEST_F(TimerTest, ATimerWhoseScriptIsGoneIsSavedAndRestoredWithoutOne)
     cKestruneTimer timer;
     const int file = _open(path.c_str(), _O_RDONLY | _O_BINARY);
     SavegameBlockHeader header;
-    ASSERT_TRUE(ReadSavegameBlockHeader(file, header));
-    timer.LoadBlock(header, file);
+    SavegameReader fileBlocks = ReadRestOfFile(file, header);
+    ASSERT_NE(header.tag[0], 0);
+    timer.LoadBlock(header, fileBlocks);
     _close(file);
     ASSERT_EQ(timer.timers.count, 1);
     EXPECT_EQ(timer.timers.data[0].script, nullptr);
@@ -305,7 +308,8 @@ TEST_F(TimerTest, WrongBlockTagIsAFatalReport)
     SavegameBlockHeader header;
     std::memcpy(header.tag, "SND", 4);
     std::memcpy(header.name, "music", 6);
-    timer.LoadBlock(header, -1);
+    SavegameReader nothing{std::vector<std::uint8_t>{}};
+    timer.LoadBlock(header, nothing);
     ASSERT_EQ(link_.reports.size(), 1u);
     EXPECT_EQ(link_.reports[0], "SND|music|Savegame block type or version mismatch.|1");
     EXPECT_EQ(timer.timers.count, 1);

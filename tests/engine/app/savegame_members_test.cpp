@@ -1,6 +1,7 @@
 // The engine's answers for the player character's savegame block.
 
 #include "engine/app/default_members.h"
+#include "tests/engine/savegame_blocks.h"
 #include "engine/app/kestrune_engine.h"
 #include "engine/render/kestrune_mesh_sprite.h"
 #include "engine/script/savegame_block.h"
@@ -56,10 +57,11 @@ protected:
         const int in = _open(file.c_str(), _O_RDONLY | _O_BINARY);
         EXPECT_GE(in, 0);
         SavegameBlockHeader header;
-        EXPECT_TRUE(ReadSavegameBlockHeader(in, header));
+        SavegameReader inBlocks = ReadRestOfFile(in, header);
+        EXPECT_NE(header.tag[0], 0);
         if (std::strncmp(header.tag, "CHR", 4) == 0) {
             EXPECT_STREQ(header.name, "$pc$");
-            host.LoadBlock(SavegameOwner::Player, in, header);
+            host.LoadBlock(SavegameOwner::Player, inBlocks, header);
         }
         _close(in);
         return std::string(header.tag, strnlen(header.tag, sizeof header.tag));

@@ -4,6 +4,7 @@
 
 #include "engine/audio/sound_block.h"
 #include "engine/script/savegame_block.h"
+#include "tests/engine/savegame_blocks.h"
 #include "platform/crt/crt_io.h"
 #include "tests/support/file_bytes.h"
 
@@ -170,14 +171,15 @@ TEST_F(SoundBlockTest, RoundTripRestoresDefinitionsMusicAndPlayingEffects)
     sound->Update();
     Play(0.5);
 
-    const int file = SaveAndReopen();
+    const int saved = SaveAndReopen();
     SavegameBlockHeader header;
-    ASSERT_TRUE(ReadSavegameBlockHeader(file, header));
+    SavegameReader file = ReadRestOfFile(saved, header);
+    _close(saved);
+    ASSERT_NE(header.tag[0], 0);
     EXPECT_STREQ(header.tag, "SND");
     EXPECT_EQ(header.length, 76u + 3 * 268 + 3 * 116);
     sound->footstepSound = -1;
     ASSERT_EQ(sound->LoadBlock(file, header), 0);
-    _close(file);
     EXPECT_STREQ(header.tag, "END");
 
     EXPECT_EQ(sound->footstepSound, 9);
@@ -265,11 +267,11 @@ TEST_F(SoundBlockTest, MusicJustStartedSavesTheSameBytesEachTimeAndAgainAfterALo
         // The next start: a fresh sound object loads the game and saves it again.
         sound.reset();
         sound = std::make_unique<cKestruneSound>();
-        const int file = _open((work_.path() / "save").string().c_str(), _O_RDONLY | _O_BINARY);
+        const int savedFile = _open((work_.path() / "save").string().c_str(), _O_RDONLY | _O_BINARY);
         SavegameBlockHeader header;
-        ASSERT_TRUE(ReadSavegameBlockHeader(file, header));
+        SavegameReader file = ReadRestOfFile(savedFile, header);
+        _close(savedFile);
         ASSERT_EQ(sound->LoadBlock(file, header), 0);
-        _close(file);
         ASSERT_EQ(sound->channels.count, 1);
         EXPECT_EQ(Channel(0).kind, kSoundKindMusic);
         EXPECT_EQ(Channel(0).state, phase.state);
@@ -322,12 +324,12 @@ TEST_F(SoundBlockTest, DamagedBlocksAreRefused)
         WriteSavegameBlockHeader(out, tag, "", static_cast<uint32_t>(good.size() + 268));
         _write(out, good.data(), static_cast<unsigned>(good.size()));
         _close(out);
-        const int in = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+        const int file = _open(path.c_str(), _O_RDONLY | _O_BINARY);
         SavegameBlockHeader header;
-        ReadSavegameBlockHeader(in, header);
+        SavegameReader in = ReadRestOfFile(file, header);
+        _close(file);
         link.reports.clear();
         EXPECT_EQ(sound->LoadBlock(in, header), -1);
-        _close(in);
         ASSERT_EQ(link.reports.size(), 1u);
         EXPECT_EQ(link.reports[0].text, "Savegame block type or version mismatch.");
         EXPECT_EQ(link.reports[0].fatal, 1);

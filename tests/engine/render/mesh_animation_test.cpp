@@ -288,7 +288,7 @@ TEST_F(MeshAnimations, SavegameBlockRoundTrip)
     animation.Play(0.0f);
     ASSERT_FLOAT_EQ(animation.endTime, 51.8f);
     SavegameBlockHeader header;
-    int in = SaveAndReopen([&](int out) { animation.SaveBlock(out); }, header);
+    SavegameReader in = SaveAndReopen([&](int out) { animation.SaveBlock(out); }, header);
     EXPECT_EQ(std::string(header.tag), "MAN");
     EXPECT_EQ(std::string(header.name), "raise");
     EXPECT_EQ(header.length, 16u);
@@ -305,13 +305,11 @@ TEST_F(MeshAnimations, SavegameBlockRoundTrip)
         EXPECT_NEAR(loaded.endTime, 8.8f, 1e-4f);
         EXPECT_NE(other->mainControl, nullptr);
     }
-    _close(in);
 
     // Restored with restart 0, a playing animation stays stopped.
     in = SaveAndReopen([&](int out) { animation.SaveBlock(out); }, header);
     cKestruneMeshAnimation stopped(sprite.get(), 0);
     stopped.LoadBlock(header, in, 0);
-    _close(in);
     EXPECT_EQ(stopped.playing, 0);
 
     // An unset end time stays unset, whatever the two clocks read.
@@ -325,13 +323,11 @@ TEST_F(MeshAnimations, SavegameBlockRoundTrip)
     world.frameSeconds = 90.0f;
     cKestruneMeshAnimation restored(sprite.get(), 0);
     restored.LoadBlock(header, in, 1);
-    _close(in);
     EXPECT_EQ(restored.loop, 1);
     EXPECT_EQ(restored.endTime, 0.0f);
 
     in = SaveAndReopen([&](int out) { WriteSavegameBlockHeader(out, "MSP", "x", 0); }, header);
     restored.LoadBlock(header, in, 1);
-    _close(in);
     ASSERT_EQ(reports.reports.size(), 1u);
     EXPECT_EQ(reports.reports[0].text, "Savegame block type or version mismatch.");
 }

@@ -362,14 +362,13 @@ TEST_F(MeshSprites, SavegameBlockRoundTripWithItsAnimation)
     ASSERT_EQ(sprite->animation->Load("walk"), 0);
     GrannySetControlClock(sprite->baseControl, 0.75f);
     SavegameBlockHeader header;
-    const int in = SaveAndReopen([&](int out) { sprite->SaveBlock(out); }, header);
+    SavegameReader in = SaveAndReopen([&](int out) { sprite->SaveBlock(out); }, header);
     EXPECT_EQ(std::string(header.tag), "MSP");
     EXPECT_EQ(std::string(header.name), "figure");
     EXPECT_EQ(header.length, 204u);
 
     cKestruneMeshSprite loaded;
     loaded.LoadBlock(header, in);
-    _close(in);
     EXPECT_EQ(std::string(header.tag), "END");
     EXPECT_EQ(loaded.name, "figure");
     EXPECT_TRUE(loaded.world == sprite->world);
@@ -394,20 +393,19 @@ TEST_F(MeshSprites, SavegameBlockWithoutItsAnimationBlock)
     auto sprite = LoadSprite("figure");
     SavegameBlockHeader header;
     // The flag says an animation follows, but the next block is another one.
-    const int in = SaveAndReopen(
+    SavegameReader in = SaveAndReopen(
         [&](int out) {
             sprite->SaveBlock(out);
         },
         header);
     cKestruneMeshSprite loaded;
     loaded.LoadBlock(header, in);
-    _close(in);
     EXPECT_EQ(loaded.animation, nullptr);
     EXPECT_EQ(std::string(header.tag), "END");
 
     uint8_t payload[204] = {};
     payload[48] = 1;
-    const int again = SaveAndReopen(
+    SavegameReader again = SaveAndReopen(
         [&](int out) {
             WriteSavegameBlockHeader(out, "MSP", "figure", 204);
             _write(out, payload, sizeof payload);
@@ -416,7 +414,6 @@ TEST_F(MeshSprites, SavegameBlockWithoutItsAnimationBlock)
         header);
     cKestruneMeshSprite other;
     other.LoadBlock(header, again);
-    _close(again);
     EXPECT_EQ(other.animation, nullptr);
     EXPECT_EQ(std::string(header.tag), "CHR");
     EXPECT_TRUE(D3DXMatrixIsIdentity(&other.world) == false);  // the zeroed payload's matrix

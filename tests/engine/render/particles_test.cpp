@@ -2,6 +2,7 @@
 // the batched point drawing and the "PAR" blocks.
 
 #include "render_fixture.h"
+#include "tests/engine/savegame_blocks.h"
 
 #include "engine/render/kestrune_particles.h"
 #include "engine/script/savegame_block.h"
@@ -225,10 +226,11 @@ TEST_F(Particles, ParBlocksRoundTripAndUnknownOrDamagedBlocksAreSkipped)
     }
     const int in = _open(path.c_str(), _O_RDONLY | _O_BINARY);
     SavegameBlockHeader header;
-    ASSERT_TRUE(ReadSavegameBlockHeader(in, header));
+    SavegameReader inBlocks = ReadRestOfFile(in, header);
+    ASSERT_NE(header.tag[0], 0);
     std::vector<cKestruneParticleSystem*> loaded;
     while (std::strcmp(header.tag, "PAR") == 0)
-        loaded.push_back(LoadParticleBlock(in, header));
+        loaded.push_back(LoadParticleBlock(inBlocks, header));
     _close(in);
     EXPECT_STREQ(header.tag, "END");
     ASSERT_EQ(loaded.size(), 5u);
@@ -286,8 +288,9 @@ TEST_F(Particles, TheObjectListSavesEachEffectAndLoadsEveryParBlockBack)
     DynArray<cKestruneParticleSystem*> loaded;
     SavegameBlockHeader header;
     int in = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-    ASSERT_TRUE(ReadSavegameBlockHeader(in, header));
-    LoadParticleBlocks(in, header, loaded);
+    SavegameReader inBlocks = ReadRestOfFile(in, header);
+    ASSERT_NE(header.tag[0], 0);
+    LoadParticleBlocks(inBlocks, header, loaded);
     _close(in);
     EXPECT_STREQ(header.tag, "END");
     ASSERT_EQ(loaded.count, 2);
@@ -298,8 +301,9 @@ TEST_F(Particles, TheObjectListSavesEachEffectAndLoadsEveryParBlockBack)
     EXPECT_FLOAT_EQ(fountain->params.spread, 0.8f);
 
     in = _open(cut.c_str(), _O_RDONLY | _O_BINARY);
-    ASSERT_TRUE(ReadSavegameBlockHeader(in, header));
-    LoadParticleBlocks(in, header, loaded);
+    inBlocks = ReadRestOfFile(in, header);
+    ASSERT_NE(header.tag[0], 0);
+    LoadParticleBlocks(inBlocks, header, loaded);
     _close(in);
     EXPECT_EQ(loaded.count, 3);
     EXPECT_EQ(header.tag[0], '\0');

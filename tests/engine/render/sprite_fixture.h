@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/engine/savegame_blocks.h"
+
 // The render world plus the sprite system, with a sprite world whose player,
 // scene, speech and clocks are fakes, and helpers for model files and
 // savegame blocks.
@@ -83,7 +85,7 @@ protected:
 
     // Writes blocks through write, then a closing "END" header, and opens the
     // file for reading with its first header read.
-    int SaveAndReopen(const std::function<void(int)>& write, SavegameBlockHeader& header)
+    SavegameReader SaveAndReopen(const std::function<void(int)>& write, SavegameBlockHeader& header)
     {
         const std::string path = (work_.path() / "blocks.bin").string();
         const int out = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY);
@@ -91,8 +93,9 @@ protected:
         WriteSavegameBlockHeader(out, "END", "", 0);
         _close(out);
         const int in = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-        ReadSavegameBlockHeader(in, header);
-        return in;
+        SavegameReader reader = ReadRestOfFile(in, header);
+        _close(in);
+        return reader;
     }
 
     // The calls since the last ClearRecord with the given name.

@@ -364,13 +364,12 @@ TEST_F(Sprites, SavegameBlockRoundTrip)
     sprites->lunarBehaviour = 1;
     sprites->camera.FOVY = 0.9f;
     SavegameBlockHeader header;
-    const int in = SaveAndReopen([&](int out) { sprites->SaveBlock(out); }, header);
+    SavegameReader in = SaveAndReopen([&](int out) { sprites->SaveBlock(out); }, header);
     EXPECT_EQ(std::string(header.tag), "SPR");
     EXPECT_EQ(header.length, 424u + 2 * 40u);
 
     cKestruneSprites loaded;
     loaded.LoadBlock(header, in);
-    _close(in);
     EXPECT_EQ(std::string(header.tag), "END");
     EXPECT_EQ(std::memcmp(&loaded.camera, &sprites->camera, sizeof loaded.camera), 0);
     ASSERT_EQ(loaded.lights.count, 2);
@@ -387,11 +386,10 @@ TEST_F(Sprites, SavegameBlockWithoutLightsAndDamagedBlocks)
 {
     StartSprites();
     SavegameBlockHeader header;
-    int in = SaveAndReopen([&](int out) { sprites->SaveBlock(out); }, header);
+    SavegameReader in = SaveAndReopen([&](int out) { sprites->SaveBlock(out); }, header);
     cKestruneSprites loaded;
     loaded.AddLight(1, 1, 1, 1, 1, 1, 1);
     loaded.LoadBlock(header, in);
-    _close(in);
     EXPECT_EQ(loaded.lights.count, 0);
     EXPECT_EQ(std::string(header.tag), "END");
 
@@ -401,7 +399,6 @@ TEST_F(Sprites, SavegameBlockWithoutLightsAndDamagedBlocks)
     header.length = 424 + 3 * 40;
     loaded.AddLight(1, 1, 1, 1, 1, 1, 1);
     loaded.LoadBlock(header, in);
-    _close(in);
     EXPECT_EQ(loaded.lights.count, 1);
     ASSERT_EQ(reports.reports.size(), 1u);
     EXPECT_EQ(reports.reports[0].text, "Savegame block type or version mismatch.");
@@ -409,7 +406,6 @@ TEST_F(Sprites, SavegameBlockWithoutLightsAndDamagedBlocks)
 
     in = SaveAndReopen([&](int out) { WriteSavegameBlockHeader(out, "SPX", "x", 0); }, header);
     loaded.LoadBlock(header, in);
-    _close(in);
     ASSERT_EQ(reports.reports.size(), 2u);
     EXPECT_EQ(reports.reports[1].module, "SPX");
     EXPECT_EQ(reports.reports[1].where, "x");

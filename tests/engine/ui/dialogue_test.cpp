@@ -336,10 +336,9 @@ TEST_F(Dialogue, TheBlockKeepsMoreThan128Records)
         dialogue.records.back().flags[i % 4] = 1;
     }
     SavegameBlockHeader header;
-    const int file = SaveAndReopen([&](int f) { dialogue.SaveBlock(f); }, header);
+    SavegameReader file = SaveAndReopen([&](int f) { dialogue.SaveBlock(f); }, header);
     dialogue.records.clear();
     dialogue.LoadBlock(header, file);
-    _close(file);
     EXPECT_EQ(std::string(header.tag), "END");
     ASSERT_EQ(dialogue.records.size(), 130u);
     EXPECT_EQ(std::string(dialogue.records[129].name.GetText()), "d129");

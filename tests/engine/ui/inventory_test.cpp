@@ -272,12 +272,11 @@ TEST_F(Inventory, TheBlockKeepsOrderAndPushedItemsAndRefusesBadIndexes)
     for (int32_t i : {1, 2})
         inventory.LoadItem(i, 1);
     SavegameBlockHeader header;
-    const int file = SaveAndReopen([&](int f) { inventory.SaveBlock(f); }, header);
+    SavegameReader file = SaveAndReopen([&](int f) { inventory.SaveBlock(f); }, header);
     EXPECT_EQ(header.length, 132u);
     inventory.Clear();
     std::memset(inventory.pushed, cKestruneInventory::kNone, sizeof inventory.pushed);
     inventory.LoadBlock(header, file);
-    _close(file);
     EXPECT_EQ(std::string(header.tag), "END") << "the next header was read";
     EXPECT_EQ(List(), (std::vector<int32_t>{2, 1}));
     inventory.Pop();

@@ -176,11 +176,10 @@ TEST_F(Messenger, TheBlockRestoresTheContactsInOrder)
     StartMessenger();
     AddContacts();
     SavegameBlockHeader header;
-    const int file = SaveAndReopen([&](int f) { messenger->SaveBlock(f); }, header);
+    SavegameReader file = SaveAndReopen([&](int f) { messenger->SaveBlock(f); }, header);
     EXPECT_EQ(header.length, 3 * cKestruneMessenger::kRecordSize);
     messenger->ClearItems();
     messenger->LoadBlock(header, file);
-    _close(file);
     EXPECT_EQ(std::string(header.tag), "END");
     ASSERT_EQ(messenger->contacts.size(), 3u);
     EXPECT_STREQ(messenger->contacts[0].name.GetText(), "anna");

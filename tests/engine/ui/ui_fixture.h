@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/engine/savegame_blocks.h"
+
 // The render world of the render tests (data folder, file system, graphics
 // on the recording device, fonts) plus what the user-interface objects need:
 // a gameplay object, fresh script tables, a fake ui host with an injected
@@ -182,7 +184,7 @@ protected:
     // A savegame file written by save, then opened for reading with its first
     // block header read; the descriptor is closed by the caller.
     template <typename Save>
-    int SaveAndReopen(Save save, SavegameBlockHeader& header)
+    SavegameReader SaveAndReopen(Save save, SavegameBlockHeader& header)
     {
         const std::string path = (work_.path() / "blocks.sav").string();
         int file = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY);
@@ -190,8 +192,9 @@ protected:
         WriteSavegameBlockHeader(file, "END", "", 0);
         _close(file);
         file = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-        ReadSavegameBlockHeader(file, header);
-        return file;
+        SavegameReader reader = ReadRestOfFile(file, header);
+        _close(file);
+        return reader;
     }
 
     ScriptGlobalTable globals;

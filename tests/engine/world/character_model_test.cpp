@@ -182,13 +182,12 @@ TEST_F(CharacterModelTest, LoadingABlockReleasesWhatTheSetupStarted)
     SavegameBlockHeader header;
     auto saved = Figure();
     saved->PlaySlot1("wave", 0);
-    const int in = SaveAndReopen([&](int out) { saved->SaveBlock(out, "$pc$"); }, header);
+    SavegameReader in = SaveAndReopen([&](int out) { saved->SaveBlock(out, "$pc$"); }, header);
 
     figure->PlaySlot1("nod", 0);
     figure->PlaySlot2("nod", cKestruneMeshAnimation::kSecondSlot);
     figure->LinkObject("lantern", "bip01 head", 0, 0, 0, 0, 0, 0);
     ASSERT_TRUE(figure->LoadBlock(in, header));
-    _close(in);
     EXPECT_STREQ(header.tag, "END");
     ASSERT_NE(figure->slot1, nullptr);
     EXPECT_STREQ(figure->slot1->name.GetText(), "wave") << "the saved one-shot, on the new model";

@@ -1,4 +1,5 @@
 #include "engine/render/kestrune_mesh_sprite.h"
+#include "tests/engine/savegame_blocks.h"
 #include "engine/script/savegame_block.h"
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_hotspot.h"
@@ -159,10 +160,11 @@ TEST_F(CharacterTest, ChrAndPcrRoundTripInTheMiddleOfAWalk)
 
     int in = _open(file.c_str(), _O_RDONLY | _O_BINARY);
     SavegameBlockHeader header;
-    ASSERT_TRUE(ReadSavegameBlockHeader(in, header));
+    SavegameReader inBlocks = ReadRestOfFile(in, header);
+    ASSERT_NE(header.tag[0], 0);
     EXPECT_EQ(header.length, cKestruneCharacter::kPayloadSize);
     cKestruneCharacter loaded;
-    ASSERT_TRUE(loaded.LoadBlock(in, header));
+    ASSERT_TRUE(loaded.LoadBlock(inBlocks, header));
     _close(in);
     EXPECT_STREQ(header.tag, "END") << "every nested block was read";
     EXPECT_EQ(loaded.speechColor, 0xFF102030u);
@@ -203,9 +205,9 @@ TEST_F(CharacterTest, AMissingOrUnknownControllerBlockGivesTheDefaultController)
     _close(out);
     int in = _open(file.c_str(), _O_RDONLY | _O_BINARY);
     SavegameBlockHeader header;
-    ReadSavegameBlockHeader(in, header);
+    SavegameReader inBlocks = ReadRestOfFile(in, header);
     cKestruneCharacter loaded;
-    ASSERT_TRUE(loaded.LoadBlock(in, header));
+    ASSERT_TRUE(loaded.LoadBlock(inBlocks, header));
     _close(in);
     ASSERT_NE(loaded.controller, nullptr);
     EXPECT_EQ(loaded.controller->typeId, cKestrunePlayerControl::kDefault);

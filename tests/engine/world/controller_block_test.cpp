@@ -57,14 +57,13 @@ TEST_F(ControllerBlockTest, DamagedPayloadsAreRefusedCleanly)
         cKestrunePlayerControl* const control = CreatePlayerControl(c.type, &character);
         character.ReplaceController(control);
         SavegameBlockHeader header;
-        const int in = SaveAndReopen(
+        SavegameReader in = SaveAndReopen(
             [&](int out) {
                 WriteSavegameBlockHeader(out, "PCR", "damaged", c.statedLength);
                 _write(out, c.bytes.data(), static_cast<unsigned>(c.bytes.size()));
             },
             header);
         control->LoadBlock(in, header);
-        _close(in);
         ASSERT_EQ(reports.reports.size(), 1u);
         EXPECT_EQ(reports.reports[0].text, "Savegame block type or version mismatch.");
         EXPECT_EQ(reports.reports[0].fatal, 1);

@@ -98,7 +98,7 @@ TEST_F(ControllerSoundsTest, LoadingKeepsTheRestoredSoundsForTheLoadedController
         SCOPED_TRACE(kind.name);
         auto saved = Sounding(kind);
         SavegameBlockHeader header;
-        const int in = SaveAndReopen(
+        SavegameReader in = SaveAndReopen(
             [&](int out) {
                 sound->SaveBlock(out);
                 saved->SaveBlock(out, "$pc$");
@@ -110,7 +110,6 @@ TEST_F(ControllerSoundsTest, LoadingKeepsTheRestoredSoundsForTheLoadedController
         player->ReplaceController(kind.make(player.get()));  // the set-up's own
         ASSERT_EQ(sound->LoadBlock(in, header), 0);
         ASSERT_TRUE(player->LoadBlock(in, header));
-        _close(in);
         EXPECT_STREQ(header.tag, "END");
         sound->Update();
         for (const std::int32_t tag : kind.tags)

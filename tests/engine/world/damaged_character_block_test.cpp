@@ -3,6 +3,7 @@
 // than taking the same block again forever.
 
 #include "engine/script/savegame_block.h"
+#include "tests/engine/savegame_blocks.h"
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/kestrune_view.h"
@@ -27,7 +28,7 @@ class ReadingWorld : public cKestruneNullWorldHost {
 public:
     ReadingWorld() { SetWorldHost(this); }
     ~ReadingWorld() override { SetWorldHost(nullptr); }
-    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, int file,
+    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
                             SavegameBlockHeader& header) override
     {
         // A scene that keeps handing over the same block would never end:
@@ -92,9 +93,10 @@ TEST_F(DamagedCharacterBlockTest, AnUnreadableBlockLeavesNoHeaderBehind)
         WriteFileBytes(work_.path() / "damaged", damaged);
         const int in = _open(Path("damaged").c_str(), _O_RDONLY | _O_BINARY);
         SavegameBlockHeader header;
-        ASSERT_TRUE(ReadSavegameBlockHeader(in, header));
+        SavegameReader inBlocks = ReadRestOfFile(in, header);
+        ASSERT_NE(header.tag[0], 0);
         cKestruneCharacter character;
-        EXPECT_FALSE(character.LoadBlock(in, header));
+        EXPECT_FALSE(character.LoadBlock(inBlocks, header));
         _close(in);
         EXPECT_EQ(header.tag[0], 0) << "no reader takes what is left for its own";
     }
@@ -103,9 +105,10 @@ TEST_F(DamagedCharacterBlockTest, AnUnreadableBlockLeavesNoHeaderBehind)
     WriteFileBytes(work_.path() / "good", good);
     const int in = _open(Path("good").c_str(), _O_RDONLY | _O_BINARY);
     SavegameBlockHeader header;
-    ASSERT_TRUE(ReadSavegameBlockHeader(in, header));
+    SavegameReader inBlocks = ReadRestOfFile(in, header);
+    ASSERT_NE(header.tag[0], 0);
     cKestruneCharacter character;
-    EXPECT_TRUE(character.LoadBlock(in, header));
+    EXPECT_TRUE(character.LoadBlock(inBlocks, header));
     _close(in);
     EXPECT_STREQ(header.tag, "END");
     EXPECT_STREQ(character.displayName.GetText(), "guard");
@@ -129,8 +132,9 @@ TEST_F(DamagedCharacterBlockTest, ASceneStopsAtACharacterBlockItCannotRead)
     restored.views.data[0]->header.name = "quay";
     const int in = _open(Path("scene").c_str(), _O_RDONLY | _O_BINARY);
     SavegameBlockHeader header;
-    ASSERT_TRUE(ReadSavegameBlockHeader(in, header));
-    restored.LoadBlock(in, header);
+    SavegameReader inBlocks = ReadRestOfFile(in, header);
+    ASSERT_NE(header.tag[0], 0);
+    restored.LoadBlock(inBlocks, header);
     _close(in);
     EXPECT_EQ(world.reads, 1) << "the damaged block is tried once";
     EXPECT_EQ(header.tag[0], 0);

@@ -108,10 +108,9 @@ TEST_F(DiverTest, PcrRoundTripMidSwimKeepsTheSwimCycleApartFromTheSlots)
     Run(*diver, 2, 1000);
 
     SavegameBlockHeader header;
-    const int in = SaveAndReopen([&](int out) { diver->SaveBlock(out, "npc"); }, header);
+    SavegameReader in = SaveAndReopen([&](int out) { diver->SaveBlock(out, "npc"); }, header);
     cKestruneCharacter loaded;
     ASSERT_TRUE(loaded.LoadBlock(in, header));
-    _close(in);
     EXPECT_STREQ(header.tag, "END") << "every nested block was read";
     EXPECT_TRUE(reports.reports.empty());
     ASSERT_EQ(loaded.controller->typeId, cKestrunePlayerControl::kDiver);

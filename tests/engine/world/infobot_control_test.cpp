@@ -107,13 +107,12 @@ TEST_F(InfobotTest, AlreadyOnItsHeadingItDoesNotTurn)
 TEST_F(InfobotTest, PcrBlockIsEmpty)
 {
     SavegameBlockHeader header;
-    const int in = SaveAndReopen([&](int out) { Robot().SaveBlock(out); }, header);
+    SavegameReader in = SaveAndReopen([&](int out) { Robot().SaveBlock(out); }, header);
     EXPECT_STREQ(header.tag, "PCR");
     EXPECT_STREQ(header.name, "PCtrlInfobot");
     EXPECT_EQ(header.length, 0u);
     cKestrunePlayerControlInfobot loaded(robot.get());
     loaded.LoadBlock(in, header);
-    _close(in);
     EXPECT_STREQ(header.tag, "END");
     EXPECT_TRUE(reports.reports.empty());
 }

@@ -1,5 +1,6 @@
 // The owners' payloads in a savegame are whole only when their counts
-// account for their length exactly.
+// account for their length exactly; a kind of block without a rule is never
+// taken on trust.
 #include "engine/base/datafile_bytes.h"
 #include "engine/script/savegame_block.h"
 #include "engine/world/savegame_payloads.h"
@@ -92,7 +93,26 @@ TEST(SavegamePayloads, CountsMustAccountForTheLengthExactly)
         {"robot", "PCR", "PCtrlInfobot", [](auto&) {}, true},
         {"robot with a payload", "PCR", "PCtrlInfobot", [](auto& w) { Zeros(w, 4); }, false},
         {"controller of another kind", "PCR", "PCtrlOther", [](auto& w) { Zeros(w, 3); }, true},
-        {"block this check does not judge", "MSP", "", [](auto& w) { Zeros(w, 3); }, true},
+        {"character", "CHR", "fisher", [](auto& w) { Zeros(w, 268); }, true},
+        {"character with bytes over", "CHR", "fisher", [](auto& w) { Zeros(w, 272); }, false},
+        {"character cut", "CHR", "fisher", [](auto& w) { Zeros(w, 267); }, false},
+        {"mesh sprite", "MSP", "figure", [](auto& w) { Zeros(w, 204); }, true},
+        {"mesh sprite cut", "MSP", "figure", [](auto& w) { Zeros(w, 203); }, false},
+        {"mesh sprite with bytes over", "MSP", "figure", [](auto& w) { Zeros(w, 208); }, false},
+        {"animation", "MAN", "idle", [](auto& w) { Zeros(w, 16); }, true},
+        {"animation cut", "MAN", "idle", [](auto& w) { Zeros(w, 12); }, false},
+        {"timers", "TMR", "", [](auto& w) { Zeros(w, 2 * 136); }, true},
+        {"no timers", "TMR", "", [](auto&) {}, true},
+        {"timer cut", "TMR", "", [](auto& w) { Zeros(w, 2 * 136 - 1); }, false},
+        {"timers with bytes over", "TMR", "", [](auto& w) { Zeros(w, 136 + 4); }, false},
+        {"contacts", "MSN", "", [](auto& w) { Zeros(w, 196); }, true},
+        {"contact cut", "MSN", "", [](auto& w) { Zeros(w, 195); }, false},
+        {"fountain", "PAR", "Fountain", [](auto& w) { Zeros(w, 28); }, true},
+        {"snow with bytes over", "PAR", "WeatherSnow", [](auto& w) { Zeros(w, 40); }, false},
+        {"effect of another kind", "PAR", "Smoke", [](auto& w) { Zeros(w, 3); }, true},
+        {"end", "END", "Anyone reading this?", [](auto&) {}, true},
+        {"end with a payload", "END", "", [](auto& w) { Zeros(w, 4); }, false},
+        {"a kind of block without a rule", "XYZ", "", [](auto&) {}, false},
     };
     for (const Case& c : cases) {
         Bytes payload;

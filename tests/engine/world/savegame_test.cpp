@@ -1,13 +1,16 @@
 #include "engine/audio/sound_block.h"
 #include "engine/base/kestrune_file_system.h"
+#include "engine/render/kestrune_mesh_sprite.h"
 #include "engine/render/kestrune_sprites.h"
 #include "engine/script/savegame_block.h"
 #include "engine/script/script_call_frame.h"
 #include "engine/script/script_savegame.h"
+#include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_gameplay.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/savegame_file.h"
 #include "engine/world/savegame_host.h"
+#include "engine/world/savegame_payloads.h"
 #include "engine/world/world_host.h"
 #include "platform/crt/crt_io.h"
 #include "tests/engine/world/world_fixture.h"
@@ -80,13 +83,13 @@ public:
             return;
         Write(file, SavegameOwnerTag(owner), found->second);
         if (owner == SavegameOwner::Player) {
-            Write(file, "MSP", {1, 2, 3});
+            Write(file, "MSP", Bytes(cKestruneMeshSprite::kBlockSize, 3));
             Write(file, "PCR", {});
         }
         if (failAfter == owner)
             _write(file, "\x01\x02", 2); // bytes no block accounts for: a torn write
     }
-    void LoadBlock(SavegameOwner owner, int file, SavegameBlockHeader& header) override
+    void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) override
     {
         if (owner == SavegameOwner::Scene) {
             world_.scene->LoadBlock(file, header);
@@ -104,7 +107,7 @@ public:
         for (const auto& [name, payload] : effects)
             WriteNamed(file, "PAR", name, payload);
     }
-    void LoadEffect(int file, SavegameBlockHeader& header) override
+    void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) override
     {
         const std::string name = header.name;
         loadedEffects.emplace_back(name, Read(file, header));
@@ -135,11 +138,10 @@ private:
         WriteSavegameBlockHeader(file, tag, name.c_str(), static_cast<std::uint32_t>(payload.size()));
         _write(file, payload.data(), static_cast<unsigned>(payload.size()));
     }
-    static Bytes Read(int file, SavegameBlockHeader& header)
+    static Bytes Read(SavegameReader& file, SavegameBlockHeader& header)
     {
-        Bytes payload(header.length);
-        _read(file, payload.data(), header.length);
-        ReadSavegameBlockHeader(file, header);
+        const Bytes payload = file.Rest();
+        file.NextHeader(header);
         return payload;
     }
     SceneWorldHost& world_;
@@ -210,9 +212,9 @@ protected:
         SoundBlock sound;
         sound.musicName = "theme";
         owners.state[SavegameOwner::Sound] = WriteSoundBlock(sound);
-        owners.state[SavegameOwner::Player] = {9, 9};
+        owners.state[SavegameOwner::Player] = Bytes(cKestruneCharacter::kPayloadSize, 0); // no idle entries
         owners.state[SavegameOwner::Dialogue] = {0}; // no records
-        owners.state[SavegameOwner::Messenger] = {2, 2};
+        owners.state[SavegameOwner::Messenger] = Bytes(kSavedContactRecordSize, 2);
         owners.state[SavegameOwner::Inventory] = {1, 0, 3}; // one item shown, none pushed
         owners.state[SavegameOwner::Sprites] = SpritesPayload(1);
         owners.state[SavegameOwner::Timers] = {};
@@ -269,7 +271,7 @@ TEST_F(SavegameTest, WriteReadWriteGivesTheSameBytes)
     EXPECT_EQ(owners.previous, "market");
     ASSERT_EQ(globals.entries.count, 1);
     EXPECT_EQ(globals.FetchGlobal("g_tide", kScriptInteger).intValue, 5);
-    EXPECT_EQ(owners.nested, (std::vector<std::string>{"MSP:3", "PCR:0"}));
+    EXPECT_EQ(owners.nested, (std::vector<std::string>{"MSP:204", "PCR:0"}));
     ASSERT_EQ(owners.loadedEffects.size(), 2u);
     EXPECT_EQ(owners.loadedEffects[1].first, "Smoke");
     EXPECT_EQ(gameplay.projectScript->suspendCount, 1);

@@ -1,4 +1,5 @@
 #include "engine/base/datafile_bytes.h"
+#include "tests/engine/savegame_blocks.h"
 #include "engine/base/kestrune_file_system.h"
 #include "engine/script/savegame_block.h"
 #include "engine/script/script_call_frame.h"
@@ -82,7 +83,7 @@ public:
         _write(file, "body", 4);
         return true;
     }
-    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, int file,
+    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
                             SavegameBlockHeader& header) override
     {
         calls.push_back(std::string("character ") + header.name + (variable ? " into its variable" : " thrown away"));
@@ -371,8 +372,9 @@ TEST_F(SceneTest, BlockSizesPastTheEndOfTheFileAreRefused)
 
         file = _open(path.c_str(), _O_RDONLY | _O_BINARY);
         SavegameBlockHeader header;
-        ASSERT_TRUE(ReadSavegameBlockHeader(file, header));
-        scene->LoadBlock(file, header);
+        SavegameReader fileBlocks = ReadRestOfFile(file, header);
+        ASSERT_NE(header.tag[0], 0);
+        scene->LoadBlock(fileBlocks, header);
         _close(file);
         EXPECT_EQ(!link.reports.empty(), c.reported) << c.what;
         EXPECT_EQ(view->token, 77u) << c.what;
@@ -402,8 +404,9 @@ TEST_F(SceneTest, CharacterBlocksReachTheirVariableOrAreReadAndThrownAway)
     host.calls.clear();
     file = _open(path.c_str(), _O_RDONLY | _O_BINARY);
     SavegameBlockHeader header;
-    ASSERT_TRUE(ReadSavegameBlockHeader(file, header));
-    restored->LoadBlock(file, header);
+    SavegameReader fileBlocks = ReadRestOfFile(file, header);
+    ASSERT_NE(header.tag[0], 0);
+    restored->LoadBlock(fileBlocks, header);
     _close(file);
     EXPECT_STREQ(header.tag, "END");
     const std::vector<std::string> characters = {"character hero into its variable", "character stranger thrown away"};

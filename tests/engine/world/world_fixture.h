@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/engine/savegame_blocks.h"
+
 #include "engine/base/engine_link.h"
 #include "engine/script/kestrune_script.h"
 #include "engine/script/savegame_block.h"
@@ -69,10 +71,11 @@ inline bool RoundTripScene(cKestruneScene& from, cKestruneScene& into, const std
     WriteSavegameBlockHeader(file, "END", "", 0);
     _close(file);
     file = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-    const bool read = ReadSavegameBlockHeader(file, header);
-    if (read)
-        into.LoadBlock(file, header);
+    SavegameReader reader = ReadRestOfFile(file, header);
     _close(file);
+    const bool read = header.tag[0] != 0;
+    if (read)
+        into.LoadBlock(reader, header);
     return read;
 }
 

@@ -211,10 +211,9 @@ TEST_F(ZodiacTest, PcrRoundTripInTheMiddleOfATrip)
     const float speed = Zodiac().speed;
 
     SavegameBlockHeader header;
-    const int in = SaveAndReopen([&](int out) { boat->SaveBlock(out, "$pc$"); }, header);
+    SavegameReader in = SaveAndReopen([&](int out) { boat->SaveBlock(out, "$pc$"); }, header);
     cKestruneCharacter loaded;
     ASSERT_TRUE(loaded.LoadBlock(in, header));
-    _close(in);
     EXPECT_STREQ(header.tag, "END");
     ASSERT_EQ(loaded.controller->typeId, cKestrunePlayerControl::kZodiac);
     auto& control = static_cast<cKestrunePlayerControlZodiac&>(*loaded.controller);
