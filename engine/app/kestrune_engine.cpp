@@ -6,6 +6,7 @@
 #include "engine/app/refused_savegame.h"
 #include "engine/natives/engine_natives.h"
 #include "engine/world/retired_objects.h"
+#include "engine/world/savegame_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +143,10 @@ int32_t cKestruneEngine::Init()
 int32_t cKestruneEngine::Run()
 {
     members_->SetGameState(*this, kGameStateAtStart);
+    // An engine ended between writing a save and renaming it left the
+    // temporary file; the files of engines still running are theirs.
+    RemoveDeadTemporaryFiles("lastgame");
+    RemoveDeadTemporaryFiles(".\\savegames\\*");
     if (members_->LoadSavegame(*this, "lastgame") == -1) {
         // A resume point refused on damaged or updated data is not lost to
         // the "lastgame" the next menu writes.

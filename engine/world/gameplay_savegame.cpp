@@ -14,8 +14,9 @@
 #include "engine/world/savegame_host.h"
 #include "engine/world/world_host.h"
 #include "platform/crt/crt_io.h"
-#include "platform/win32/kernel/files.h"
 #include "platform/win32/kernel/time.h"
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cctype>
@@ -74,6 +75,15 @@ bool HasFunction(const cKestruneScript& script, const std::string& name)
     return false;
 }
 
+bool ReadWrittenBlocks(int file, std::vector<std::uint8_t>& bytes)
+{
+    const long size = _lseek(file, 0, SEEK_END);
+    if (size < 0 || _lseek(file, 0, SEEK_SET) != 0)
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    return size == 0 || _read(file, bytes.data(), static_cast<unsigned>(size)) == size;
+}
+
 std::int32_t Refuse(const char* fileName, const std::string& why)
 {
     std::printf("Savegame %s refused: %s.\n", fileName, why.c_str());
@@ -86,10 +96,9 @@ std::int32_t Refuse(const char* fileName, const std::string& why)
 
 bool cKestruneGameplay::SaveGame(const char* fileName, std::vector<std::uint8_t>* written)
 {
-    // The blocks are written to a file of this process's own and read back:
-    // a short write anywhere shows as a damaged file.
-    const std::string temporary = ProcessTemporaryName((std::string(fileName) + ".blocks").c_str());
-    const int file = _open(temporary.c_str(), _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    // The blocks are written to a descriptor in memory and read back: the
+    // disk sees only the whole file, and a full disk is told as one.
+    const int file = memfd_create("savegame", MFD_CLOEXEC);
     if (file < 0) {
         std::printf("Savegame %s not written: the file could not be made.\n", fileName);
         std::fflush(stdout);
@@ -106,16 +115,15 @@ bool cKestruneGameplay::SaveGame(const char* fileName, std::vector<std::uint8_t>
         host.SaveBlock(static_cast<SavegameOwner>(owner), file);
     host.SaveEffects(file);
     WriteSavegameBlockHeader(file, "END", "Anyone reading this?", 0);
-    const bool closed = _close(file) == 0;
+    std::vector<std::uint8_t> bytes;
+    const bool whole = ReadWrittenBlocks(file, bytes);
+    _close(file);
 
     // Only a file that reads back whole replaces the old one.
-    std::vector<std::uint8_t> bytes;
     SavegameContents contents;
     std::string why;
-    const bool whole = closed && ReadSavegameFile(temporary.c_str(), bytes);
-    DeleteFileA(temporary.c_str());
     if (!whole)
-        why = "the file could not be written";
+        why = "its blocks could not be read back";
     if (!whole || !CheckSavegame(bytes.data(), bytes.size(), contents, why) || !ReplaceFileWith(fileName, bytes, why)) {
         std::printf("Savegame %s not written: %s.\n", fileName, why.c_str());
         std::fflush(stdout);

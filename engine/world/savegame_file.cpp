@@ -6,10 +6,16 @@
 #include "engine/world/savegame_payloads.h"
 #include "platform/crt/crt_io.h"
 #include "platform/win32/kernel/files.h"
+#include "platform/win32/kernel/find_file.h"
 #include "platform/win32/kernel/handles.h"
 #include "platform/win32/kernel/last_error.h"
 #include "platform/win32/kernel/system.h"
 
+#include <signal.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -258,6 +264,55 @@ bool ReadSavegameFile(const char* fileName, std::vector<std::uint8_t>& bytes)
 std::string ProcessTemporaryName(const char* fileName)
 {
     return std::string(fileName) + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+}
+
+namespace {
+
+// The process id in a temporary file's name ("<name>.<pid>.tmp"); 0 when the
+// name is not one.
+pid_t TemporaryOwner(const std::string& name)
+{
+    constexpr const char* kEnd = ".tmp";
+    if (name.size() < 6 || name.compare(name.size() - 4, 4, kEnd) != 0)
+        return 0;
+    const std::size_t digitsEnd = name.size() - 4;
+    std::size_t digits = digitsEnd;
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1])))
+        --digits;
+    if (digits == digitsEnd || digits == 0 || name[digits - 1] != '.' || digitsEnd - digits > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(name.substr(digits, digitsEnd - digits)));
+}
+
+// Whether a process of that id runs, as far as this process can tell: one
+// that runs under another user still counts.
+bool ProcessRuns(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+} // namespace
+
+int RemoveDeadTemporaryFiles(const char* pattern)
+{
+    const std::string wanted = std::string(pattern) + ".*.tmp";
+    const std::string::size_type slash = wanted.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? "" : wanted.substr(0, slash + 1);
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(wanted.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    int removed = 0;
+    do {
+        const pid_t owner = TemporaryOwner(found.cFileName);
+        if (owner <= 0 || owner == static_cast<pid_t>(GetCurrentProcessId()) || ProcessRuns(owner))
+            continue;
+        const std::string path = folder + found.cFileName;
+        if (DeleteFileA(path.c_str())) {
+            std::printf("Removed %s, left by a process that ended while saving.\n", path.c_str());
+            ++removed;
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::fflush(stdout);
+    return removed;
 }
 
 namespace {

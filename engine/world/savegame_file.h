@@ -57,6 +57,12 @@ bool ReadSavegameFile(const char* fileName, std::vector<std::uint8_t>& bytes);
 // before it replaces fileName: two engines on one folder never write into
 // each other's temporary files.
 std::string ProcessTemporaryName(const char* fileName);
+// Removes the temporary files beside the files matching `pattern` (a folder
+// and a name with wildcards, "lastgame" or ".\\savegames\\*") that processes
+// which no longer run left behind when they ended between writing and
+// renaming; another running engine's files are left alone. The number
+// removed.
+int RemoveDeadTemporaryFiles(const char* pattern);
 // Puts bytes in the place of fileName: written to a temporary file of this
 // process, flushed to disk, then renamed, so the old file is replaced only by
 // a whole new one. False, with the reason, when it could not be written; the
