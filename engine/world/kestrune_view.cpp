@@ -248,7 +248,7 @@ void cKestruneView::SaveBlock(int file, std::uint32_t saveToken) const
     _write(file, payload.data(), static_cast<unsigned>(payload.size()));
 }
 
-void cKestruneView::LoadBlock(SavegameReader& file, const SavegameBlockHeader& blockHeader)
+void cKestruneView::LoadBlock(SavegameReader& file, const SavegameBlockHeader&)
 {
     const std::vector<std::uint8_t> payload = file.Rest();
     DatafileByteReader reader(payload.data(), payload.size());
