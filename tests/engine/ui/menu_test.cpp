@@ -371,7 +371,7 @@ TEST_F(MenuTest, AFailedSaveIsReportedAndKeepsTheSaveScreen)
     EXPECT_EQ(ReadFileBytes(work_.path() / "savegames" / "kept.savegame"), ReadFileBytes(work_.path() / "lastgame"));
 
     // A menu whose own "lastgame" could not be written has nothing to store.
-    std::filesystem::create_directory(work_.path() / ("lastgame.blocks." + std::to_string(getpid()) + ".tmp"));
+    std::filesystem::create_directory(work_.path() / ("lastgame." + std::to_string(getpid()) + ".tmp"));
     link.reports.clear();
     menu.Open();
     ClickMain(3);
