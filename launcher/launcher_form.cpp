@@ -368,9 +368,9 @@ void TfrmLauncher::ShowPanel(const WideString& caption)
 
 void TfrmLauncher::HidePanel() { CopyPanel->SetVisible(false); }
 
-void TfrmLauncher::ShowFile(const AnsiString& name)
+void TfrmLauncher::ShowFile(const WideString& name)
 {
-    CopyLabel->SetCaption(vcl::AnsiToWide(name));
+    CopyLabel->SetCaption(name);
     vcl::Application->ProcessMessages();
 }
 

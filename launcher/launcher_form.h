@@ -72,7 +72,7 @@ public:
     void ReportStartProblem(const WideString& text) override;
     void ShowPanel(const WideString& caption) override;
     void HidePanel() override;
-    void ShowFile(const AnsiString& name) override;
+    void ShowFile(const WideString& name) override;
     void Step() override;
     void ShowMessage(const WideString& text) override;
     void SetBusyCursor(bool busy) override;

@@ -1,4 +1,5 @@
 #include "launcher/launcher_install.h"
+#include "launcher/launcher_shown_text.h"
 
 #include <cstdint>
 
@@ -70,7 +71,7 @@ std::int64_t FreeSpaceOfFolder(const AnsiString& folder)
 
 bool DatafileInstaller::CopyDatafile(const AnsiString& source)
 {
-    progress_.ShowFile(source);
+    progress_.ShowFile(ShownPath(source));
     const AnsiString target = installDir_ + vcl::ExtractFileName(source);
     const AnsiString partial = target + ".part";
     const bool copied = CopyFileA(source.c_str(), partial.c_str(), FALSE) &&
@@ -85,7 +86,7 @@ bool DatafileInstaller::CopyDatafile(const AnsiString& source)
 
 void DatafileInstaller::DeleteDatafile(const AnsiString& name)
 {
-    progress_.ShowFile(name);
+    progress_.ShowFile(vcl::AnsiToWide(name));
     DeleteFileA((installDir_ + name).c_str());
     progress_.Step();
 }

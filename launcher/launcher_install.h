@@ -26,8 +26,9 @@ class DatafileProgress {
 public:
     virtual void ShowPanel(const WideString& caption) = 0;
     virtual void HidePanel() = 0;
-    // The file in hand; the form repaints before the work goes on.
-    virtual void ShowFile(const AnsiString& name) = 0;
+    // The file in hand, as the user reads it; the form repaints before the
+    // work goes on.
+    virtual void ShowFile(const WideString& name) = 0;
     virtual void Step() = 0;
     virtual void ShowMessage(const WideString& text) = 0;
     virtual void SetBusyCursor(bool busy) = 0;

@@ -75,7 +75,7 @@ struct FakeView : LauncherView {
         position = 0;
     }
     void HidePanel() override {}
-    void ShowFile(const AnsiString&) override {}
+    void ShowFile(const WideString&) override {}
     void Step() override { ++position; }
     void ShowMessage(const WideString& text) override { messages.push_back(text); }
     void SetBusyCursor(bool) override {}

@@ -254,7 +254,7 @@ struct RecordedProgress : DatafileProgress {
         events.push_back("panel " + vcl::WideToAnsi(caption));
     }
     void HidePanel() override { events.push_back("hide at " + std::to_string(position)); }
-    void ShowFile(const AnsiString& name) override { events.push_back("file " + name); }
+    void ShowFile(const WideString& name) override { events.push_back("file " + vcl::WideToUtf8(name)); }
     void Step() override { ++position; }
     void ShowMessage(const WideString& text) override { events.push_back("message " + vcl::WideToAnsi(text)); }
     void SetBusyCursor(bool busy) override { events.push_back(busy ? "busy" : "idle"); }
@@ -295,7 +295,8 @@ TEST(LauncherInstall, CopiesFromTheFirstDiscWithProgressAndRemoves)
     EXPECT_EQ(f.Installed(), kDatafileCount);
     EXPECT_EQ(f.install.read("resource.016"), "archive 15");
     EXPECT_TRUE(f.progress.Has("panel    Copying data files"));
-    EXPECT_TRUE(f.progress.Has("file E:\\resource.001"));
+    // The label names the file where the disc's drive leads on this system.
+    EXPECT_TRUE(f.progress.Has("file " + (f.disc.path() / "resource.001").string()));
     EXPECT_TRUE(f.progress.Has("hide at 16"));
     EXPECT_TRUE(f.progress.Has("working") && f.progress.Has("done"));
 
