@@ -1,5 +1,6 @@
 #include "tools/random_play/forms_profile.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -38,21 +39,24 @@ ProgramMap GalleryMap()
     return m;
 }
 
-// The launcher (620 x 400): its close button, start button and the web
-// buttons end it or call the desktop's opener, so they are avoided; the
-// install and settings buttons, the settings' combo boxes and check box
-// are aimed at.
+// The launcher (620 x 400) on an installed game: its close button, start
+// button and the web buttons end it or call the desktop's opener, so they
+// are avoided; the install and settings buttons, the settings' combo boxes
+// (their fields, drop-down buttons and the first items of their open lists)
+// and the check box (its box and its caption) are aimed at.
 ProgramMap LauncherMap()
 {
     ProgramMap m;
     m.width = 620;
     m.height = 400;
     m.controls = {{310, 300, 60}, {310, 324, 60}, {309, 242, 60}, {309, 290, 60}, {309, 338, 60}, {418, 242, 3},
-                  {418, 290, 3},  {418, 338, 3},  {200, 370, 5},  {72, 360, 30},  {540, 351, 30}};
+                  {418, 290, 3},  {418, 338, 3},  {219, 368, 4},  {300, 368, 50}, {72, 360, 30},  {540, 351, 30},
+                  {309, 270, 10}, {309, 318, 10}, {309, 366, 10}};
     m.captions = {{300, 20, 200}};
     m.edges = {{619, 200, 1}, {310, 399, 1}, {618, 398, 2}};
     m.avoid = {{602, 17, 14}, {310, 252, 126}, {310, 348, 126}, {310, 372, 126}};
     m.menuKeys = {"SPACE"};
+    m.installedGame = true;
     return m;
 }
 
@@ -85,6 +89,32 @@ void FormsProfile::Prepare(const std::filesystem::path&, const std::filesystem::
     const std::filesystem::path opener = folder / "xdg-open";
     std::ofstream(opener) << "#!/bin/sh\nexit 0\n";
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    if (map_.installedGame)
+        MakeInstalledGame(config);
+}
+
+void MakeInstalledGame(const std::filesystem::path& config)
+{
+    namespace fs = std::filesystem;
+    const fs::path install = config / "game";
+    const fs::path disc = config / "disc";
+    fs::create_directories(install);
+    fs::create_directories(disc);
+    fs::create_directories(config / "drives");
+    // The engine that Start would run ends at once.
+    std::ofstream(install / "vls") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(install / "vls", fs::perms::owner_all);
+    for (int i = 1; i <= kDataFileCount; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "resource.%03d", i);
+        const std::string bytes = "data file " + std::to_string(i) + "\n";
+        std::ofstream(install / name) << bytes;
+        std::ofstream(disc / name) << bytes;
+    }
+    std::error_code ignored;
+    fs::create_directory_symlink(disc, config / "drives" / "d:", ignored);
+    std::ofstream(config / "user.reg") << "REGEDIT4\n\n[Software\\Quarrybend\\Veilstrand]\n\"InstallPath\"=\""
+                                       << install.string() << "\"\n";
 }
 
 Environment FormsProfile::ProgramEnvironment(const std::filesystem::path& config)

@@ -9,6 +9,8 @@
 
 #include "tools/random_play/random_input.h"
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,6 +40,10 @@ struct ProgramMap {
     std::vector<Target> avoid;         // centres of places never aimed at on purpose
     // Key presses that open the program's own menus (after Alt).
     std::vector<std::string> menuKeys;
+    // The program plays on an installed game: the settings name an install
+    // folder with the engine and its data files, and a disc drive holds
+    // them to install again.
+    bool installedGame = false;
 };
 
 class FormsProfile : public PlayProfile {
@@ -49,7 +55,8 @@ public:
     }
 
     // The launcher's web buttons call the desktop's opener: a stand-in that
-    // does nothing comes first on the program's PATH.
+    // does nothing comes first on the program's PATH. An installed game is
+    // made in the settings folder.
     void Prepare(const std::filesystem::path& work, const std::filesystem::path& config,
         const std::filesystem::path& data) override;
     Environment ProgramEnvironment(const std::filesystem::path& config) override;
@@ -71,6 +78,12 @@ private:
     int actionsPerStart_;
     int actions_ = 0;
 };
+
+// An installed game in the settings folder `config`: the registry names
+// the folder "game" with an engine and the data files, and drive D: leads to
+// "disc", which holds the data files too.
+constexpr int kDataFileCount = 16;
+void MakeInstalledGame(const std::filesystem::path& config);
 
 // The maps by profile name ("skin_control_gallery", "vlslaunch"); false
 // for an unknown name.
