@@ -1,0 +1,119 @@
+// vlslaunch in a real window through the SDL backend, played by real X
+// input: its settings panel, a combo box's list and the check box, seen on
+// the screen and in the settings they leave.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/real_window.h"
+
+namespace {
+
+using vls::e2e::DifferingPixels;
+using vls::e2e::RealWindowRun;
+
+constexpr std::uint32_t kKeyColour = 0x7F007F;
+
+// An installed game with its data files, in the install folder the
+// registry names.
+void InstallGame(vls::e2e::DrivenProgram& program)
+{
+    program.work.write("vls", "#!/bin/sh\n");
+    std::filesystem::permissions(program.work / "vls", std::filesystem::perms::owner_all);
+    for (int i = 1; i <= 16; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "resource.%03d", i);
+        program.work.write(name, "data");
+    }
+    program.config.write("user.reg", "REGEDIT4\n\n[Software\\Quarrybend\\Veilstrand]\n\"InstallPath\"=\"" +
+                                         program.work.path().string() + "\"\n");
+}
+
+// The part of `shot` in a rectangle of window coordinates.
+vls::test::ScreenImage Part(const vls::test::ScreenImage& shot, int left, int top, int width, int height)
+{
+    vls::test::ScreenImage part;
+    part.width = width;
+    part.height = height;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            part.pixels.push_back(shot.At(x, y));
+    return part;
+}
+
+}  // namespace
+
+TEST(LauncherWindow, SettingsAComboListAndTheCheckBoxPlayedByRealInput)
+{
+    RealWindowRun run(VLSLAUNCH_PROGRAM_PATH);
+    if (!run.Ready())
+        GTEST_SKIP() << "no X server with XTest";
+    InstallGame(run.program);
+    ASSERT_TRUE(run.Start("")) << run.program.Errors();
+    run.WaitUntilStill();
+    const auto window = run.Window();
+    ASSERT_TRUE(window);
+    // The picture's 620 x 400, and the shadow the window casts beyond it.
+    EXPECT_EQ(window->width, 624);
+    EXPECT_EQ(window->height, 404);
+    EXPECT_EQ(run.Shot().Count(kKeyColour, 0, 0, 620, 400), 0);
+
+    // "Hardware Settings" opens the panel over the buttons.
+    const vls::test::ScreenImage start = run.Shot();
+    run.Click(310, 324);
+    ASSERT_TRUE(run.WaitForChange(start));
+    const vls::test::ScreenImage settings = run.WaitUntilStill();
+    EXPECT_GT(DifferingPixels(Part(start, 157, 184, 305, 209), Part(settings, 157, 184, 305, 209)), 5000);
+    EXPECT_EQ(settings.Count(kKeyColour, 0, 0, 620, 400), 0);
+
+    // The anti-aliasing list drops down as a window of its own, right below
+    // its combo box, over everything else of the launcher.
+    run.Click(418, 243);
+    std::optional<vls::test::XWindowInfo> list;
+    ASSERT_TRUE(vls::test::XDriver::WaitUntil(
+        [&] {
+            const auto windows = run.x->Windows(run.program.Pid());
+            if (windows.size() < 2)
+                return false;
+            list = windows.back();
+            return true;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(list->x, window->x + 189);
+    EXPECT_EQ(list->y, window->y + 232 + 23);
+    EXPECT_EQ(list->width, 241);
+    EXPECT_EQ(list->height, 3 * 15 + 4);
+    vls::test::ScreenImage listShot;
+    ASSERT_TRUE(vls::test::XDriver::WaitUntil(
+        [&] {
+            listShot = run.x->Grab(*list);
+            return DifferingPixels(listShot, Part(settings, 189, 255, list->width, list->height)) > 500;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(listShot.Count(kKeyColour, 0, 0, listShot.width, listShot.height), 0);
+
+    // Its last item is chosen: the list goes and the field shows the item.
+    run.x->Click(list->x + 100, list->y + 2 + 2 * 15 + 7);
+    ASSERT_TRUE(vls::test::XDriver::WaitUntil([&] { return run.x->Windows(run.program.Pid()).size() == 1; },
+                                              std::chrono::seconds(10)));
+    ASSERT_TRUE(vls::test::XDriver::WaitUntil(
+        [&] { return DifferingPixels(Part(settings, 189, 232, 241, 23), Part(run.Shot(), 189, 232, 241, 23)) > 20; },
+        std::chrono::seconds(10)));
+
+    // The check box takes a click on its box.
+    const vls::test::ScreenImage beforeCheck = run.WaitUntilStill();
+    run.Click(220, 370);
+    ASSERT_TRUE(vls::test::XDriver::WaitUntil(
+        [&] { return DifferingPixels(Part(beforeCheck, 213, 360, 20, 20), Part(run.Shot(), 213, 360, 20, 20)) > 0; },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(run.Shot().Count(kKeyColour, 0, 0, 620, 400), 0);
+
+    // The close button ends the launcher; the settings stayed.
+    run.Click(602, 17);
+    EXPECT_EQ(run.program.Wait(std::chrono::seconds(20)), 0) << run.program.Errors();
+    const std::string reg = run.program.config.read("user.reg");
+    EXPECT_NE(reg.find("\"Antialiasing\"=dword:00000004"), std::string::npos) << reg;
+    EXPECT_NE(reg.find("\"SoundChannelsHW\"="), std::string::npos) << reg;
+}
