@@ -10,6 +10,7 @@
 #include "platform/win32/kernel/files.h"
 #include "platform/win32/kernel/last_error.h"
 #include "platform/win32/kernel/locale.h"
+#include "platform/win32/kernel/paths.h"
 #include "platform/win32/kernel/version.h"
 
 namespace launcher {
@@ -498,7 +499,7 @@ void TWideStrings::SaveToFile(const AnsiString& fileName)
     }
     if (!MoveFileExA(temporary.c_str(), fileName.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileA(temporary.c_str());
-        throw vcl::EFCreateError(vcl::Format(vcl::consts::SFCreateError, fileName));
+        throw vcl::EFCreateError(vcl::Format(vcl::consts::SFCreateError, vls::win32::ShownPath(fileName)));
     }
 }
 

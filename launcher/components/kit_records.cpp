@@ -4,6 +4,7 @@
 
 #include "launcher/components/kit_lzrw.h"
 #include "platform/vcl/sysutils.h"
+#include "platform/win32/kernel/paths.h"
 
 namespace kit {
 
@@ -174,7 +175,7 @@ std::vector<TKitItemRecord> ReadContainerFile(vcl::TStream* stream, TKitContaine
     char signature[9] = {};
     const bool whole = stream->Read(signature, 9) == 9;
     if (!whole || signature[0] != 8 || std::string(signature + 1, 8) != ContainerSignature(kind))
-        throw vcl::EFOpenError(vcl::Format("%s: %s", vcl::consts::SFOpenError, fileName));
+        throw vcl::EFOpenError(vcl::Format("%s: %s", vcl::consts::SFOpenError, vls::win32::ShownPath(fileName)));
     const std::uint32_t count = ReadCount(stream, 5);
     std::vector<std::uint32_t> offsets(count);
     for (auto& offset : offsets)

@@ -173,14 +173,14 @@ TFileStream::TFileStream(const AnsiString& fileName, std::uint16_t mode) : fileN
         if (path)
             file_ = std::fopen(path->c_str(), "w+b");
         if (!file_)
-            throw EFCreateError(Format(consts::SFCreateError, fileName));
+            throw EFCreateError(Format(consts::SFCreateError, vls::win32::ShownPath(fileName)));
         return;
     }
     const char* how = (mode & 3) == fmOpenRead ? "rb" : "r+b";
     if (path)
         file_ = std::fopen(path->c_str(), how);
     if (!file_)
-        throw EFOpenError(Format(consts::SFOpenError, fileName));
+        throw EFOpenError(Format(consts::SFOpenError, vls::win32::ShownPath(fileName)));
 }
 
 TFileStream::~TFileStream()

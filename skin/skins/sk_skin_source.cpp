@@ -5,6 +5,7 @@
 #include "platform/vcl/sysobjs.h"
 #include "platform/win32/kernel/files.h"
 #include "platform/win32/kernel/module.h"
+#include "platform/win32/kernel/paths.h"
 #include "skin/skins/sk_skin_filters.h"
 
 namespace skin {
@@ -124,7 +125,7 @@ void TSkSkinSource::SaveToFile(const vcl::AnsiString& fileName)
     }
     if (!MoveFileExA(temp.c_str(), fileName.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileA(temp.c_str());
-        throw vcl::EFCreateError(vcl::Format(vcl::consts::SFCreateError, fileName));
+        throw vcl::EFCreateError(vcl::Format(vcl::consts::SFCreateError, vls::win32::ShownPath(fileName)));
     }
 }
 

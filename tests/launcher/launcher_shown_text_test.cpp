@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "launcher/components/kit_application.h"
+#include "launcher/components/kit_container.h"
 #include "launcher/launcher_form.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/launcher_shown_text.h"
@@ -16,6 +18,7 @@
 #include "platform/vcl/registry.h"
 #include "platform/win32/backend/headless/headless_backend.h"
 #include "platform/win32/kernel/paths.h"
+#include "skin/skins/sk_skin_source.h"
 #include "skin/skins/sk_units.h"
 #include "tests/support/temp_dir.h"
 
@@ -126,4 +129,58 @@ TEST(LauncherShownText, PathsShowWithSlashes)
     const std::string windows = vls::win32::ToWindowsPath((dir / "STRA\xC3\x9F" "E").string()) + "\\x.str";
     EXPECT_EQ(vcl::WideToUtf8(ShownPath(windows)), (dir / "Stra\xC3\x9F" "e/x.str").string());
     EXPECT_EQ(ShownPath("q:\\Spiele\\Veilstrand\\launcher.str"), u"q:/Spiele/Veilstrand/launcher.str");
+}
+
+// Every error that names a file names it as this system does: a name in the
+// backslashed form the program passes around, or on a drive that is not
+// there, shows with slashes.
+TEST(LauncherShownText, FileErrorsNameTheirFilesWithSlashes)
+{
+    vls::test::ScopedConfig config;
+    vls::test::TempDir dir;
+    dir.write("folder/keep", "");
+    dir.write("sound.kwl", "not a wave list");
+    const auto windows = [&](const char* name) { return vls::win32::ToWindowsPath((dir / name).string()); };
+    const std::string shown = dir.path().string() + "/";
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a stream opened for reading", [&] { vcl::TFileStream(windows("missing.str"), vcl::fmOpenRead); },
+         "Datei " + shown + "missing.str kann nicht ge\xC3\xB6" "ffnet werden"},
+        {"a stream made on a missing drive", [] { vcl::TFileStream("q:\\Spiele\\x.str", vcl::fmCreate); },
+         "Datei q:/Spiele/x.str kann nicht erstellt werden"},
+        {"a wide string list saved over a folder",
+         [&] {
+             launcher::TWideStringList list;
+             list.Add(u"line");
+             list.SaveToFile(windows("folder"));
+         },
+         "Datei " + shown + "folder kann nicht erstellt werden"},
+        {"a container of another kind",
+         [&] {
+             kit::TKitWaveList waves(nullptr);
+             waves.LoadFromFile(windows("sound.kwl"));
+         },
+         "Datei %s kann nicht ge\xC3\xB6" "ffnet werden: " + shown + "sound.kwl"},
+        {"a skin saved over a folder",
+         [&] {
+             skin::TSkSkinSource source(nullptr);
+             source.SaveToFile(windows("folder"));
+         },
+         "Datei " + shown + "folder kann nicht erstellt werden"},
+    };
+    skin::InitializeSkinUnits();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.fail();
+            ADD_FAILURE() << "no error";
+        } catch (const vcl::Exception& e) {
+            EXPECT_EQ(e.Message, c.expected);
+        }
+    }
+    skin::FinalizeSkinUnits();
 }

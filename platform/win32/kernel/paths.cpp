@@ -3,6 +3,7 @@
 #include "platform/win32/kernel/last_error.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -218,6 +219,24 @@ std::string ToWindowsPath(std::string_view linuxPath)
 {
     std::string path(linuxPath);
     std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+std::string ShownPath(std::string_view windowsPath)
+{
+    const DWORD lastError = GetLastError();
+    const std::optional<std::string> mapped = MapPath(windowsPath);
+    SetLastError(lastError);
+    if (!mapped) {
+        std::string path(windowsPath);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    }
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(*mapped, error);
+    std::string path = error ? *mapped : real.string();
+    if (!mapped->empty() && mapped->back() == '/' && (path.empty() || path.back() != '/'))
+        path += '/';
     return path;
 }
 
