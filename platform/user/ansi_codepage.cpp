@@ -1,5 +1,7 @@
 #include "platform/user/ansi_codepage.h"
 
+#include "platform/win32/kernel/code_pages.h"
+
 namespace vls::user {
 namespace {
 
@@ -77,6 +79,14 @@ std::u16string Utf8ToUtf16(const std::string& text)
         }
     }
     return out;
+}
+
+std::string AnsiToUtf8(const std::string& text)
+{
+    std::u16string wide;
+    for (const char c : text)
+        wide.push_back(AnsiToUnicode(static_cast<unsigned char>(c)));
+    return vls::win32::Utf16ToUtf8(wide);
 }
 
 }  // namespace vls::user

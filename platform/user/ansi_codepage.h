@@ -11,5 +11,8 @@ int UnicodeToAnsi(char16_t c);
 char16_t AnsiToUnicode(unsigned char c);
 // Invalid sequences become U+FFFD; characters beyond the BMP become pairs.
 std::u16string Utf8ToUtf16(const std::string& text);
+// Our windows' text (code page 1252) as the desktop reads it: titles and
+// message boxes of the backend, and the terminal.
+std::string AnsiToUtf8(const std::string& text);
 
 }  // namespace vls::user

@@ -238,7 +238,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         w->text = text ? text : "";
         if (IsTopLevel(w)) {
             if (w->native)
-                s.backend->SetNativeTitle(w->native, w->text);
+                s.backend->SetNativeTitle(w->native, AnsiToUtf8(w->text));
             AnnounceWindow(w);
         }
         return TRUE;

@@ -2,7 +2,6 @@
 #include "platform/user/msgbox_window.h"
 #include "platform/user/user_control.h"
 #include "platform/user/user_state.h"
-#include "platform/win32/kernel/code_pages.h"
 
 #include <cstdio>
 #include <vector>
@@ -31,16 +30,6 @@ std::vector<Button> ButtonsOf(UINT type)
     case MB_RETRYCANCEL: return {{"Retry", IDRETRY}, {"Cancel", IDCANCEL}};
     default: return {{"OK", IDOK}};
     }
-}
-
-// The box's text comes in the windows' code page (1252); the desktop's own
-// box and the terminal read UTF-8.
-std::string AnsiToUtf8(const std::string& text)
-{
-    std::u16string wide;
-    for (const char c : text)
-        wide.push_back(AnsiToUnicode(static_cast<unsigned char>(c)));
-    return vls::win32::Utf16ToUtf8(wide);
 }
 
 // A box nobody can see still tells whoever started the program why it stops.

@@ -1,3 +1,4 @@
+#include "platform/user/ansi_codepage.h"
 #include "platform/user/user_state.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ void SyncNative(Window* top)
     if (!top->native && wantShown) {
         backend::NativeWindowDesc desc;
         desc.tag = top->handle;
-        desc.title = top->text;
+        desc.title = AnsiToUtf8(top->text);
         desc.x = top->rect.left;
         desc.y = top->rect.top;
         desc.width = std::max(1, Width(top->rect));
