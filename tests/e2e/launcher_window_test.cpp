@@ -1,6 +1,6 @@
 // vlslaunch in a real window through the SDL backend, played by real X
-// input: its settings panel, a combo box's list and the check box, seen on
-// the screen and in the settings they leave.
+// input: the removal of the data files, its settings panel, a combo box's
+// list and the check box, seen on the screen and in what they leave.
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ vls::test::ScreenImage Part(const vls::test::ScreenImage& shot, int left, int to
 
 }  // namespace
 
-TEST(LauncherWindow, SettingsAComboListAndTheCheckBoxPlayedByRealInput)
+TEST(LauncherWindow, RemovalSettingsAComboListAndTheCheckBoxPlayedByRealInput)
 {
     RealWindowRun run(VLSLAUNCH_PROGRAM_PATH);
     if (!run.Ready())
@@ -60,8 +60,19 @@ TEST(LauncherWindow, SettingsAComboListAndTheCheckBoxPlayedByRealInput)
     EXPECT_EQ(window->height, 404);
     EXPECT_EQ(run.Shot().Count(kKeyColour, 0, 0, 620, 400), 0);
 
+    // "Remove Datafiles" takes the data files out of the install folder,
+    // and the button then offers to install them.
+    const vls::test::ScreenImage installed = run.Shot();
+    run.Click(310, 300);
+    ASSERT_TRUE(vls::test::XDriver::WaitUntil(
+        [&] { return !std::filesystem::exists(run.program.work / "resource.016"); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(std::filesystem::exists(run.program.work / "resource.001"));
+    const vls::test::ScreenImage removed = run.WaitUntilStill();
+
+    EXPECT_GT(DifferingPixels(Part(installed, 190, 288, 241, 25), Part(removed, 190, 288, 241, 25)), 50);
+
     // "Hardware Settings" opens the panel over the buttons.
-    const vls::test::ScreenImage start = run.Shot();
+    const vls::test::ScreenImage start = removed;
     run.Click(310, 324);
     ASSERT_TRUE(run.WaitForChange(start));
     const vls::test::ScreenImage settings = run.WaitUntilStill();
