@@ -110,4 +110,14 @@ TEST(ErrorReport, AFatalErrorEndsTheProcessWithAFailureStatus)
             "Error was fatal, exiting...\nDestroying Kestrune object...\nDestroying window...\n-- Shut down successful.\n");
 }
 
+TEST(ErrorReport, TheBoxShowsTheTextsLettersInItsCodePageAndTheLogKeepsUtf8)
+{
+    // File names and the game's texts are UTF-8; the box takes code page 1252.
+    const char* const text = "savegames/\xC3\x9C" "ber \xE2\x80\x94 caf\xC3\xA9 \xD0\x96.bmp is not a file.";
+    const ChildResult r = ReportInChild(IDOK, 0, text);
+    EXPECT_EQ(r.log, std::string("Error in module filesystem[resource.map]\n-> ") + text + "\ncarried on\n");
+    EXPECT_EQ(r.boxText, "An error occured...|Error in module filesystem[resource.map]\n-> savegames/\xDC"
+                         "ber \x97 caf\xE9 ?.bmp is not a file.\n|41011");
+}
+
 } // namespace
