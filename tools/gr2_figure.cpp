@@ -8,6 +8,15 @@ namespace {
 std::array<float, 4> RotationX(float angle) { return {std::sin(angle / 2), 0, 0, std::cos(angle / 2)}; }
 std::array<float, 4> RotationZ(float angle) { return {0, 0, std::sin(angle / 2), std::cos(angle / 2)}; }
 
+// a then b applied in a's frame: the rotation that turns by b first, then by a.
+std::array<float, 4> Product(const std::array<float, 4>& a, const std::array<float, 4>& b)
+{
+    return {a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1], a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0],
+            a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3], a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2]};
+}
+
+std::array<float, 4> Inverse(const std::array<float, 4>& q) { return {-q[0], -q[1], -q[2], q[3]}; }
+
 Gr2Texture Checker(const std::string& name, int size, std::array<std::uint8_t, 3> a, std::array<std::uint8_t, 3> b) {
     Gr2Texture texture{name, size, size, {}};
     for (int y = 0; y < size; ++y)
@@ -66,6 +75,26 @@ void AddBox(Gr2Mesh& mesh, Gr2Group& group, std::array<float, 3> low, std::array
     }
 }
 
+std::array<float, 4> FaceBoneFrame(std::array<float, 3> facing) {
+    // A turn about +y by a takes +z to (sin a, 0, cos a).
+    const float angle = std::atan2(facing[0], facing[2]);
+    return {0.0f, std::sin(angle / 2), 0.0f, std::cos(angle / 2)};
+}
+
+void SetFaceBoneFrames(Gr2Model& model, std::array<float, 3> facing) {
+    const std::array<float, 4> frame = FaceBoneFrame(facing);
+    for (Gr2Bone& bone : model.bones) {
+        bool face = false;
+        for (const char* name : kFaceBones) face = face || bone.name == name;
+        if (!face) continue;
+        // Parents come first: their rest orientations make the parent's frame.
+        std::array<float, 4> parent = {0, 0, 0, 1};
+        for (int b = bone.parent; b >= 0; b = model.bones[static_cast<std::size_t>(b)].parent)
+            parent = Product(model.bones[static_cast<std::size_t>(b)].orientation, parent);
+        bone.orientation = Product(Inverse(parent), frame);
+    }
+}
+
 Gr2Model MakeFigureSkeleton() {
     Gr2Model model;
     auto bone = [&](const char* name, int parent, float x, float y, float z) {
@@ -86,6 +115,7 @@ Gr2Model MakeFigureSkeleton() {
     bone("Bip01 R Calf", kRightThigh, 0, -0.42f, 0);
     bone("Bip01 L UpperArm", kSpine, 0.2f, 0.45f, 0);
     bone("Bip01 R UpperArm", kSpine, -0.2f, 0.45f, 0);
+    SetFaceBoneFrames(model, kFigureFacing);
     return model;
 }
 
@@ -146,7 +176,7 @@ Gr2Scene MakeWalkScene() {
     return scene;
 }
 
-Gr2Scene MakeIdleScene() {
+Gr2Scene MakeIdleScene(std::array<float, 3> facing) {
     Gr2Scene scene;
     scene.models.push_back(MakeFigureSkeleton());
     Gr2Animation idle;
@@ -159,7 +189,9 @@ Gr2Scene MakeIdleScene() {
     Gr2Track jaw;
     jaw.bone = "bip_mandible";
     jaw.rotationTimes = {0.0f, 1.0f, 2.0f};
-    jaw.rotations = {RotationX(0.0f), RotationX(0.2f), RotationX(0.0f)};
+    // The jaw drops about its own x axis, from its rest frame.
+    const std::array<float, 4> rest = FaceBoneFrame(facing);
+    jaw.rotations = {rest, Product(rest, RotationX(0.2f)), rest};
     idle.tracks = {spine, jaw};
     scene.animations.push_back(idle);
     return scene;
@@ -278,8 +310,10 @@ Gr2Scene MakeDetailedWalkScene() {
         // Every bone swings, each a little out of step with the others.
         const float sign = (b % 2 == 0) ? 1.0f : -1.0f;
         const float size = 0.1f + 0.02f * float(b % 7);
+        // About the bone's own axes, from its rest orientation.
         for (float s : {0.0f, 1.0f, 0.0f, -1.0f, 0.0f})
-            track.rotations.push_back(b % 3 == 0 ? RotationZ(s * sign * size) : RotationX(s * sign * size));
+            track.rotations.push_back(
+                Product(bones[b].orientation, b % 3 == 0 ? RotationZ(s * sign * size) : RotationX(s * sign * size)));
         walk.tracks.push_back(track);
     }
     scene.animations.push_back(walk);

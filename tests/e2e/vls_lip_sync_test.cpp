@@ -1,7 +1,8 @@
 // Lip sync played from outside: while the keeper speaks on the messenger's
 // screen his jaw (and the beard that hangs on it) follows the ".sync" keys
-// of his line. The same call with the line's keys taken away (an
-// "updates\" file of no keys) shows the same pictures except for his jaw.
+// of his line, dropping open. The same call with the line's keys taken away
+// (an "updates\" file of no keys) shows the same pictures except for his
+// jaw.
 #include "tests/e2e/demo_run.h"
 #include "tests/e2e/screenshot_view.h"
 #include "tests/support/file_bytes.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -57,6 +59,30 @@ Difference Compare(const Screenshot& a, const Screenshot& b)
     return d;
 }
 
+// The beard on the head's screen: its light grey, which neither his skin,
+// his cap nor the device holds.
+struct Beard {
+    int pixels = 0;
+    int left = 1024, top = 768, right = 0;
+};
+
+Beard FindBeard(const Screenshot& shot, int screenLeft, int screenTop)
+{
+    Beard beard;
+    for (int y = screenTop; y < screenTop + 140; ++y)
+        for (int x = screenLeft; x < screenLeft + 140; ++x) {
+            const std::uint32_t p = shot.At(x, y);
+            const int r = vls::e2e::Red(p), g = vls::e2e::Green(p), b = vls::e2e::Blue(p);
+            if (r < 120 || std::abs(r - g) >= 12 || std::abs(g - b) >= 12)
+                continue;
+            ++beard.pixels;
+            beard.left = std::min(beard.left, x);
+            beard.top = std::min(beard.top, y);
+            beard.right = std::max(beard.right, x + 1);
+        }
+    return beard;
+}
+
 TEST(VlsLipSync, TheKeepersJawFollowsTheKeysOfHisLine)
 {
     DrivenProgram synced(VLS_PROGRAM_PATH);
@@ -81,6 +107,15 @@ TEST(VlsLipSync, TheKeepersJawFollowsTheKeysOfHisLine)
         EXPECT_GE(d.top, screenTop) << name;
         EXPECT_LE(d.right, screenLeft + 140) << name;
         EXPECT_LE(d.bottom, screenTop + 140) << name;
+        // The jaw drops: the beard hangs lower, its sides where they were,
+        // not swung across the face.
+        const Beard open = FindBeard(withKeys, screenLeft, screenTop);
+        const Beard shut = FindBeard(withoutKeys, screenLeft, screenTop);
+        ASSERT_GT(shut.pixels, 500) << name;
+        ASSERT_GT(open.pixels, 200) << name;
+        EXPECT_GE(open.top, shut.top + 4) << name;
+        EXPECT_NEAR(open.left, shut.left, 2) << name;
+        EXPECT_NEAR(open.right, shut.right, 2) << name;
     }
     EXPECT_GE(moving, 2) << "the jaw moves with the syllables";
     EXPECT_EQ(Compare(ReadScreenshot(synced.work / "after.bmp"), ReadScreenshot(still.work / "after.bmp")).pixels, 0)

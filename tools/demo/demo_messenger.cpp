@@ -293,55 +293,6 @@ Gr2Texture Solid(const std::string& name, std::uint8_t r, std::uint8_t g, std::u
     return texture;
 }
 
-// The keeper's head and shoulders on the figure's skeleton, his face to -x,
-// where the messenger's camera looks from: the brow bone sits on the face,
-// so the camera centres on it, and the beard hangs on the jaw bone, so it
-// moves as he speaks.
-Gr2Scene KeeperHeadScene()
-{
-    constexpr int kSpine = 2, kHead = 3, kJaw = 5;
-    Gr2Scene scene;
-    // Brows, eyes and a nose on weathered skin; his mouth is under the beard.
-    scene.textures = {FaceTexture("keeper_face", {{200, 150, 115}, {90, 90, 90}, {30, 40, 60}, {170, 115, 90}, {200, 150, 115}}),
-                      Solid("keeper_cap", 28, 40, 72), Solid("keeper_beard", 176, 176, 176),
-                      Solid("keeper_coat", 20, 30, 52), Solid("keeper_skin", 200, 150, 115)};
-    scene.materials = {{"Face", 0}, {"Cap", 1}, {"Beard", 2}, {"Coat", 3}, {"Skin", 4}};
-    Gr2Model model = MakeFigureSkeleton();
-    for (Gr2Bone& bone : model.bones) {
-        if (bone.name == "bip_brows")
-            bone.position = {-0.1f, 0.14f, 0.0f};
-        else if (bone.name == "bip_mandible")
-            bone.position = {-0.06f, 0.02f, 0.0f};
-        else if (bone.name == "bip_smile_left")
-            bone.position = {-0.09f, 0.05f, -0.04f};
-        else if (bone.name == "bip_smile_right")
-            bone.position = {-0.09f, 0.05f, 0.04f};
-    }
-    Gr2Mesh head;
-    head.name = "KeeperHead";
-    head.skinned = true;
-    for (int b = 0; b < static_cast<int>(model.bones.size()); ++b)
-        head.joints.push_back(b);
-    const std::array<float, 4> full = {1, 0, 0, 0};
-    auto box = [&](int material, int bone, std::array<float, 3> low, std::array<float, 3> high) {
-        Gr2Group group;
-        group.material = material;
-        const std::array<int, 4> joints = {bone, 0, 0, 0};
-        AddBox(head, group, low, high, joints, full, joints, full);
-        head.groups.push_back(group);
-    };
-    box(4, kHead, {-0.1f, 1.55f, -0.1f}, {0.1f, 1.8f, 0.1f});
-    box(0, kHead, {-0.102f, 1.55f, -0.1f}, {-0.1f, 1.8f, 0.1f});
-    box(1, kHead, {-0.11f, 1.78f, -0.11f}, {0.11f, 1.86f, 0.11f});
-    box(1, kHead, {-0.16f, 1.78f, -0.11f}, {-0.1f, 1.795f, 0.11f});
-    box(2, kJaw, {-0.12f, 1.47f, -0.09f}, {-0.02f, 1.6f, 0.09f});
-    box(3, kSpine, {-0.12f, 1.2f, -0.2f}, {0.12f, 1.5f, 0.2f});
-    model.meshes.push_back(head);
-    scene.models.push_back(model);
-    scene.animations = MakeIdleScene().animations;
-    return scene;
-}
-
 std::string Say(const std::string& speaker, const DemoLine& line)
 {
     return " push string \"" + std::string(line.text) + "\"\n push string \"" + line.speech + "\"\n native " + speaker
@@ -429,6 +380,56 @@ InventoryItemDescription MakeMessengerItem()
     item.cursor = Image(ItemPicture(32), 0, 0, true);
     item.script = AssembleScriptBytes(DropIntResults(kItemScript));
     return item;
+}
+
+// The keeper's head and shoulders on the figure's skeleton, his face to -x,
+// where the messenger's camera looks from: the brow bone sits on the face,
+// so the camera centres on it, and the beard hangs on the jaw bone, whose
+// hinge sits back in the head, so it drops as he speaks.
+Gr2Scene KeeperHeadScene()
+{
+    constexpr int kSpine = 2, kHead = 3, kJaw = 5;
+    Gr2Scene scene;
+    // Brows, eyes and a nose on weathered skin; his mouth is under the beard.
+    scene.textures = {FaceTexture("keeper_face", {{200, 150, 115}, {90, 90, 90}, {30, 40, 60}, {170, 115, 90}, {200, 150, 115}}),
+                      Solid("keeper_cap", 28, 40, 72), Solid("keeper_beard", 176, 176, 176),
+                      Solid("keeper_coat", 20, 30, 52), Solid("keeper_skin", 200, 150, 115)};
+    scene.materials = {{"Face", 0}, {"Cap", 1}, {"Beard", 2}, {"Coat", 3}, {"Skin", 4}};
+    Gr2Model model = MakeFigureSkeleton();
+    for (Gr2Bone& bone : model.bones) {
+        if (bone.name == "bip_brows")
+            bone.position = {-0.1f, 0.14f, 0.0f};
+        else if (bone.name == "bip_mandible")
+            bone.position = {0.02f, 0.02f, 0.0f};
+        else if (bone.name == "bip_smile_left")
+            bone.position = {-0.09f, 0.05f, -0.04f};
+        else if (bone.name == "bip_smile_right")
+            bone.position = {-0.09f, 0.05f, 0.04f};
+    }
+    SetFaceBoneFrames(model, kKeeperFacing);
+    Gr2Mesh head;
+    head.name = "KeeperHead";
+    head.skinned = true;
+    for (int b = 0; b < static_cast<int>(model.bones.size()); ++b)
+        head.joints.push_back(b);
+    const std::array<float, 4> full = {1, 0, 0, 0};
+    auto box = [&](int material, int bone, std::array<float, 3> low, std::array<float, 3> high) {
+        Gr2Group group;
+        group.material = material;
+        const std::array<int, 4> joints = {bone, 0, 0, 0};
+        AddBox(head, group, low, high, joints, full, joints, full);
+        head.groups.push_back(group);
+    };
+    box(4, kHead, {-0.1f, 1.55f, -0.1f}, {0.1f, 1.8f, 0.1f});
+    box(0, kHead, {-0.102f, 1.55f, -0.1f}, {-0.1f, 1.8f, 0.1f});
+    box(1, kHead, {-0.11f, 1.78f, -0.11f}, {0.11f, 1.86f, 0.11f});
+    box(1, kHead, {-0.16f, 1.78f, -0.11f}, {-0.1f, 1.795f, 0.11f});
+    box(2, kJaw, {-0.12f, 1.47f, -0.09f}, {-0.02f, 1.6f, 0.09f});
+    box(3, kSpine, {-0.12f, 1.2f, -0.2f}, {0.12f, 1.5f, 0.2f});
+    model.meshes.push_back(head);
+    scene.models.push_back(model);
+    scene.animations = MakeIdleScene(kKeeperFacing).animations;
+    return scene;
 }
 
 std::vector<DemoResource> MakeMessengerResources(std::string& error)

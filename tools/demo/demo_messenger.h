@@ -6,8 +6,10 @@
 // the short call with him.
 
 #include "tools/demo/demo_harbour.h"
+#include "tools/gr2_writer.h"
 #include "tools/inventory_writer.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,13 @@ constexpr int kConnectX = 84; // the call buttons' pictures
 constexpr int kDisconnectX = 222;
 constexpr int kButtonY = 262;
 } // namespace messenger
+
+// The keeper looks along -x, where the messenger's camera looks from.
+inline constexpr std::array<float, 3> kKeeperFacing = {-1.0f, 0.0f, 0.0f};
+
+// The keeper's talking head: his face to kKeeperFacing, a beard hanging on
+// the jaw bone.
+Gr2Scene KeeperHeadScene();
 
 // The item "Messenger": its icon, cursor picture and script.
 InventoryItemDescription MakeMessengerItem();

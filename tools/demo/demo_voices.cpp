@@ -64,7 +64,8 @@ std::vector<std::uint8_t> LipSync(const DemoLine& line)
 {
     // Thirty keys a second, key k at k / 30 seconds of the speech: the mouth
     // opens (the jaw's viseme, with a little of the smiling one) as each
-    // syllable swells, and shuts in each pause.
+    // syllable swells, and shuts in each pause. With the default weights the
+    // jaw drops by at most about 0.2 radians, the corners turn by about 0.24.
     std::vector<double> opening;
     double start = 0.0;
     const auto upTo = [&](double end, auto shape) {
@@ -78,7 +79,7 @@ std::vector<std::uint8_t> LipSync(const DemoLine& line)
     std::string text = std::to_string(opening.size()) + "\r\n";
     char row[160];
     for (const double open : opening) {
-        std::snprintf(row, sizeof row, "%.3f %.3f 0 0 0 0 0 0\r\n", open * 1.5, open * 8.0);
+        std::snprintf(row, sizeof row, "%.3f %.3f 0 0 0 0 0 0\r\n", open * 0.5, open * 3.2);
         text += row;
     }
     return std::vector<std::uint8_t>(text.begin(), text.end());
