@@ -22,10 +22,12 @@ const Area kMainAreas[] = {{"MENU_MAIN_MOOFS", 0, 0, 0, 0},          {"MENU_MAIN
                            {"MENU_MAIN_LOADGAME", 96, 128, 416, 176}, {"MENU_MAIN_SAVEGAME", 96, 192, 416, 240},
                            {"MENU_MAIN_OPTIONS", 96, 256, 416, 304},  {"MENU_MAIN_KEYS", 96, 320, 416, 368},
                            {"MENU_MAIN_QUIT", 96, 384, 416, 432}};
-// Four sliders and the subtitle switch; the knob travels 128 pixels.
+// Four sliders and the subtitle switch; the knob travels 128 pixels, from
+// 5 pixels into its bar to 5 pixels short of the bar's end.
+constexpr int kSL = menu::kSliderLeft, kSR = menu::kSliderRight;
 const Area kOptionAreas[] = {
-    {"MENU_OPT_MOOFS", 0, 0, 0, 0},         {"MENU_OPT_VOLMM", 200, 80, 338, 112},  {"MENU_OPT_VOLMD", 200, 144, 338, 176},
-    {"MENU_OPT_VOLME", 200, 208, 338, 240}, {"MENU_OPT_VOLMG", 200, 272, 338, 304}, {"MENU_OPT_VOLMS", 200, 336, 232, 368},
+    {"MENU_OPT_MOOFS", 0, 0, 0, 0},         {"MENU_OPT_VOLMM", kSL, 80, kSR, 112},  {"MENU_OPT_VOLMD", kSL, 144, kSR, 176},
+    {"MENU_OPT_VOLME", kSL, 208, kSR, 240}, {"MENU_OPT_VOLMG", kSL, 272, kSR, 304}, {"MENU_OPT_VOLMS", kSL, 336, 232, 368},
     {"MENU_OPT_VOLOM", 40, 80, 190, 112},   {"MENU_OPT_VOLOD", 40, 144, 190, 176},  {"MENU_OPT_VOLOE", 40, 208, 190, 240},
     {"MENU_OPT_VOLOG", 40, 272, 190, 304},  {"MENU_OPT_VOLOS", 40, 336, 190, 368},  {"MENU_OPT_VOLCS", 200, 336, 232, 368}};
 // The entry panel and the name field, as offsets on the 512 x 512 picture at
@@ -37,7 +39,7 @@ const Area kSlotAreas[] = {{"MENU_SAVEGAME_WINDOW", 128, 100, 384, 228}, {"MENU_
 
 constexpr std::uint32_t kPanel = 0xE0203040;
 constexpr std::uint32_t kButton = 0xFF3C6E8C;
-constexpr std::uint32_t kLit = 0xFFE8C060;
+constexpr std::uint32_t kLit = menu::kKnobColour;
 
 void Fill(Picture& picture, int left, int top, int right, int bottom, std::uint32_t colour)
 {
@@ -76,8 +78,6 @@ Picture Boxes(const Area (&areas)[N], const char* const (&labels)[N], std::uint3
 
 const char* const kMainLabels[] = {"", "New game", "Load game", "Save game", "Options", "Keys", "Quit"};
 const char* const kOptionLabels[] = {"", "", "", "", "", "", "Music", "Speech", "Effects", "Gamma", "Subtitles", ""};
-const char* const kKeys[] = {"Esc  menu, back", "Left click  walk, use", "Right click  look", "F8  screenshot",
-                             "M  messenger"};
 
 template <std::size_t N>
 void AddLines(std::string& lines, const Area (&areas)[N])
@@ -109,6 +109,19 @@ constexpr int kMainLeft = 256, kSideLeft = 768, kPictureTop = 128;
 
 }  // namespace
 
+Picture MenuKeysPicture()
+{
+    Picture keys(512, 512, kPanel);
+    int top = menu::kKeyRowTop;
+    for (const char* row : menu::kKeyRows) {
+        Fill(keys, menu::kKeyRowLeft, top, menu::kKeyRowRight, top + menu::kKeyRowHeight, kButton);
+        DrawCentredText(keys, menu::kKeyRowLeft, top, menu::kKeyRowRight, top + menu::kKeyRowHeight, row, 20, kLabel);
+        top += menu::kKeyRowPitch;
+    }
+    DrawBack(keys, kMainLeft, kPictureTop);
+    return keys;
+}
+
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeMenuResources()
 {
     Picture side(256, 512, kPanel);
@@ -121,12 +134,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> MakeMenuResources
     DrawCentredText(confirm, 192, 123, 237, 188, "Yes", 16, kLabel);
     DrawCentredText(confirm, 275, 98, 320, 163, "No", 16, kLabel);
     DrawCentredText(confirm, 0, 20, 512, 80, "Are you sure?", kLabelSize, kLabel);
-    Picture keys(512, 512, kPanel);
-    for (int row = 0; row < 5; ++row) {
-        Fill(keys, 64, 64 + row * 80, 448, 112 + row * 80, kButton);
-        DrawCentredText(keys, 64, 64 + row * 80, 448, 112 + row * 80, kKeys[row], 20, kLabel);
-    }
-    DrawBack(keys, kMainLeft, kPictureTop);
+    const Picture keys = MenuKeysPicture();
     Picture knob(16, 16, kLit);
     // The load and save picture: the panel's frame and the name field; the
     // arrows are pictures of their own, drawn only where paging can go.

@@ -57,7 +57,8 @@ Picture PagePicture(int page)
     return book;
 }
 
-// The stairwell: stone steps going up into the dark.
+// The stairwell: stone steps going up into the dark, see-through enough
+// for the flame between its two draws; black where the mask does not reach.
 Picture StairPicture()
 {
     Picture stair(1024, 512, 0xFF202430);
@@ -65,23 +66,30 @@ Picture StairPicture()
         for (std::uint32_t x = 0; x < stair.width; ++x) {
             const std::uint32_t step = (y + x / 4) / 48;
             const bool edge = (y + x / 4) % 48 < 4;
-            stair.At(x, y) = edge ? 0xFF9098B8 : (step % 2 ? sc::kStairStone : 0xFF58688C);
+            const std::uint32_t colour = edge ? 0xFF9098B8 : (step % 2 ? sc::kStairStone : 0xFF58688C);
+            stair.At(x, y) = x < static_cast<std::uint32_t>(sc::kMaskLeft) ? 0xFF000000
+                                                                            : (colour & 0xFFFFFF) | sc::kStairAlpha << 24;
         }
     return stair;
 }
 
 // The darkness laid over the stair: black, opaque.
-Picture MaskPicture() { return Picture(1024, 512, 0xFF000000); }
+Picture MaskPicture() { return Picture(sc::kMaskWidth, sc::kMaskHeight, 0xFF000000); }
 
-// The glow that cuts the light out of the darkness: clear in the middle,
-// opaque towards the edges (and beyond them, where its coordinates clamp).
+// The glow that cuts the light out of the darkness. Its texture spans half
+// the mask's width across and half its height down, so it is drawn squashed
+// by the same ratio to light a round patch of the screen: clear within the
+// inner radius, opaque from the outer one on (and beyond its edges, where
+// its coordinates clamp).
 Picture GlowPicture()
 {
     Picture glow(256, 256, 0);
+    const float across = sc::kMaskWidth / 2.0f / 256.0f, down = sc::kMaskHeight / 2.0f / 256.0f;
     for (std::uint32_t y = 0; y < glow.height; ++y)
         for (std::uint32_t x = 0; x < glow.width; ++x) {
-            const float r = Distance(x, y, 128.0f, 128.0f) / 128.0f;
-            const auto alpha = static_cast<std::uint32_t>(255.0f * std::clamp((r - 0.3f) / 0.6f, 0.0f, 1.0f));
+            const float r = std::hypot((x + 0.5f - 128.0f) * across, (y + 0.5f - 128.0f) * down);
+            const float dark = (r - sc::kLightInner) / (sc::kLightOuter - sc::kLightInner);
+            const auto alpha = static_cast<std::uint32_t>(255.0f * std::clamp(dark, 0.0f, 1.0f));
             glow.At(x, y) = alpha << 24;
         }
     return glow;
@@ -110,8 +118,8 @@ std::vector<DemoResource> MakeScreenControlResources()
 {
     std::vector<DemoResource> resources = {
         {std::string(sc::kLampPicture) + ".image", Image(LampPicture(), sc::kLampLeft, sc::kLampTop - kBandTop, false)},
-        {std::string(sc::kStairDark) + ".image", Image(StairPicture(), 0, 0, false)},
-        {std::string(sc::kStairMask) + ".image", Image(MaskPicture(), 0, 0, true)},
+        {std::string(sc::kStairDark) + ".image", Image(StairPicture(), 0, 0, true)},
+        {std::string(sc::kStairMask) + ".image", Image(MaskPicture(), sc::kMaskLeft, sc::kMaskTop, true)},
         {std::string(sc::kStairGlow) + ".image", Image(GlowPicture(), 0, 0, true)},
         {std::string(sc::kStairFlame) + ".image", Image(FlamePicture(), 0, 0, true)},
     };

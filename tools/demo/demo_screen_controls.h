@@ -29,6 +29,20 @@ constexpr std::uint32_t kPageTints[kLogbookPages] = {0xFFF0E6C8, 0xFFD8F0C8, 0xF
 // The stair's stones, and the flame's core.
 constexpr std::uint32_t kStairStone = 0xFF6878A0;
 constexpr std::uint32_t kFlameCore = 0xFFFFF0A0;
+// The lighter control places its light from the mouse by fixed offsets and
+// the mask's place and size: the glow's middle falls at
+// (2 x left + 3/4 x width - 886, 2 x top + 3/4 x height - 420) from the
+// mouse (left and top from the image's header, the top counted from the
+// band's). The mask, at most 1024 pixels each way as every image, is laid
+// so that this is the mouse itself; it covers the band but for a strip at
+// its left, which the stair's picture darkens itself.
+constexpr int kMaskLeft = 59, kMaskTop = -174, kMaskWidth = 1024, kMaskHeight = 1024;
+// The light: clear out to this radius around the mouse, dark from the outer
+// one on (the glow spans half the mask each way, so it fits in it).
+constexpr float kLightInner = 60.0f, kLightOuter = 135.0f;
+// The stair is drawn twice round the flame, the second time at alpha 240:
+// see-through enough for the flame to show through it.
+constexpr std::uint32_t kStairAlpha = 170;
 } // namespace screen_controls
 
 // "lamp_closeup.image", "logbook01.image" to "logbook03.image",
