@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -256,7 +257,8 @@ namespace {
 constexpr const char* kRockAndClimb = "step 500\nclick 380 440\nstep 10000\n"
                                       "keydown H\nstep 3000\nscreenshot rock_hints.bmp\nkeyup H\nstep 1000\n"
                                       "click 480 570\nstep 3000\nscreenshot climb_start.bmp\n"
-                                      "step 1850\nscreenshot climb_end.bmp\nstep 1500\nscreenshot climbed.bmp\n";
+                                      "step 600\nscreenshot climb_mid.bmp\nstep 1250\nscreenshot climb_end.bmp\n"
+                                      "step 1500\nscreenshot climbed.bmp\n";
 
 TEST(VlsDemoClimb, TheRocksHintsAndTheLedgesClimbFollowTheirTracks)
 {
@@ -292,6 +294,24 @@ TEST(VlsDemoClimb, TheRocksHintsAndTheLedgesClimbFollowTheirTracks)
     EXPECT_GT(ledgeRoundFeet(climbed, after), 80 * 4 / 3) << "on the painted ledge";
     EXPECT_EQ(ledgeRoundFeet(start, before), 0) << "at its foot before the climb";
     EXPECT_GT(ledgeRoundFeet(end, during), 80 * 4 / 3) << "the video's ledge round his feet";
+
+    // The video's sea goes on as far right as the picture slides: its wave
+    // dashes lie apart along each row, where a picture run out would repeat
+    // its last column into flat streaks, alike 40 pixels apart.
+    for (const char* name : {"climb_mid.bmp", "climb_end.bmp"}) {
+        const Screenshot shot = Shot(program, name);
+        for (const int left : {830, 900, 960}) {
+            int apart = 0;
+            for (int x = left; x < left + 20; ++x)
+                for (int y = 470; y < 636; ++y) {
+                    const std::uint32_t a = shot.At(x, y), b = shot.At(x + 40, y);
+                    const int difference = vls::e2e::Red(a) + vls::e2e::Green(a) + vls::e2e::Blue(a) - vls::e2e::Red(b)
+                        - vls::e2e::Green(b) - vls::e2e::Blue(b);
+                    apart += std::abs(difference) > 60 ? 1 : 0;
+                }
+            EXPECT_GT(apart, 20 * 166 / 10) << name << " from x " << left;
+        }
+    }
 
     EXPECT_EQ(vls::e2e::GlobalInteger(run.lastgame, "g_demo_ledge_climbed"), 1) << "the script went on after the video";
     const auto height = vls::e2e::PlayerHeight(run.lastgame);

@@ -38,7 +38,24 @@ std::vector<Pan> ClimberPans(float eyeX, BandPoint foot)
     return pans;
 }
 
-VideoClipOptions ClimbClip(const Picture& picture, std::vector<Pan> pans)
+// How much more than the band the slides uncover: columns on the right
+// and rows above (the picture only moves left and down).
+struct Margins {
+    int right = 0;
+    int above = 0;
+};
+
+Margins Uncovered(const std::vector<Pan>& pans)
+{
+    Margins margins;
+    for (const Pan& pan : pans) {
+        margins.right = std::max(margins.right, -pan.x);
+        margins.above = std::max(margins.above, pan.y);
+    }
+    return margins;
+}
+
+VideoClipOptions ClimbClip(const Picture& picture, Margins margins, std::vector<Pan> pans)
 {
     VideoClipOptions clip;
     clip.codec = VideoClipOptions::Codec::Mpeg4;
@@ -48,20 +65,33 @@ VideoClipOptions ClimbClip(const Picture& picture, std::vector<Pan> pans)
     clip.frames = climb::kFrames;
     clip.rate = climb::kRate;
     clip.keyInterval = 10;
-    clip.paint = [&picture, pans = std::move(pans)](int frame, int x, int y) {
+    clip.paint = [&picture, margins, pans = std::move(pans)](int frame, int x, int y) {
         // While frame f shows, the engine has moved the camera to the
         // track's record f + 1 (and keeps the last one on the last frame).
         const Pan pan = pans[static_cast<std::size_t>(std::min(frame + 1, climb::kFrames - 1))];
-        const int sx = std::clamp(x - pan.x, 0, static_cast<int>(picture.width) - 1);
-        const int sy = std::clamp(y - pan.y, 0, static_cast<int>(picture.height) - 1);
-        return picture.argb[static_cast<std::size_t>(sy) * picture.width + static_cast<std::size_t>(sx)];
+        const auto sx = static_cast<std::size_t>(x - pan.x);
+        const auto sy = static_cast<std::size_t>(y - pan.y + margins.above);
+        return picture.argb[sy * picture.width + sx];
     };
     return clip;
 }
 
-std::vector<std::uint8_t> ClimbVideo(const Picture& picture, float eyeX, BandPoint foot, std::string& error)
+std::vector<std::uint8_t> ClimbVideo(const ClimbPainter& paint, float eyeX, BandPoint foot, std::string& error)
 {
-    const std::vector<std::uint8_t> clip = WriteVideoClip(ClimbClip(picture, ClimberPans(eyeX, foot)), error);
+    std::vector<Pan> pans = ClimberPans(eyeX, foot);
+    for (const Pan& pan : pans)
+        if (pan.x > 0 || pan.y < 0) {
+            error = "the climb's picture would slide right or up, off its painted side";
+            return {};
+        }
+    const Margins margins = Uncovered(pans);
+    const Picture picture = paint(margins.right, margins.above);
+    if (picture.width != static_cast<std::uint32_t>(kBandWidth + margins.right)
+        || picture.height != static_cast<std::uint32_t>(kBandHeight + margins.above)) {
+        error = "the climb's picture is not the size asked for";
+        return {};
+    }
+    const std::vector<std::uint8_t> clip = WriteVideoClip(ClimbClip(picture, margins, std::move(pans)), error);
     if (clip.empty())
         return {};
     KestruneImageHeader header;
@@ -101,10 +131,10 @@ DemoFloorCamera ClimbCamera(float eyeX, int record)
     return DemoFloorCamera(eyeX + climb::kAcross * t, kDemoEyeHeight + climb::kRise * t, kSeaHorizonRow);
 }
 
-std::vector<DemoResource> MakeClimbResources(const std::string& name, const Picture& picture, float eyeX, BandPoint foot,
+std::vector<DemoResource> MakeClimbResources(const std::string& name, const ClimbPainter& paint, float eyeX, BandPoint foot,
                                              std::string& error)
 {
-    const std::vector<std::uint8_t> video = ClimbVideo(picture, eyeX, foot, error);
+    const std::vector<std::uint8_t> video = ClimbVideo(paint, eyeX, foot, error);
     if (video.empty())
         return {};
     return {{name + ".image", video}, {name + ".cmotion", CameraTrack(eyeX)}, {name + ".motion", HeightTrack()}};

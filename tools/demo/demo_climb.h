@@ -8,6 +8,7 @@
 #include "tools/demo/demo_harbour.h"
 #include "tools/image_writer.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,17 @@ float ClimbHeight(int record);
 // and moved right in even steps.
 DemoFloorCamera ClimbCamera(float eyeX, int record);
 
-// "<name>.image", "<name>.cmotion" and "<name>.motion" for a view showing
-// `picture` from a camera at eyeX, climbed by the player standing on the
-// floor under band point `foot`. `error` is set and nothing returned when
-// the video cannot be encoded.
-std::vector<DemoResource> MakeClimbResources(const std::string& name, const Picture& picture, float eyeX, BandPoint foot,
+// Paints the view's picture with `right` more columns right of the band and
+// `above` more rows above it (the band starting at row `above`): what the
+// climb's frames show as the picture slides down and left.
+using ClimbPainter = std::function<Picture(int right, int above)>;
+
+// "<name>.image", "<name>.cmotion" and "<name>.motion" for a view painted by
+// `paint` from a camera at eyeX, climbed by the player standing on the floor
+// under band point `foot`. Every frame shows painted picture only: the
+// painter is asked for as much more as the slide uncovers. `error` is set and
+// nothing returned when the video cannot be encoded.
+std::vector<DemoResource> MakeClimbResources(const std::string& name, const ClimbPainter& paint, float eyeX, BandPoint foot,
                                              std::string& error);
 
 } // namespace vls::tools

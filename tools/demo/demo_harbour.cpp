@@ -38,16 +38,27 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t)
     return Rgb(channel(16), channel(8), channel(0));
 }
 
-// Drawing on a band-sized picture; everything is clipped to the picture.
+// Drawing in band coordinates on a picture of the band, or of more: `right`
+// more columns right of the band and `above` more rows above it, whose sky
+// and sea go on as in the band. Everything is clipped to the picture.
 class Canvas {
 public:
-    Canvas() : picture(kBandWidth, kBandHeight) {}
+    explicit Canvas(int right = 0, int above = 0)
+        : picture(kBandWidth + static_cast<std::uint32_t>(right), kBandHeight + static_cast<std::uint32_t>(above)),
+          above_(above)
+    {
+    }
+
+    // The picture's right edge in band coordinates.
+    float Right() const { return static_cast<float>(picture.width); }
 
     void Sky()
     {
-        for (std::uint32_t y = 0; y < kHorizon; ++y) {
-            const std::uint32_t colour = Mix(Rgb(24, 40, 96), Rgb(236, 150, 90), static_cast<float>(y) / kHorizon);
-            Row(y, 0, kBandWidth, colour);
+        for (int y = -above_; y < static_cast<int>(kHorizon); ++y) {
+            // Above the band the evening sky darkens on towards the night.
+            const std::uint32_t colour = y < 0 ? Mix(Rgb(24, 40, 96), Rgb(8, 12, 40), static_cast<float>(-y) / kBandHeight)
+                                               : Mix(Rgb(24, 40, 96), Rgb(236, 150, 90), static_cast<float>(y) / kHorizon);
+            Row(y, colour);
         }
     }
 
@@ -57,9 +68,9 @@ public:
         for (std::uint32_t y = kHorizon; y < kBandHeight; ++y) {
             const float depth = static_cast<float>(y - kHorizon) / (kBandHeight - kHorizon);
             const std::uint32_t base = Mix(Rgb(70, 90, 130), Rgb(16, 40, 70), depth);
-            for (std::uint32_t x = 0; x < kBandWidth; ++x) {
+            for (std::uint32_t x = 0; x < picture.width; ++x) {
                 const float wave = std::sin(x * (0.05f - 0.03f * depth) + y * 1.7f);
-                picture.At(x, y) = wave > 0.92f ? Mix(base, Rgb(200, 210, 230), 0.5f) : base;
+                Put(static_cast<int>(x), static_cast<int>(y), wave > 0.92f ? Mix(base, Rgb(200, 210, 230), 0.5f) : base);
             }
         }
     }
@@ -80,7 +91,7 @@ public:
             top = std::min(top, p.y);
             bottom = std::max(bottom, p.y);
         }
-        for (int y = std::max(0, static_cast<int>(top)); y <= std::min<int>(kBandHeight - 1, static_cast<int>(bottom)); ++y) {
+        for (int y = std::max(-above_, static_cast<int>(top)); y <= std::min<int>(kBandHeight - 1, static_cast<int>(bottom)); ++y) {
             const float sy = y + 0.5f;
             std::vector<float> crossings;
             for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
@@ -154,14 +165,17 @@ public:
 private:
     void Put(int x, int y, std::uint32_t colour)
     {
-        if (x >= 0 && y >= 0 && x < static_cast<int>(kBandWidth) && y < static_cast<int>(kBandHeight))
+        y += above_;
+        if (x >= 0 && y >= 0 && x < static_cast<int>(picture.width) && y < static_cast<int>(picture.height))
             picture.At(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) = colour;
     }
-    void Row(std::uint32_t y, std::uint32_t from, std::uint32_t to, std::uint32_t colour)
+    void Row(int y, std::uint32_t colour)
     {
-        for (std::uint32_t x = from; x < to; ++x)
-            picture.At(x, y) = colour;
+        for (std::uint32_t x = 0; x < picture.width; ++x)
+            Put(static_cast<int>(x), y, colour);
     }
+
+    int above_;
 };
 
 // What both views see: the evening sky with its sun, the sea, the lighthouse
@@ -346,11 +360,13 @@ std::vector<BandPoint> RockLedgeOnBand(const DemoFloorCamera& camera, const Rock
 
 // From the lighthouse's rock: the tower close by on the left, the harbour's
 // quay far off across the water and the boat on its way out.
-Picture LighthouseRockPicture(const DemoFloorCamera& camera, const RockLedge& ledge)
+Picture LighthouseRockPicture(const DemoFloorCamera& camera, const RockLedge& ledge, int right, int above)
 {
-    Canvas canvas;
+    Canvas canvas(right, above);
     DrawSeascape(canvas, {{820, 150}, 30, {300, 470}, 400, {700, 300}, 0.45f});
-    canvas.Polygon({{560, kHorizon + 6.0f}, {1024, kHorizon + 2.0f}, {1024, kHorizon + 30.0f}, {600, kHorizon + 24.0f}},
+    // The far shore runs on out of the picture on the right.
+    const float edge = canvas.Right();
+    canvas.Polygon({{560, kHorizon + 6.0f}, {edge, kHorizon + 2.0f}, {edge, kHorizon + 30.0f}, {600, kHorizon + 24.0f}},
                    Rgb(120, 112, 100));
     canvas.Polygon({{0, 420}, {380, 400}, {620, 470}, {700, 512}, {0, 512}}, Rgb(72, 64, 58));
     // The tower's door and the brass plaque beside the keeper's log.

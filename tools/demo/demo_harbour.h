@@ -46,7 +46,8 @@ constexpr std::uint32_t kRockLedgeTopColour = 0xFF6C645A;
 std::vector<BandPoint> RockLedgeOnBand(const DemoFloorCamera& camera, const RockLedge& ledge);
 
 // The seascape as seen from the lighthouse's rock through `camera`, the
-// ledge standing on the rock.
-Picture LighthouseRockPicture(const DemoFloorCamera& camera, const RockLedge& ledge);
+// ledge standing on the rock; with `right` more columns right of the band
+// and `above` more rows above it (the band then starts at row `above`).
+Picture LighthouseRockPicture(const DemoFloorCamera& camera, const RockLedge& ledge, int right = 0, int above = 0);
 
 }  // namespace vls::tools

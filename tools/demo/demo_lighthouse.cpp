@@ -327,8 +327,9 @@ std::vector<DemoResource> MakeLighthouseResources(std::string& error)
     if (video.empty())
         return {};
     const DemoFloorCamera camera = RockCamera();
-    const Picture rockPicture = LighthouseRockPicture(camera, RockLedgeSeenBy(camera));
-    std::vector<DemoResource> climb = MakeClimbResources("ledge_climb", rockPicture, rock::kEyeX, rock::kLedgeFoot, error);
+    const RockLedge ledge = RockLedgeSeenBy(camera);
+    const auto paint = [&camera, &ledge](int right, int above) { return LighthouseRockPicture(camera, ledge, right, above); };
+    std::vector<DemoResource> climb = MakeClimbResources("ledge_climb", paint, rock::kEyeX, rock::kLedgeFoot, error);
     if (climb.empty())
         return {};
 
@@ -352,7 +353,7 @@ std::vector<DemoResource> MakeLighthouseResources(std::string& error)
     });
     std::vector<DemoResource> resources = {
         {"lighthouse.scene", WriteSceneResource(scene)},
-        {"lighthouse_rock.view", WriteViewResource(HarbourView("lighthouse_rock", rockPicture, camera))},
+        {"lighthouse_rock.view", WriteViewResource(HarbourView("lighthouse_rock", LighthouseRockPicture(camera, ledge), camera))},
         {"harbour_theme.ogg", Tune({392.0, 440.0, 494.0, 440.0, 392.0, 330.0, 294.0, 330.0}, 0.4)},
         {"lighthouse_theme.ogg", Tune({262.0, 330.0, 392.0, 523.0, 392.0, 330.0}, 0.6)},
         {"lantern_click.wav", Click()},
