@@ -120,7 +120,8 @@ constexpr const char* kHarbourAndCove =
     "keydown H\nstep 1000\nscreenshot exits.bmp\nstep 2000\nscreenshot all.bmp\nkeyup H\nstep 1000\n"
     "screenshot released.bmp\n"
     "click 435 520\nstep 3000\nscreenshot chat.bmp\n"
-    "click 200 675\nstep 6000\nclick 200 717\nstep 1500\nmove 500 400\nstep 2500\nscreenshot talked.bmp\n"
+    "click 200 675\nstep 2000\nscreenshot sway0.bmp\nstep 250\nscreenshot sway1.bmp\nstep 250\nscreenshot sway2.bmp\n"
+    "step 250\nscreenshot sway3.bmp\nstep 3250\nclick 200 717\nstep 1500\nmove 500 400\nstep 2500\nscreenshot talked.bmp\n"
     "click 18 528\nstep 12000\nmove 600 200\nstep 100\nscreenshot cove.bmp\n"
     "keydown H\nstep 1000\nscreenshot cove_hints.bmp\nkeyup H\nstep 100\n";
 
@@ -198,6 +199,22 @@ TEST_F(VlsDemoFeatures, TheFishermansTalkShowsHisHeadInItsFrame)
     // stands clear of the frame, so none of him shows through the head.
     EXPECT_EQ(CountWhere(chat, 278, 526, 658, 640, Cloth), 0) << "nobody under the frame";
     EXPECT_GT(CountWhere(chat, 0, 526, 278, 640, Cloth), 300) << "the player, left of it";
+    // As he sways through a second of his idle, the close-up's picture shows
+    // him alone: his face and the hood round it, none of the quay, the sea or
+    // the boat behind him.
+    for (const char* name : {"chat.bmp", "sway0.bmp", "sway1.bmp", "sway2.bmp", "sway3.bmp"}) {
+        const Screenshot sway = Shot(*harbour_, name);
+        int scene = 0;
+        for (int y = 216; y < 506; ++y)
+            for (int x = 298; x < 638; ++x) {
+                const std::uint32_t a = sway.At(x, y), b = talked.At(x, y);
+                scene += std::abs(vls::e2e::Red(a) - vls::e2e::Red(b)) <= 6 && std::abs(vls::e2e::Green(a) - vls::e2e::Green(b)) <= 6
+                        && std::abs(vls::e2e::Blue(a) - vls::e2e::Blue(b)) <= 6
+                    ? 1
+                    : 0;
+            }
+        EXPECT_LT(scene, 340 * 290 / 200) << name;
+    }
     // The close-up borrowed his model; he stands on the quay again.
     const int fisherX = static_cast<int>(vls::tools::harbour::kFisher.x);
     EXPECT_GT(CountWhere(talked, fisherX - 20, 450, fisherX + 22, 640, Cloth), 300);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -165,12 +167,37 @@ TEST(VlsDemoRooms, TheTowersLampLogAndStairAreScreenControls)
     const Screenshot page1 = shot("page1.bmp"), page2 = shot("page2.bmp");
     EXPECT_EQ(page1.CountNear(200, 300, 260, 360, sc::kPageTints[0] & 0xFFFFFF, 8), 60 * 60);
     EXPECT_EQ(page2.CountNear(200, 300, 260, 360, sc::kPageTints[1] & 0xFFFFFF, 8), 60 * 60) << "the next page";
-    // The light falls a little above and left of the mouse; all else is dark.
+    // The light is a round patch with its middle on the mouse, and the flame
+    // shows in it; all else is dark.
     const Screenshot light1 = shot("light1.bmp"), light2 = shot("light2.bmp");
-    EXPECT_EQ(light1.CountNear(260, 340, 300, 380, 0x000000, 16), 0);
+    EXPECT_EQ(light1.CountNear(380, 380, 420, 420, 0x000000, 16), 0);
     EXPECT_EQ(light1.CountNear(560, 240, 600, 280, 0x000000, 16), 40 * 40);
-    EXPECT_EQ(light2.CountNear(560, 240, 600, 280, 0x000000, 16), 0) << "the light went with the mouse";
+    EXPECT_EQ(light2.CountNear(680, 280, 720, 320, 0x000000, 16), 0) << "the light went with the mouse";
+    EXPECT_EQ(light2.CountNear(380, 380, 420, 420, 0x000000, 16), 40 * 40);
     EXPECT_EQ(light1.CountNear(0, 0, 1024, 100, 0x000000, 0), 1024 * 100);
+    const struct {
+        const Screenshot& shot;
+        int mouseX, mouseY;
+    } lights[] = {{light1, 400, 400}, {light2, 700, 300}};
+    for (const auto& light : lights) {
+        int left = 1024, top = 768, right = 0, bottom = 0, flame = 0;
+        for (int y = 0; y < light.shot.height; ++y)
+            for (int x = 0; x < light.shot.width; ++x) {
+                const std::uint32_t p = light.shot.At(x, y);
+                if (std::max({vls::e2e::Red(p), vls::e2e::Green(p), vls::e2e::Blue(p)}) <= 40)
+                    continue;
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+                // Orange, which neither the stair nor the dark holds.
+                flame += vls::e2e::Red(p) > vls::e2e::Blue(p) + 40 ? 1 : 0;
+            }
+        EXPECT_NEAR((left + right) / 2.0, light.mouseX, 3.0) << light.mouseX;
+        EXPECT_NEAR((top + bottom) / 2.0, light.mouseY, 3.0) << light.mouseX;
+        EXPECT_NEAR(right - left, bottom - top, 6) << "round";
+        EXPECT_GT(flame, 200) << "the flame at " << light.mouseX;
+    }
     // Closed again: the rock with its tower.
     const Screenshot rock = shot("rock.bmp");
     EXPECT_EQ(rock.CountNear(292, 546, 308, 580, 0x462C1C, 12), 16 * 34) << "the tower's door";

@@ -169,7 +169,8 @@ TEST(FigureFaces, EveryTalkingHeadOpensItsJawDownward)
         Gr2Scene scene;
     } heads[] = {
         {"writer's figure", tools::MakeFigureScene()},
-        {"demo figure (player, fisherman)", tools::TurnedFigureScene()},
+        {"demo figure (player)", tools::TurnedFigureScene()},
+        {"fisherman", tools::FishermanScene()},
         {"keeper's head", tools::KeeperHeadScene()},
     };
     for (const auto& head : heads) {

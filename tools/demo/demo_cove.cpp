@@ -3,8 +3,10 @@
 #include "engine/render/kestrune_graphics.h"
 #include "tools/demo/demo_hints.h"
 #include "tools/demo/demo_script_text.h"
+#include "tools/demo/demo_voices.h"
 #include "tools/gr2_figure.h"
 #include "tools/image_writer.h"
+#include "tools/inventory_writer.h"
 #include "tools/scene_writer.h"
 #include "tools/script_assembler.h"
 #include "tools/sound_writer.h"
@@ -187,6 +189,9 @@ callsite floor cSystem__SetEnvironmentLayerEnable 2 int
 callsite project cSystem__RunScript 2 int
 callsite mirrorlayer cOutput__SetMirrorLayer 2 int
 callsite floormirror cOutput__CreateFloorMirror 1 int
+callsite talkable cCharacter__PutEnabled 1 int
+callsite meet cCharacter__SetPathfinderDest 3 int
+callsite talk cInput__PlayDialogue 2 int
 )" + HintCallSite() + "func on_enter\n";
     s += SceneEntryStatements(0.9f, 0.9f, 0.95f);
     // The water mirrors what floats and swims on it, under its surface layer.
@@ -200,14 +205,29 @@ callsite floormirror cOutput__CreateFloorMirror 1 int
     s += MakeCharacter("boat", "Boat", "boat") + " push string \"\"\n push string \"\"\n push string \"Boat\"\n native boat zodiac\n"
         + FloorSpotArguments(camera, kBoatStart, 180) + " native boat place\n" + FloorSpotArguments(camera, kBoatTarget, 180)
         + " native boat moveto\n";
-    s += MakeCharacter("diver", "Diver", "figure") + " push string \"figure_walk\"\n native diver swim\n"
+    s += MakeCharacter("diver", "Diver", "diver") + " push string \"diver_swim\"\n native diver swim\n"
         + FloorSpotArguments(camera, kDiverStart, 0) + " native diver place\n" + FloorSpotArguments(camera, kDiverTarget, 0)
         + " native diver moveto\n";
-    s += MakeCharacter("robot", "Robot", "robot") + " native robot hover\n" + FloorSpotArguments(camera, kRobot, 140)
-        + " native robot place\n";
+    s += MakeCharacter("robot", "Robot", "robot") + " native robot hover\n"
+        + FloorSpotArguments(camera, kRobot, kRobotHeading) + " native robot place\n push bool true\n native robot talkable\n"
+        + FloorSpotArguments(camera, kRobotMeet, 0) + " native robot meet\n";
     s += " ret\nfunc on_leave\n ret\nfunc on_use\n push string \"harbour\"\n native - goto\n ret\n";
+    // The robot is the one to talk to here: its dialogue turns it.
+    s += "func on_talk\n push string \"robot\"\n push object robot\n native - talk\n ret\n";
     s += HintFunction({{0, {60, 380}, HintKind::Exit, 7}});
     return DropIntResults(s);
+}
+
+// The robot's talk, with the player as c1 and the robot as c2: it reports
+// the tide; asked what it watches for, it answers, and the talk ends.
+std::string RobotDialogueScript()
+{
+    return DialogueScriptHead() + "func onenter\n push int 0\n push string \"Goodbye.\"\n native - bye\n"
+        + SayStatements("c2", "say_robot_hello", "say")
+        + " push int 1\n push string \"What are you watching for?\"\n native - add\n ret\n"
+          "func do1\n"
+        + SayStatements("c1", "say_pc_robot", "say") + SayStatements("c2", "say_robot_watch", "say")
+        + " ret\nfunc setup1\n native - leave\n ret\nfunc do0\n native - leave\n ret\nend\n";
 }
 
 } // namespace
@@ -236,6 +256,7 @@ std::vector<DemoResource> MakeCoveResources()
         {"particle_zodiac.image", Particle(0xFFFFFFFF)},
         {"particle_diver.image", Particle(0xFFD0F0FF)},
         {"motor.wav", Motor()},
+        {"robot.dialogue", WriteDialogueResource(1, AssembleScriptBytes(DropIntResults(RobotDialogueScript())))},
     };
 }
 

@@ -2,9 +2,10 @@
 
 // The demo's third room, "cove", down the steps at the quay's left end: a
 // beach and open water where a motor boat steers across (the zodiac
-// controller), a diver swims along the bottom (the diver controller) and a
-// robot hovers on the beach (the infobot controller); the water mirrors them
-// (a floor mirror under the view's water layer).
+// controller), a diver swims below the surface (the diver controller) and a
+// robot hovers on the beach (the infobot controller), turning to the sea
+// while it is talked to; the water mirrors what floats on it (a floor mirror
+// under the view's water layer).
 
 #include "tools/demo/demo_floor.h"
 #include "tools/demo/demo_harbour.h"
@@ -20,14 +21,18 @@ constexpr BandPoint kArrival{150, 470};    // the player comes down the steps he
 constexpr BandPoint kSteps{60, 420};       // the way back up to the harbour
 constexpr BandPoint kBoatStart{820, 300};  // the boat sets out from here
 constexpr BandPoint kBoatTarget{380, 320}; // and steers for this point
-constexpr BandPoint kDiverStart{560, 420};
-constexpr BandPoint kDiverTarget{860, 460};
+constexpr BandPoint kDiverStart{560, 320};  // the diver swims below the surface from here
+constexpr BandPoint kDiverTarget{860, 340};
 constexpr BandPoint kRobot{300, 440};
 constexpr std::uint32_t kSand = 0xFFD8C08C;
+// The robot stands turned away from the heading its controller turns it to
+// while a dialogue runs (140 degrees), so talking to it turns it.
+constexpr float kRobotHeading = 20.0f;
+constexpr BandPoint kRobotMeet{220, 470}; // where the player stands to talk to it
 } // namespace cove
 
 // "cove.scene", "cove_water.view", "boat.gr2", "robot.gr2", the boat's and
-// the diver's particle pictures and the motor's sound.
+// the diver's particle pictures, the motor's sound and the robot's dialogue.
 std::vector<DemoResource> MakeCoveResources();
 
 } // namespace vls::tools

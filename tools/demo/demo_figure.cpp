@@ -76,6 +76,95 @@ Gr2Scene TurnAnimations(Gr2Scene scene)
     return scene;
 }
 
+int BoneIndex(const Gr2Model& model, const char* name)
+{
+    for (int b = 0; b < static_cast<int>(model.bones.size()); ++b)
+        if (model.bones[static_cast<std::size_t>(b)].name == name)
+            return b;
+    return 0;
+}
+
+// A box on one bone, in a material of one plain colour of its own.
+void AddPlainBox(Gr2Scene& scene, const char* bone, const std::string& name, std::array<std::uint8_t, 3> colour,
+                 std::array<float, 3> low, std::array<float, 3> high)
+{
+    Gr2Model& model = scene.models.at(0);
+    Gr2Texture texture{name, 4, 4, {}};
+    for (int i = 0; i < 16; ++i)
+        texture.rgba.insert(texture.rgba.end(), {colour[0], colour[1], colour[2], 255});
+    scene.textures.push_back(texture);
+    scene.materials.push_back({name, static_cast<int>(scene.textures.size()) - 1});
+    Gr2Group group;
+    group.material = static_cast<int>(scene.materials.size()) - 1;
+    const int index = BoneIndex(model, bone);
+    const std::array<int, 4> joints = {index, 0, 0, 0};
+    AddBox(model.meshes.at(0), group, low, high, joints, {1, 0, 0, 0}, joints, {1, 0, 0, 0});
+    model.meshes.at(0).groups.push_back(group);
+}
+
+// The figure turned to +x: its vertices and normals with its pelvis.
+Gr2Scene TurnedBody(Gr2Scene figure)
+{
+    Gr2Scene scene = TurnAnimations(std::move(figure));
+    for (Gr2Model& model : scene.models)
+        for (Gr2Mesh& mesh : model.meshes)
+            for (Gr2Vertex& vertex : mesh.vertices) {
+                vertex.position = Turned(vertex.position);
+                vertex.normal = Turned(vertex.normal);
+            }
+    return scene;
+}
+
+// The diver swims face down below the surface: his root far under the
+// model's place (which the controller keeps 0.9 over the water's floor, the
+// surface), his pelvis turned to lie along +x, his arms stretched ahead. He
+// lies about as deep as his bubbles rise before they fade (about 2.5 units
+// at the engine's 40 frames a second), so they rise from him to the surface.
+constexpr float kDiverRoot = -3.7f;
+std::array<float, 4> LyingQuaternion()
+{
+    // Forward about the figure's own x axis: its head to -z, its face down.
+    constexpr float kLie = -1.5707964f;
+    return Compose(TurnQuaternion(), {std::sin(kLie / 2), 0.0f, 0.0f, std::cos(kLie / 2)});
+}
+
+// A swimming animation: root held deep, pelvis lying, arms ahead and
+// sweeping a little, legs kicking `kicks` times a second.
+Gr2Scene DiverAnimation(const char* name, float seconds, float kick, float sweep)
+{
+    Gr2Scene scene;
+    scene.models.push_back(MakeFigureSkeleton());
+    Gr2Animation swim;
+    swim.name = name;
+    swim.duration = seconds;
+    Gr2Track root;
+    root.bone = "Bip01";
+    root.positionTimes = {0.0f, seconds};
+    root.positions = {{0.0f, kDiverRoot, 0.0f}, {0.0f, kDiverRoot, 0.0f}};
+    Gr2Track pelvis;
+    pelvis.bone = kPelvis;
+    pelvis.rotationTimes = {0.0f, seconds};
+    pelvis.rotations = {LyingQuaternion(), LyingQuaternion()};
+    swim.tracks = {root, pelvis};
+    const std::vector<float> times = {0.0f, seconds / 4, seconds / 2, seconds * 3 / 4, seconds};
+    const auto about = [&](const char* bone, float base, float amount) {
+        Gr2Track track;
+        track.bone = bone;
+        track.rotationTimes = times;
+        for (float s : {0.0f, 1.0f, 0.0f, -1.0f, 0.0f}) {
+            const float angle = base + s * amount;
+            track.rotations.push_back({std::sin(angle / 2), 0.0f, 0.0f, std::cos(angle / 2)});
+        }
+        swim.tracks.push_back(track);
+    };
+    about("Bip01 L Thigh", 0.0f, kick);
+    about("Bip01 R Thigh", 0.0f, -kick);
+    about("Bip01 L UpperArm", 3.1415927f, sweep);
+    about("Bip01 R UpperArm", 3.1415927f, -sweep);
+    scene.animations.push_back(swim);
+    return scene;
+}
+
 } // namespace
 
 Gr2Texture FaceTexture(const std::string& name, const FaceColours& colours)
@@ -102,15 +191,44 @@ Gr2Scene TurnedFigureScene()
 {
     Gr2Scene figure = MakeFigureScene();
     AddFace(figure);
-    Gr2Scene scene = TurnAnimations(figure);
-    for (Gr2Model& model : scene.models)
-        for (Gr2Mesh& mesh : model.meshes)
-            for (Gr2Vertex& vertex : mesh.vertices) {
-                vertex.position = Turned(vertex.position);
-                vertex.normal = Turned(vertex.normal);
-            }
+    return TurnedBody(std::move(figure));
+}
+
+Gr2Scene FishermanScene()
+{
+    Gr2Scene figure = MakeFigureScene();
+    AddFace(figure);
+    // The hood stands out round the face by more than the idle's sway moves
+    // the head, and from below the jaw to above the brows' view, behind the
+    // face's plate and the jaw.
+    AddPlainBox(figure, "Bip01 Head", "oilskin", {214, 176, 44}, {-0.19f, 1.5f, -0.095f}, {0.19f, 1.86f, 0.13f});
+    return TurnedBody(std::move(figure));
+}
+
+Gr2Scene DiverScene()
+{
+    Gr2Scene figure = MakeFigureScene();
+    AddFace(figure);
+    // A wetsuit instead of the checked clothes, dimmed and tinted by the
+    // water he is seen through.
+    Gr2Texture& suit = figure.textures.at(0);
+    suit.name = "wetsuit";
+    for (std::size_t i = 0; i < suit.rgba.size(); i += 4) {
+        const bool stripe = (i / 4) % 2 == 0;
+        const std::array<std::uint8_t, 3> c = stripe ? std::array<std::uint8_t, 3>{150, 150, 60} : std::array<std::uint8_t, 3>{30, 62, 72};
+        suit.rgba[i] = c[0];
+        suit.rgba[i + 1] = c[1];
+        suit.rgba[i + 2] = c[2];
+    }
+    figure.animations.clear();
+    Gr2Scene scene = TurnedBody(std::move(figure));
+    // His own animation, which plays whenever he does not swim, floats him
+    // in the same pose.
+    scene.animations = DiverAnimation("float", 4.0f, 0.15f, 0.1f).animations;
     return scene;
 }
+
+Gr2Scene DiverSwimScene() { return DiverAnimation("swim", 1.0f, 0.4f, 0.25f); }
 
 Gr2Scene TurnedWalkScene() { return TurnAnimations(MakeWalkScene()); }
 

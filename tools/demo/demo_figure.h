@@ -31,4 +31,13 @@ Gr2Scene TurnedFigureScene();
 Gr2Scene TurnedWalkScene();
 Gr2Scene TurnedIdleScene();
 
+// The fisherman: the turned figure in an oilskin hood that frames his face,
+// so that his close-up shows him and nothing behind him as he sways.
+Gr2Scene FishermanScene();
+
+// The diver: the turned figure in a wetsuit whose own animation floats him
+// face down far below his place, and his swim cycle in the same pose.
+Gr2Scene DiverScene();
+Gr2Scene DiverSwimScene();
+
 } // namespace vls::tools

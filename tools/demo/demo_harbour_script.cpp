@@ -110,7 +110,7 @@ ropedone:
  push ref fisher
  push string "Fisherman"
  push int 0
- push string "figure"
+ push string "fisherman"
  push float 4.0
  push float 8.0
  native - make

@@ -47,4 +47,14 @@ std::string DropIntResults(const std::string& source)
     return out;
 }
 
+std::string DialogueScriptHead()
+{
+    return "var c1 object class cCharacter\n"
+           "var c2 object class cCharacter\n"
+           "callsite add cInput__AddDialogueOption 2 int\n"
+           "callsite bye cInput__SetDialogueGoodBye 2 int\n"
+           "callsite leave cInput__LeaveDialogue 0 int\n"
+           "callsite say cCharacter__Say 2 int\n";
+}
+
 } // namespace vls::tools

@@ -18,6 +18,10 @@ std::string FloorSpotArguments(const DemoFloorCamera& camera, BandPoint spot, fl
 // declares the call sites `project`, `floor` and `ambient`.
 std::string SceneEntryStatements(float red, float green, float blue);
 
+// The head of a dialogue's script: its participants c1 (the player) and c2,
+// and the call sites `add`, `bye`, `leave` and `say`.
+std::string DialogueScriptHead();
+
 // `source` with a "popreg" after every call of a call site declared with an
 // int result: every native pushes its result, and one that nobody takes
 // would stay on the script's stack, which its savegame state keeps.

@@ -82,13 +82,7 @@ std::string TopOptions()
 
 std::string GreetingScript()
 {
-    std::string s = "var c1 object class cCharacter\n"
-                    "var c2 object class cCharacter\n"
-                    "callsite add cInput__AddDialogueOption 2 int\n"
-                    "callsite bye cInput__SetDialogueGoodBye 2 int\n"
-                    "callsite leave cInput__LeaveDialogue 0 int\n"
-                    "callsite say cCharacter__Say 2 int\n"
-                    "func onenter\n push int 0\n push string \"Goodbye.\"\n native - bye\n"
+    std::string s = DialogueScriptHead() + "func onenter\n push int 0\n push string \"Goodbye.\"\n native - bye\n"
         + TopOptions() + " ret\n";
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i + 1);

@@ -100,6 +100,7 @@ std::vector<std::uint8_t> Step()
 
 constexpr double kPlayerVoice = 180.0;
 constexpr double kFisherVoice = 120.0;
+constexpr double kRobotVoice = 260.0;
 
 } // namespace
 
@@ -123,6 +124,9 @@ const std::vector<DemoLine>& DemoLines()
         {"say_rock_look", "The rock is slick with spray.", kPlayerVoice},
         {"say_way_look", "The quay runs out towards the lighthouse.", kPlayerVoice},
         {"say_no_use", "That will not work.", kPlayerVoice},
+        {"say_robot_hello", "Beep. Tide rising, wind from the sea.", kRobotVoice},
+        {"say_pc_robot", "What are you watching for?", kPlayerVoice},
+        {"say_robot_watch", "Boats. Divers. Anyone who talks to me.", kRobotVoice},
     };
     return lines;
 }
