@@ -46,7 +46,7 @@ public:
     // members_inventory.cpp
     void InventoryBarRender() override;
     cKestruneImage* HandItemIcon() override;
-    int32_t HandItemCursor() override;
+    cKestruneImage* HandItemCursor() override;
     // members_menu.cpp
     bool MenuOpen() override;
     void MenuRender() override;

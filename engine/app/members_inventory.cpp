@@ -32,15 +32,20 @@ void cKestruneEngineGraphicsHost::InventoryBarRender()
         engine_.inventory->Render();
 }
 
-// The item in hand is drawn with its cursor picture over the inventory
-// background; no further cursor goes on top.
+// The item in hand is drawn as its icon over the inventory background, with
+// its cursor picture on top; both are looked up every frame, so an item
+// removed meanwhile is never drawn.
 cKestruneImage* cKestruneEngineGraphicsHost::HandItemIcon()
+{
+    const InventoryItem* const held = engine_.inventory ? engine_.inventory->Held() : nullptr;
+    return held ? held->icon : nullptr;
+}
+
+cKestruneImage* cKestruneEngineGraphicsHost::HandItemCursor()
 {
     const InventoryItem* const held = engine_.inventory ? engine_.inventory->Held() : nullptr;
     return held ? held->cursorImage : nullptr;
 }
-
-int32_t cKestruneEngineGraphicsHost::HandItemCursor() { return -1; }
 
 void cKestruneEngineWorldHost::TakeProjectItems(const ProjectHeader& project)
 {

@@ -83,7 +83,7 @@ void cKestruneNullGraphicsHost::MenuRender() {}
 int32_t cKestruneNullGraphicsHost::DialogueState() { return 0; }
 const void* cKestruneNullGraphicsHost::TakeDialogueHighlight() { return nullptr; }
 cKestruneImage* cKestruneNullGraphicsHost::HandItemIcon() { return nullptr; }
-int32_t cKestruneNullGraphicsHost::HandItemCursor() { return -1; }
+cKestruneImage* cKestruneNullGraphicsHost::HandItemCursor() { return nullptr; }
 std::vector<cKestruneImage*> cKestruneNullGraphicsHost::SceneOverlaysNamed(const char*) { return {}; }
 
 void cKestruneGraphicsHost::RunScript(cKestruneScript* script, const char* function)

@@ -90,9 +90,10 @@ public:
     // The dialogue's highlight fan when its draw-once flag is set (the flag
     // is cleared by the call); null otherwise.
     virtual const void* TakeDialogueHighlight() = 0;
-    // The item in hand: its icon and the cursor index the inventory keeps for it.
+    // The item in hand: its icon, and its cursor image, which takes the
+    // cursor list's last slot while it is held (null: nothing in hand).
     virtual cKestruneImage* HandItemIcon() = 0;
-    virtual int32_t HandItemCursor() = 0;
+    virtual cKestruneImage* HandItemCursor() = 0;
 
     // Images: every image of the given name in the overlays of all views of
     // the current scene (the shared-callback rule).
@@ -152,7 +153,7 @@ public:
     int32_t DialogueState() override;
     const void* TakeDialogueHighlight() override;
     cKestruneImage* HandItemIcon() override;
-    int32_t HandItemCursor() override;
+    cKestruneImage* HandItemCursor() override;
     std::vector<cKestruneImage*> SceneOverlaysNamed(const char* name) override;
 };
 

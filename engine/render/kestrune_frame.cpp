@@ -109,6 +109,15 @@ static void DrawAtMouse(cKestruneImage* image, cKestruneImage* hotspotOf, int32_
     image->Render(1);
 }
 
+// The cursor list's last slot holds the item in hand's cursor picture while
+// an item is held, and the project's last cursor again otherwise; an index
+// past the list reads that slot.
+cKestruneImage* cKestruneGraphics::CursorAt(int32_t index)
+{
+    cKestruneImage* const hand = GraphicsHost().HandItemCursor();
+    return hand && index >= cursors.count - 1 ? hand : cursors.At(index);
+}
+
 void cKestruneGraphics::DrawCursor(bool menuOpen, bool realtimeVideo)
 {
     cKestruneGraphicsHost& host = GraphicsHost();
@@ -123,24 +132,22 @@ void cKestruneGraphics::DrawCursor(bool menuOpen, bool realtimeVideo)
     if ((menuOpen && cursorIndex != -1) || inGame) {
         const int32_t index = cursorIndex == c + 1 ? c : cursorIndex;
         if (index == c) {
-            DrawAtMouse(inventoryBackground, cursors.At(c), mx, my);
+            DrawAtMouse(inventoryBackground, CursorAt(c), mx, my);
             cKestruneImage* icon = host.HandItemIcon();
             DrawAtMouse(icon, icon, mx, my);
         } else {
-            cKestruneImage* cursor = cursors.At(index);
+            cKestruneImage* cursor = CursorAt(index);
             DrawAtMouse(cursor, cursor, mx, my);
         }
     }
     if (inGame) {
         if (cursorIndex == c + 1) {
-            cKestruneImage* cursor = cursors.At(10);
+            cKestruneImage* cursor = CursorAt(10);
             DrawAtMouse(cursor, cursor, mx, my);
         } else if (cursorIndex == c) {
-            const int32_t hand = host.HandItemCursor();
-            if (hand >= 0) {
-                cKestruneImage* cursor = cursors.At(hand);
-                DrawAtMouse(cursor, cursor, mx, my);
-            }
+            // The slot the pick-up gave the item's cursor picture.
+            cKestruneImage* cursor = CursorAt(c - 1);
+            DrawAtMouse(cursor, cursor, mx, my);
         }
     }
 }

@@ -76,6 +76,7 @@ private:
     void DrawList(DynArray<RenderQueueEntry>& list);
     void DrawLetterbox();
     void DrawCursor(bool menuOpen, bool realtimeVideo);
+    cKestruneImage* CursorAt(int32_t index);
     void DrawFade();
     void SetOverlayBlend();
     void ReleaseCaption();

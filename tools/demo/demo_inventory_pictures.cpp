@@ -18,7 +18,7 @@ constexpr std::uint32_t kFirstSlotX = 56;
 constexpr std::uint32_t kIconTop = 28;
 constexpr std::uint32_t kIconSide = 64;
 constexpr std::uint32_t kArrowWidth = 60;
-constexpr std::uint32_t kGlowSide = 32;
+constexpr std::uint32_t kGlowSide = hand::kGlowSide;
 
 std::uint32_t Argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b)
 {
@@ -90,7 +90,36 @@ Picture Glow()
     return glow;
 }
 
+// An arrow pointing up and left from its tip at (0, 0): light ink in a dark
+// edge, 16 x 24.
+Picture Pointer()
+{
+    Picture pointer(16, 24, 0x00000000);
+    for (std::uint32_t y = 0; y < 24; ++y)
+        for (std::uint32_t x = 0; x <= y && x < 16; ++x) {
+            // The arrow's head runs to row 16; its tail is a stem below.
+            const bool head = y < 17 && x <= y * 11 / 16;
+            const bool stem = y >= 14 && x >= 4 + (y - 14) / 2 && x <= 7 + (y - 14) / 2;
+            if (!head && !stem)
+                continue;
+            const bool edge = x == 0 || (head && x >= y * 11 / 16 - 1 && y < 17) || y == 23 || (y == 16 && !stem);
+            pointer.At(x, y) = edge ? 0xFF202020 : hand::kPointerInk;
+        }
+    return pointer;
+}
+
 } // namespace
+
+std::vector<std::uint8_t> ItemIconImage(const Picture& icon)
+{
+    KestruneImageHeader header;
+    header.alpha = 1;
+    header.x = -hand::kIconOffset;
+    header.y = -hand::kIconOffset;
+    return WriteImage(header, {icon});
+}
+
+std::vector<std::uint8_t> ItemPointerImage() { return Translucent(Pointer()); }
 
 std::vector<DemoResource> MakeInventoryPictures()
 {

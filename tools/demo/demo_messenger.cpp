@@ -1,6 +1,7 @@
 #include "tools/demo/demo_messenger.h"
 
 #include "tools/demo/demo_figure.h"
+#include "tools/demo/demo_inventory_pictures.h"
 #include "tools/demo/demo_script_text.h"
 #include "tools/demo/demo_voices.h"
 #include "tools/gr2_figure.h"
@@ -376,8 +377,8 @@ InventoryItemDescription MakeMessengerItem()
 {
     InventoryItemDescription item;
     item.name = "Messenger";
-    item.icon = Image(ItemPicture(64), 0, 0, true);
-    item.cursor = Image(ItemPicture(32), 0, 0, true);
+    item.icon = ItemIconImage(ItemPicture(64));
+    item.cursor = ItemPointerImage();
     item.script = AssembleScriptBytes(DropIntResults(kItemScript));
     return item;
 }

@@ -1,5 +1,6 @@
 #include "tools/demo/demo_story.h"
 
+#include "tools/demo/demo_inventory_pictures.h"
 #include "tools/demo/demo_messenger.h"
 #include "tools/demo/demo_script_text.h"
 #include "tools/demo/demo_voices.h"
@@ -93,15 +94,6 @@ std::string GreetingScript()
     return s;
 }
 
-// A picture of the item with its transparency; as a cursor it hangs from
-// the mouse by its top left corner, as the glow behind it does.
-std::vector<std::uint8_t> ItemImage(const tools::Picture& picture)
-{
-    KestruneImageHeader header;
-    header.alpha = 1;
-    return WriteImage(header, {picture});
-}
-
 // The lantern: a brass body with a lit glass and a ring on top.
 tools::Picture LanternPicture(std::uint32_t side)
 {
@@ -146,14 +138,14 @@ DemoStory MakeDemoStory()
     DemoStory story;
     InventoryItemDescription lantern;
     lantern.name = "lantern";
-    lantern.icon = ItemImage(LanternPicture(64));
-    lantern.cursor = ItemImage(LanternPicture(32));
+    lantern.icon = ItemIconImage(LanternPicture(64));
+    lantern.cursor = ItemPointerImage();
     lantern.script = AssembleScriptBytes(DropIntResults(kLanternScript));
     story.items.push_back(lantern);
     InventoryItemDescription rope;
     rope.name = "rope";
-    rope.icon = ItemImage(RopePicture(64));
-    rope.cursor = ItemImage(RopePicture(32));
+    rope.icon = ItemIconImage(RopePicture(64));
+    rope.cursor = ItemPointerImage();
     rope.script = AssembleScriptBytes(DropIntResults(RopeScript()));
     story.items.push_back(rope);
     story.items.push_back(MakeMessengerItem());

@@ -306,18 +306,23 @@ TEST_F(Graphics, CursorRules)
     // Cursors with hotspots (3, 4), (1, 1) and the inventory background.
     data.Add("project", ImageBytes(Solid(8, 8, 0xFF0000FF), 3, 4) + ImageBytes(Solid(8, 8, 0xFF00FF00), 1, 1));
     data.Add("inv_bg.image", ImageBytes(Solid(16, 16, 0xFF808080)));
+    data.Add("hand.image", ImageBytes(Solid(8, 8, 0xFFFF0000), 5, 6));
     Start();
     const int32_t slot = files->Open("project");
     graphics->LoadUIImages(slot, 2);
     files->Close(slot);
     ASSERT_EQ(graphics->cursors.count, 3);
     EXPECT_EQ(graphics->cursors.data[2], graphics->cursors.data[1]);
-    cKestruneImage icon(0);
-    const int32_t iconSlot = files->Open("inv_bg.image");
-    icon.Load(iconSlot);
-    files->Close(iconSlot);
+    // The item in hand: its icon (hotspot 0, 0) and its cursor picture
+    // (hotspot 5, 6).
+    cKestruneImage icon(0), hand(0);
+    for (auto [image, name] : {std::pair{&icon, "inv_bg.image"}, std::pair{&hand, "hand.image"}}) {
+        const int32_t imageSlot = files->Open(name);
+        image->Load(imageSlot);
+        files->Close(imageSlot);
+    }
     host.handIcon = &icon;
-    host.handCursor = 0;
+    host.handCursor = &hand;
 
     auto drawnTextures = [&] {
         std::vector<const void*> out;
@@ -332,6 +337,7 @@ TEST_F(Graphics, CursorRules)
     const void* cursor1 = graphics->cursors.data[1]->FirstTexture();
     const void* background = graphics->inventoryBackground->FirstTexture();
     const void* iconTexture = icon.FirstTexture();
+    const void* handTexture = hand.FirstTexture();
     const struct {
         int32_t index;
         uint32_t state;
@@ -345,8 +351,9 @@ TEST_F(Graphics, CursorRules)
         {0, 0x0, false, {}},           // cursor state bit clear
         {0, 0x0, true, {cursor0}},     // the menu always shows it
         {-1, 0x0, true, {}},           // ... but index -1 is no cursor there either
-        {3, 0x1, false, {background, iconTexture, cursor0}},         // C: item in hand
-        {4, 0x1, false, {background, iconTexture, cursor1}},         // C + 1: and cursor 10 (the last)
+        {2, 0x1, false, {handTexture}},                              // the last slot holds the item's cursor
+        {3, 0x1, false, {background, iconTexture, handTexture}},     // C: icon in hand, its cursor on top
+        {4, 0x1, false, {background, iconTexture, handTexture}},     // C + 1: cursor 10 reads the last slot
         {5, 0x1, false, {}},           // beyond C + 1: nothing
         {-2, 0x1, false, {}},
     };
@@ -357,6 +364,26 @@ TEST_F(Graphics, CursorRules)
         graphics->RenderFrame();
         EXPECT_EQ(drawnTextures(), c.textures) << "cursor index " << c.index << " state " << c.state;
     }
+    // With the item in hand the background hangs from the mouse by the
+    // item's cursor hotspot, the icon by its own, the cursor on top by its.
+    graphics->cursorIndex = 3;
+    host.gameState = 0x1;
+    host.menuOpen = false;
+    graphics->RenderFrame();
+    const auto handDraws = LastFrame("DrawPrimitive");
+    ASSERT_GE(handDraws.size(), 3u);
+    const int32_t corners[3][2] = {{495, 294}, {500, 300}, {495, 294}};
+    for (int k = 0; k < 3; ++k) {
+        const auto* corner = reinterpret_cast<const KestruneImageVertex*>(handDraws[handDraws.size() - 3 + k].vertices.data());
+        EXPECT_EQ(corner[2].x, corners[k][0]) << k;
+        EXPECT_EQ(corner[2].y, corners[k][1]) << k;
+    }
+    // Nothing in hand: the last slot is the project's last cursor again.
+    host.handIcon = nullptr;
+    host.handCursor = nullptr;
+    graphics->cursorIndex = 2;
+    graphics->RenderFrame();
+    EXPECT_EQ(drawnTextures(), (std::vector<const void*>{cursor1}));
     // Positions keep the image size, offset by the hotspot.
     graphics->cursorIndex = 0;
     host.gameState = 0x1;

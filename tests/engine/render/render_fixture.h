@@ -134,7 +134,7 @@ public:
         return highlightVertices;
     }
     cKestruneImage* HandItemIcon() override { return handIcon; }
-    int32_t HandItemCursor() override { return handCursor; }
+    cKestruneImage* HandItemCursor() override { return handCursor; }
     // Callers pass a gone script as null; it is skipped, as the engine does.
     void RunScript(cKestruneScript* script, const char* function) override
     {
@@ -164,7 +164,7 @@ public:
     bool highlight = false;
     KestruneScreenVertex highlightVertices[4] = {};
     cKestruneImage* handIcon = nullptr;
-    int32_t handCursor = -1;
+    cKestruneImage* handCursor = nullptr;
     std::vector<std::string> log;
     std::vector<std::pair<cKestruneScript*, std::string>> runs;
 };
