@@ -107,6 +107,22 @@ std::vector<int> InventoryItems(const std::vector<std::uint8_t>& save)
     return items;
 }
 
+std::optional<std::array<float, 16>> CharacterWorld(const std::vector<std::uint8_t>& save, const std::string& name)
+{
+    const std::vector<SavedBlock> blocks = ReadBlocks(save);
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+        if (blocks[i].tag != "CHR" || blocks[i].name != name || blocks[i + 1].tag != "MSP")
+            continue;
+        const std::vector<std::uint8_t>& model = blocks[i + 1].payload;
+        if (model.size() < kModelWorld + 64)
+            return std::nullopt;
+        std::array<float, 16> world{};
+        std::memcpy(world.data(), model.data() + kModelWorld, 64);
+        return world;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::pair<float, float>> PlayerPlace(const std::vector<std::uint8_t>& save)
 {
     return CharacterPlace(save, "$pc$");
@@ -118,18 +134,8 @@ namespace {
 // character of that name.
 std::optional<std::array<float, 3>> CharacterTranslation(const std::vector<std::uint8_t>& save, const std::string& name)
 {
-    const std::vector<SavedBlock> blocks = ReadBlocks(save);
-    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
-        if (blocks[i].tag != "CHR" || blocks[i].name != name || blocks[i + 1].tag != "MSP")
-            continue;
-        const std::vector<std::uint8_t>& model = blocks[i + 1].payload;
-        if (model.size() < kModelWorld + 64)
-            return std::nullopt;
-        std::array<float, 3> t{};
-        std::memcpy(t.data(), model.data() + kModelWorld + 48, 12);
-        return t;
-    }
-    return std::nullopt;
+    const auto world = CharacterWorld(save, name);
+    return world ? std::optional(std::array<float, 3>{(*world)[12], (*world)[13], (*world)[14]}) : std::nullopt;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // file order, the game-wide globals of the info block, the inventory list
 // and the player's place.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ std::optional<std::pair<float, float>> PlayerPlace(const std::vector<std::uint8_
 std::optional<std::pair<float, float>> CharacterPlace(const std::vector<std::uint8_t>& save, const std::string& name);
 // The height of the player's model.
 std::optional<float> PlayerHeight(const std::vector<std::uint8_t>& save);
+// The world matrix (16 floats, row by row, the translation in the last row)
+// of the model of the character saved under `name`.
+std::optional<std::array<float, 16>> CharacterWorld(const std::vector<std::uint8_t>& save, const std::string& name);
 
 // The blocks that do not change while time passes (everything but sound
 // positions, animation clocks, walks in progress, overlay clocks, whether an
