@@ -8,6 +8,7 @@
 #include <SDL_shape.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,10 @@ struct SdlWindow {
     SDL_Window* window = nullptr;
     NativeWindowDesc desc;  // x, y, width, height: the window's place on our desktop
     bool shaped = false;
+    // The last shape given (nonzero: inside), maskWidth x maskHeight.
+    std::vector<std::uint8_t> mask;
+    int maskWidth = 0;
+    int maskHeight = 0;
     bool external = false;  // someone draws into it with OpenGL
     bool shown = false;
 };
@@ -177,14 +182,33 @@ public:
         SdlWindow* w = Lookup(window);
         if (!w)
             return;
-        if (w->desc.x != x || w->desc.y != y)
-            SDL_SetWindowPosition(w->window, x, y);
-        if (w->desc.width != width || w->desc.height != height)
-            SDL_SetWindowSize(w->window, width, height);
+        const bool resized = w->desc.width != width || w->desc.height != height;
+        const bool moved = w->desc.x != x || w->desc.y != y;
         w->desc.x = x;
         w->desc.y = y;
         w->desc.width = width;
         w->desc.height = height;
+        Place(*w, moved || resized);
+        if (w->shaped && resized)
+            ApplyShape(*w);
+    }
+
+    // Puts the SDL window where our desktop has it. SDL's own idea of the
+    // place is not to be trusted: a window made again (a shaped one) starts
+    // elsewhere, and a late event from the X server can take SDL back to an
+    // old place. So a move that was asked for is always passed on.
+    static void Place(SdlWindow& w, bool moveAsked)
+    {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(w.window, &width, &height);
+        if (width != std::max(1, w.desc.width) || height != std::max(1, w.desc.height))
+            SDL_SetWindowSize(w.window, std::max(1, w.desc.width), std::max(1, w.desc.height));
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(w.window, &x, &y);
+        if (moveAsked || x != w.desc.x || y != w.desc.y)
+            SDL_SetWindowPosition(w.window, w.desc.x, w.desc.y);
     }
 
     void SetNativeTitle(NativeWindow window, const std::string& title) override
@@ -204,27 +228,42 @@ public:
         SdlWindow* w = Lookup(window);
         if (!w || w->external)
             return;
-        if (mask.empty()) {
-            if (!w->shaped)
-                return;
-            width = w->desc.width;
-            height = w->desc.height;
-        }
+        if (mask.empty() && !w->shaped)
+            return;
         if (!w->shaped && !Reshape(*w, window))
             return;  // the desktop cannot shape windows: it stays a rectangle
+        w->mask = mask;
+        w->maskWidth = mask.empty() ? 0 : width;
+        w->maskHeight = mask.empty() ? 0 : height;
+        ApplyShape(*w);
+    }
+
+    // SDL takes only a shape of the window's own size: the region of a
+    // window comes before its new size (or after it), so the last one given
+    // is kept and applied at the size the window has, what lies outside it
+    // inside the window.
+    static void ApplyShape(SdlWindow& w)
+    {
+        const int width = std::max(1, w.desc.width);
+        const int height = std::max(1, w.desc.height);
         SDL_Surface* shape = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!shape)
             return;
         for (int y = 0; y < height; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(shape->pixels) + y * shape->pitch);
-            for (int x = 0; x < width; ++x)
-                row[x] = (mask.empty() || mask[static_cast<std::size_t>(y) * width + x]) ? 0xFF000000u : 0;
+            for (int x = 0; x < width; ++x) {
+                const bool outside = x >= w.maskWidth || y >= w.maskHeight;
+                row[x] = (outside || w.mask[static_cast<std::size_t>(y) * w.maskWidth + x]) ? 0xFF000000u : 0;
+            }
         }
         SDL_WindowShapeMode mode{};
         mode.mode = ShapeModeBinarizeAlpha;
         mode.parameters.binarizationCutoff = 128;
-        SDL_SetWindowShape(w->window, shape, &mode);
+        SDL_SetWindowShape(w.window, shape, &mode);
         SDL_FreeSurface(shape);
+        // SDL moves a shaped window to where it was made with its first
+        // shape, and only when neither coordinate was 0.
+        Place(w, true);
     }
 
     void Present(NativeWindow window, const std::uint32_t* pixels, int width, int height, int stride) override
@@ -376,10 +415,18 @@ private:
             flags |= SDL_WINDOW_SKIP_TASKBAR;
         const int width = std::max(1, desc.width);
         const int height = std::max(1, desc.height);
-        if (shaped)
-            return SDL_CreateShapedWindow(desc.title.c_str(), static_cast<unsigned>(std::max(0, desc.x)),
-                                          static_cast<unsigned>(std::max(0, desc.y)), static_cast<unsigned>(width),
-                                          static_cast<unsigned>(height), flags);
+        if (shaped) {
+            SDL_Window* w =
+                SDL_CreateShapedWindow(desc.title.c_str(), static_cast<unsigned>(std::max(0, desc.x)),
+                                       static_cast<unsigned>(std::max(0, desc.y)), static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), flags);
+            // SDL sizes a window of fixed size on X by moving it too, to
+            // the place SDL last heard of; a resizable one only changes
+            // size. Borderless, it shows no handles for it.
+            if (w)
+                SDL_SetWindowResizable(w, SDL_TRUE);
+            return w;
+        }
         // OpenGL-capable, so the Direct3D layer can draw into the window.
         SDL_Window* w = SDL_CreateWindow(desc.title.c_str(), desc.x, desc.y, width, height, flags | SDL_WINDOW_OPENGL);
         if (!w)
@@ -397,6 +444,7 @@ private:
         SDL_DestroyWindow(w.window);
         w.window = shaped;
         w.shaped = true;
+        Place(w, true);
         aliases_[SDL_GetWindowID(shaped)] = id;
         if (w.shown)
             SDL_ShowWindow(shaped);
@@ -424,6 +472,34 @@ private:
             vls_backend_sdl_window_to_logical(w.window, w.desc.width, w.desc.height, &x, &y);
         x += w.desc.x;
         y += w.desc.y;
+        if (w.shaped)
+            TrustPointerOverParking(x, y);
+    }
+
+    // SDL parks a shaped window far off the screen (-1000, -1000) while it
+    // changes its size; the pointer events the X server makes meanwhile
+    // (leaving, motion) are relative to the parked window, a thousand pixels
+    // off. Such a position is taken from the pointer itself.
+    static void TrustPointerOverParking(int& x, int& y)
+    {
+        constexpr int kFar = 500;
+        int px = 0;
+        int py = 0;
+        SDL_GetGlobalMouseState(&px, &py);
+        if (std::abs(x - px) > kFar || std::abs(y - py) > kFar) {
+            x = px;
+            y = py;
+        }
+    }
+
+    void ReportMove(const Event& move, std::vector<Event>& out)
+    {
+        if (pointerKnown_ && move.x == pointerX_ && move.y == pointerY_)
+            return;
+        pointerKnown_ = true;
+        pointerX_ = move.x;
+        pointerY_ = move.y;
+        out.push_back(move);
     }
 
     void Translate(const SDL_Event& e, std::vector<Event>& out)
@@ -439,7 +515,7 @@ private:
             ev.x = e.motion.x;
             ev.y = e.motion.y;
             ToDesktop(*w, ev.x, ev.y);
-            out.push_back(ev);
+            ReportMove(ev, out);
             return;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -454,10 +530,13 @@ private:
             ev.x = e.button.x;
             ev.y = e.button.y;
             ToDesktop(*w, ev.x, ev.y);
-            // The press goes where the pointer is, so report it there first.
+            // The press goes where the pointer is, so report it there first
+            // when it was last seen elsewhere: a move where the pointer
+            // already is would be a drag of no length between press and
+            // release.
             Event move = ev;
             move.kind = EventKind::MouseMove;
-            out.push_back(move);
+            ReportMove(move, out);
             out.push_back(ev);
             return;
         }
@@ -520,7 +599,8 @@ private:
                 ev.window = nullptr;
                 ev.x = x;
                 ev.y = y;
-                break;
+                ReportMove(ev, out);
+                return;
             }
             default: return;
             }
@@ -536,6 +616,10 @@ private:
     SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
     std::atomic<bool> woken_{false};
     bool unseen_ = false;  // the driver shows no window
+    // Where the last reported move put the pointer.
+    bool pointerKnown_ = false;
+    int pointerX_ = 0;
+    int pointerY_ = 0;
 };
 
 }  // namespace
