@@ -149,7 +149,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             PaintClassicFrame(w, TopLevelOf(w) && TopLevelOf(w)->handle == s.active);
         return 0;
     case WM_NCACTIVATE:
-        if (HasClassicFrame(w) && IsWindowVisible(hwnd))
+        // lParam -1: the caller paints the frame itself.
+        if (lParam != -1 && HasClassicFrame(w) && IsWindowVisible(hwnd))
             PaintClassicFrame(w, wParam != 0);
         return TRUE;
     case WM_PAINT: {

@@ -203,12 +203,16 @@ bool RouteMouse(const InputEvent& in, MSG& out, bool remove)
             return false;
     }
     if (isButton && e.down && !s.capture) {
+        // Every press on a window other than the active one asks it, also
+        // inside the active top-level window: an MDI child activates itself
+        // on this message, and only the click tells it.
         Window* top = TopLevelOf(target);
-        if (top && top->handle != s.active) {
+        if (top && hwnd != s.active) {
             const LRESULT how = Send(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
                                      MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(clientMsg)));
             top = Find(top->handle) ? top : nullptr;
-            if (top && (how == MA_ACTIVATE || how == MA_ACTIVATEANDEAT) && !(top->exStyle & WS_EX_NOACTIVATE))
+            if (top && top->handle != s.active && (how == MA_ACTIVATE || how == MA_ACTIVATEANDEAT) &&
+                !(top->exStyle & WS_EX_NOACTIVATE))
                 ActivateWindow(top, WA_CLICKACTIVE);
             if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT)
                 return false;

@@ -235,8 +235,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         wp.flags |= kNoClientSize;
     if (newClient.left == oldClient.left && newClient.top == oldClient.top)
         wp.flags |= kNoClientMove;
-    if (!(wp.flags & SWP_NOZORDER))
+    bool restacked = false;
+    if (!(wp.flags & SWP_NOZORDER)) {
+        const Window* parent = Find(w->parent);
+        const std::vector<HWND> before = parent ? parent->children : std::vector<HWND>{};
         MoveInZOrder(w, wp.hwndInsertAfter);
+        restacked = parent && parent->children != before;
+    }
     if (wp.flags & SWP_SHOWWINDOW)
         w->style |= WS_VISIBLE;
     if (wp.flags & SWP_HIDEWINDOW)
@@ -258,6 +263,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             if (Window* p = Find(w->parent)) {
                 RECT behind = oldRect;  // parent client coordinates already
                 InvalidateWindow(p, &behind, true, true, false, true);
+            }
+        }
+        if (!IsTopLevel(w) && restacked && visible) {
+            // A child raised over its siblings, or put below them, shows
+            // what the other covered: all of the window and its siblings,
+            // frames included, are drawn again where it lies.
+            if (Window* p = Find(w->parent)) {
+                RECT place = w->rect;
+                InvalidateWindow(p, &place, true, true, false, true);
             }
         }
     }
