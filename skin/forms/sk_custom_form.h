@@ -200,6 +200,7 @@ private:
     void WMNCHitTest(vcl::TMessage& m);
     void WMNCPaint(vcl::TMessage& m);
     void WMNCActivate(vcl::TMessage& m);
+    static void KeepDefaultFromPainting(vcl::TMessage& m);
     void WMNCButtonDown(vcl::TMessage& m);
     void WMNCButtonUp(vcl::TMessage& m);
     void WMNCMouseMove(vcl::TMessage& m);
@@ -230,6 +231,9 @@ private:
     // What a maximized MDI child covers: the parent's client window.
     RECT MDIClientArea();
     void FitMaximizedMDIChild();
+    // An MDI child made active while a sibling is maximized takes the
+    // sibling's place: the sibling is restored and this child maximized.
+    void TakeOverMaximizedMDIChild();
     void PaintClientBackground(HDC dc, const RECT* only);
     void PaintBackgroundOrEvent();
     void DrawShadow(TSkBitmap* target);

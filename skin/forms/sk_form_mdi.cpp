@@ -118,6 +118,24 @@ void TSkCustomForm::FitMaximizedMDIChild()
     form->ActiveMDIChild()->SetBoundsRect(r);
 }
 
+void TSkCustomForm::TakeOverMaximizedMDIChild()
+{
+    vcl::TCustomForm* form = OwnerForm();
+    vcl::TCustomForm* parent = IsMDIChild(form) ? form->MDIParent() : nullptr;
+    // A child being shown is made active before it counts as visible.
+    if (!parent || windowState_ == kwsMaximized)
+        return;
+    for (int i = 0; i < parent->MDIChildCount(); ++i) {
+        vcl::TCustomForm* child = parent->MDIChildren(i);
+        TSkCustomForm* frame = FrameOf(child);
+        if (!frame || frame == this || frame->WindowState() != kwsMaximized || !child->Visible())
+            continue;
+        frame->Restore();
+        Maximize();
+        return;
+    }
+}
+
 // ------------------------------------------------------------ client window
 
 void TSkCustomForm::InstallMDIClientProc()

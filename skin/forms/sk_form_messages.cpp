@@ -126,13 +126,24 @@ void TSkCustomForm::WMNCActivate(TMessage& m)
         MarkHandled();
     } else if (!HasOwnerWindow()) {
         PaintFrame();
+        KeepDefaultFromPainting(m);
     } else if (form && form->FormStyle() == vcl::fsMDIChild) {
         m.Result = 0;
+        KeepDefaultFromPainting(m);
     } else {
         PaintFrame();
         m.Result = 0;
         MarkHandled();
     }
+}
+
+// The message goes on to the form's own procedure, whose default paints
+// the platform's frame; the frame paints its own afterwards, but not while
+// its painting is off (a list dropped down), so the default is told not to
+// paint (lParam -1).
+void TSkCustomForm::KeepDefaultFromPainting(TMessage& m)
+{
+    m.LParam = -1;
 }
 
 void TSkCustomForm::WMNCButtonDown(TMessage& m)
@@ -456,6 +467,8 @@ void TSkCustomForm::AfterMessage(TMessage& m, bool& handled)
         if (vcl::TCustomForm* form = OwnerForm(); form && form->FormStyle() == vcl::fsMDIChild) {
             PaintFrame();
             PostMessageA(control->Handle(), SK_UPDATEFRAME, 0, 0);
+            if (m.WParam)
+                TakeOverMaximizedMDIChild();
         } else if (!HasOwnerWindow()) {
             PaintFrame();
         }
@@ -607,6 +620,14 @@ void TSkCustomForm::NCMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, 
         ReleaseCapture();
         if (shift.Contains(vcl::ssDouble)) {
             if (code == khtCaption && borderIcons_.Contains(kbiMaximize)) {
+                // The press began an outline drag: it ends here, painting
+                // on again, whether the action below happens or is refused.
+                if (borderDrag_) {
+                    DrawDragFrame(RECT{});
+                    dragRect_ = RECT{};
+                    borderDrag_ = false;
+                    EnableFramePaint();
+                }
                 pressed_ = 0;
                 dragging_flag_ = false;
                 if (windowState_ == kwsMinimized)

@@ -245,6 +245,29 @@ TEST_F(FrameTest, BorderDragMovesOnlyOnReleaseToTheLastOutline)
     EXPECT_TRUE(frame->FramePaintEnabled());
 }
 
+// A caption double click in outline mode starts a drag with its press;
+// whatever the double click does (or an event refuses), the drag ends with
+// the frame painted again and no outline left to act on a later release.
+TEST_F(FrameTest, ABorderModeDoubleClickOnTheCaptionEndsItsDrag)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "maximize refused" : "maximized");
+        TTestFrame* frame = MakeFrame();
+        frame->Dragging()->SetDragMode(kfdmBorder);
+        if (refused)
+            frame->OnMaximize = [](vcl::TObject*, bool& callDefault) { callDefault = false; };
+        const vcl::TShiftState dbl{vcl::ssLeft, vcl::ssDouble};
+        frame->NCMouseDown(vcl::mbLeft, dbl, 150, 12);
+        frame->NCMouseUp(vcl::mbLeft, dbl, 150, 12);
+        EXPECT_EQ(frame->WindowState(), refused ? kwsNormal : kwsMaximized);
+        EXPECT_TRUE(frame->FramePaintEnabled());
+        const RECT bounds = form->BoundsRect();
+        frame->NCMouseUp(vcl::mbLeft, vcl::TShiftState{}, 170, 40);
+        EXPECT_TRUE(Same(form->BoundsRect(), bounds));
+        delete frame;
+    }
+}
+
 TEST_F(FrameTest, DoubleClicks)
 {
     TTestFrame* frame = MakeFrame();

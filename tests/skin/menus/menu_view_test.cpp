@@ -554,14 +554,72 @@ TEST_F(MDIFrameTest, TheParentsClientWindowHoldsTheChildren)
     EXPECT_EQ(parent->ActiveMDIChild(), two);
     EXPECT_TRUE(TSkCustomForm::FrameOf(two)->FrameActive());
     EXPECT_FALSE(TSkCustomForm::FrameOf(one)->FrameActive());
-    // A click into a child activates it.
-    RECT r{};
-    GetWindowRect(one->Handle(), &r);
-    SendMessageA(one->Handle(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(parent->Handle()),
-                 MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
-    EXPECT_EQ(parent->ActiveMDIChild(), one);
-    EXPECT_TRUE(TSkCustomForm::FrameOf(one)->FrameActive());
-    EXPECT_FALSE(TSkCustomForm::FrameOf(two)->FrameActive());
+}
+
+// A press on an inactive child, on its caption or in its client, makes it
+// the active child, on top of the others, and the only frame that looks
+// active; the press on the caption moves nothing.
+TEST_F(MDIFrameTest, AClickOnAChildActivatesAndRaisesIt)
+{
+    vcl::TForm* one = AddChild("One");
+    vcl::TForm* two = AddChild("Two");
+    two->SetBounds(60, 40, 200, 150);
+    vcl::Application->ProcessMessages();
+    const struct {
+        const char* where;
+        vcl::TForm* clicked;
+        vcl::TForm* other;
+        POINT at;  // from the window's upper-left corner
+    } rows[] = {
+        {"caption", one, two, {80, 10}},
+        {"client", two, one, {150, 100}},
+        {"client", one, two, {20, 100}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.where) + " of " + row.clicked->Caption());
+        RECT r{};
+        GetWindowRect(row.clicked->Handle(), &r);
+        vls::headless::Click(r.left + row.at.x, r.top + row.at.y);
+        vcl::Application->ProcessMessages();
+        EXPECT_EQ(parent->ActiveMDIChild(), row.clicked);
+        EXPECT_EQ(GetWindow(parent->ClientHandle(), GW_CHILD), row.clicked->Handle());
+        EXPECT_TRUE(TSkCustomForm::FrameOf(row.clicked)->FrameActive());
+        EXPECT_FALSE(TSkCustomForm::FrameOf(row.other)->FrameActive());
+        RECT after{};
+        GetWindowRect(row.clicked->Handle(), &after);
+        EXPECT_TRUE(Same(after, r));
+    }
+}
+
+// While a child's frame is not painted (a list of it drops down), its
+// activation leaves the caption as it was: the platform's plain caption is
+// not drawn in its place.
+TEST_F(MDIFrameTest, AnActivationWhileTheFramePaintsNothingLeavesTheCaption)
+{
+    vcl::TForm* child = AddChild("Child");
+    TSkCustomForm* frame = TSkCustomForm::FrameOf(child);
+    RECT parentPlace{};
+    RECT place{};
+    GetWindowRect(parent->Handle(), &parentPlace);
+    GetWindowRect(child->Handle(), &place);
+    OffsetRect(&place, -parentPlace.left, -parentPlace.top);
+    const auto caption = [&] {
+        vcl::Application->ProcessMessages();
+        const vls::backend::Surface* shown = vls::headless::PresentedSurface(parent->Handle());
+        std::vector<std::uint32_t> pixels;
+        if (!shown)
+            return pixels;
+        for (int y = place.top + 4; y < place.top + 20; ++y)
+            for (int x = place.left + 4; x < place.right - 4; ++x)
+                pixels.push_back(shown->Row(y)[x]);
+        return pixels;
+    };
+    const std::vector<std::uint32_t> before = caption();
+    ASSERT_FALSE(before.empty());
+    frame->DisableFramePaint();
+    SendMessageA(child->Handle(), WM_NCACTIVATE, TRUE, 0);
+    EXPECT_TRUE(caption() == before);
+    frame->EnableFramePaint();
 }
 
 // A maximized child fills the client window, puts its window buttons on
