@@ -1,0 +1,75 @@
+#include "tests/e2e/gallery_screen.h"
+
+#include <csignal>
+#include <cstdlib>
+
+namespace vls::e2e {
+
+GalleryOnScreen::GalleryOnScreen(bool managed) : program_(GALLERY_PROGRAM_PATH), managedWanted_(managed)
+{
+    if (!screen_.Name().empty())
+        x_ = std::make_unique<test::XDriver>(screen_.Name().c_str());
+}
+
+GalleryOnScreen::~GalleryOnScreen()
+{
+    if (program_.Pid() > 0) {
+        program_.Signal(SIGTERM);
+        program_.Wait(std::chrono::seconds(10));
+    }
+}
+
+bool GalleryOnScreen::Start()
+{
+    if (!x_ || !x_->Open()) {
+        why_ = "no virtual X server with XTest could be started";
+        return false;
+    }
+    if (managedWanted_) {
+        wm_ = std::make_unique<test::WindowManagerRun>(screen_.Name());
+        if (!wm_->Running()) {
+            why_ = "no window manager could be started";
+            return false;
+        }
+    }
+    program_.environment.emplace_back("VEILSTRAND_BACKEND", "sdl");
+    program_.environment.emplace_back("DISPLAY", screen_.Name());
+    program_.environment.emplace_back("SDL_VIDEODRIVER", "x11");
+    program_.Start("", "");
+    const auto parent = x_->WaitForWindow(program_.Pid(), "Control gallery");
+    if (!parent) {
+        why_ = "the gallery showed no window: " + program_.Errors();
+        return false;
+    }
+    // The first picture is up once the children's frames are painted: the
+    // screen is black before.
+    test::XDriver::WaitUntil([&] { return x_->Grab(parent->x + 100, parent->y + 90, 1, 1).At(0, 0) != 0; },
+                             std::chrono::seconds(10));
+    x_->Pause(300);
+    return true;
+}
+
+std::optional<test::XWindowInfo> GalleryOnScreen::Parent()
+{
+    for (const test::XWindowInfo& w : x_->Windows(program_.Pid()))
+        if (w.title.find("Control gallery") != std::string::npos)
+            return w;
+    return std::nullopt;
+}
+
+test::ScreenImage GalleryOnScreen::Shot(int settleMs)
+{
+    x_->Pause(settleMs);
+    int width = 0;
+    int height = 0;
+    x_->ScreenSize(width, height);
+    return x_->Grab(0, 0, width, height);
+}
+
+void GalleryOnScreen::Keep(const std::string& name, const test::ScreenImage& image)
+{
+    if (const char* folder = std::getenv("VLS_SHOTS_DIR"); folder && *folder)
+        test::WritePng(std::filesystem::path(folder) / (name + ".png"), image);
+}
+
+}  // namespace vls::e2e
