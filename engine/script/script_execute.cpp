@@ -40,14 +40,11 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
     const std::uint8_t* reversed = program_.reversedCode.data();
     const ScriptInstruction* table = program_.instructions.data();
     std::uint32_t size = static_cast<std::uint32_t>(program_.instructions.size() - 1);
-    ScriptStatement* statements = program_.statements.data();
-    const ScriptLeaf* leaves = program_.leaves.data();
-    const ScriptStep* steps = program_.steps.data();
-    const ScriptSlotWrite* writes = program_.writes.data();
     ScriptFastInstruction* fast = program_.fast.data();
     ScriptFastState fastState;
     fastState.stack = stack;
-    fastState.leaves = leaves;
+    fastState.steps = program_.steps.data();
+    fastState.pushed = program_.pushed.data();
     fastState.instructions = program_.instructions.data();
     fastState.program = &program_;
     fastState.text = &state.textBuffer;
@@ -81,12 +78,9 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
         reversed = program_.reversedCode.data();
         table = program_.instructions.data();
         size = static_cast<std::uint32_t>(program_.instructions.size() - 1);
-        statements = program_.statements.data();
-        leaves = program_.leaves.data();
-        steps = program_.steps.data();
-        writes = program_.writes.data();
         fast = program_.fast.data();
-        fastState.leaves = leaves;
+        fastState.steps = program_.steps.data();
+        fastState.pushed = program_.pushed.data();
         fastState.instructions = program_.instructions.data();
     };
     auto fail = [&](const char* message) __attribute__((always_inline)) {
@@ -160,9 +154,7 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
         &&op_TestNonNegative, &&op_Increment, &&op_Decrement, &&op_TouchObject,
         &&op_Nop, &&op_Jump, &&op_JumpIfFalse, &&op_JumpIfTrue,
         &&op_JumpOutside, &&op_JumpIfFalseOutside, &&op_JumpIfTrueOutside, &&op_Return,
-        &&op_CallNative, &&op_Equal, &&op_AddToVariable, &&op_VariableEqualsJumpIfFalse,
-        &&op_VariableEqualsJumpIfTrue, &&op_Statement, &&op_AssignValue, &&op_AssignBinary,
-        &&op_AssignChain, &&op_TestValue, &&op_TestUnary, &&op_TestBinary, &&op_TestCompare, &&op_Fast,
+        &&op_CallNative, &&op_Equal, &&op_Fast,
     };
     static_assert(sizeof kHandlers / sizeof kHandlers[0] == static_cast<std::size_t>(ScriptOp::Fast) + 1);
 
@@ -186,74 +178,6 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
     } while (0)
 
     const ScriptInstruction* in;
-    // Statements read their leaves first: a variable with text, like a step
-    // without a result, leaves the work to the long form.
-    ScriptStatement* statement = nullptr;
-    std::uint32_t types[kMaxStatementValues];
-    std::uint32_t payloads[kMaxStatementValues];
-    auto leaf = [&](std::uint32_t i) __attribute__((always_inline)) {
-        const ScriptLeaf& l = leaves[statement->firstLeaf + i];
-        if (l.kind == ScriptLeafKind::Constant) {
-            types[i] = l.type;
-            payloads[i] = l.value;
-            return true;
-        }
-        const ScriptValue& variable = variableAt(l.value);
-        if (l.kind == ScriptLeafKind::Object) {
-            types[i] = kScriptObject;
-            payloads[i] = variable.object;
-            return true;
-        }
-        types[i] = variable.type;
-        payloads[i]
-            = variable.type == kScriptInteger ? static_cast<std::uint32_t>(variable.intValue) : PayloadOf(variable);
-        return variable.type != kScriptString;
-    };
-    // Step k's result goes into value r.
-    auto step = [&](std::uint32_t k, std::uint32_t r) __attribute__((always_inline)) {
-        const ScriptStep& s = steps[statement->firstStep + k];
-        const std::uint32_t xType = types[s.x];
-        const std::uint32_t x = payloads[s.x];
-        const std::uint32_t yType = types[s.y];
-        const std::uint32_t y = payloads[s.y];
-        // Integer and float sums and products of their own kind first.
-        if (xType == yType && (s.op == ScriptOp::Add || s.op == ScriptOp::Multiply)) {
-            if (xType == kScriptInteger) {
-                types[r] = kScriptInteger;
-                payloads[r] = s.op == ScriptOp::Add ? x + y : x * y;
-                return true;
-            }
-            if (xType == kScriptFloat) {
-                const float a = FloatFromBits(x);
-                const float b = FloatFromBits(y);
-                types[r] = kScriptFloat;
-                payloads[r] = BitsFromFloat(s.op == ScriptOp::Add ? a + b : a * b);
-                return true;
-            }
-        }
-        if (s.op == ScriptOp::Negate || s.op == ScriptOp::ToBoolean || s.op == ScriptOp::Not
-            || s.op == ScriptOp::TestNonNegative) {
-            UnaryResult(s.op, xType, x, types[r], payloads[r]);
-            return true;
-        }
-        return BinaryResult(s.op, xType, x, yType, y, kNoText, types[r], payloads[r]);
-    };
-    auto write = [&](std::uint32_t slot, std::uint32_t value) __attribute__((always_inline)) {
-        WriteStackValue(stk, top + slot * 5u, types[value], payloads[value]);
-    };
-    auto assign = [&](ScriptValue& variable, std::uint32_t value) __attribute__((always_inline)) {
-        if (types[value] == kScriptInteger)
-            AssignIntegerViews(variable, static_cast<std::int32_t>(payloads[value]));
-        else if (types[value] == kScriptFloat)
-            AssignFloatViews(variable, FloatFromBits(payloads[value]));
-        else
-            AssignItem(variable, types[value], payloads[value], kNoText);
-    };
-    auto taken = [&](std::uint32_t value) __attribute__((always_inline)) {
-        return BoolView(types[value], payloads[value], kNoText)
-            == (statement->end == ScriptStatementEnd::JumpIfTrue);
-    };
-    ScriptValue* target = nullptr;
 
     if (first) {
         in = first;
@@ -426,153 +350,6 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
         DISPATCH();
     }
 
-    // The fused idioms leave the variable, the stack top and the bytes above
-    // it as the long forms do.
-    op_AddToVariable: {
-        ScriptValue& variable = variableAt(in->a);
-        if (variable.type != kScriptInteger || top + 3 * 5 > kStackLast) {
-            ip = in->next - (kAddToVariableLength - kTypedInstructionLength);
-            PUSH_PAYLOAD_OR_FAIL(kScriptReference, in->a);
-            DISPATCH();
-        }
-        const std::int32_t sum = WrapAdd(variable.intValue, static_cast<std::int32_t>(in->b));
-        WriteStackValue(stk, top, kScriptReference, in->a);
-        WriteStackValue(stk, top + 5, kScriptInteger, static_cast<std::uint32_t>(sum));
-        WriteStackValue(stk, top + 10, kScriptInteger, in->b);
-        AssignIntegerViews(variable, sum);
-        DISPATCH();
-    }
-
-    op_VariableEqualsJumpIfFalse:
-    op_VariableEqualsJumpIfTrue: {
-        const ScriptValue& variable = variableAt(in->a);
-        if (variable.type != kScriptInteger || top + 2 * 5 > kStackLast) {
-            ip = in->next - (kVariableEqualsJumpLength - kTypedInstructionLength);
-            if (!pushVariable(in->a))
-                return fail(kStackOverflow);
-            DISPATCH();
-        }
-        const bool equal = variable.intValue == static_cast<std::int32_t>(in->b);
-        WriteStackValue(stk, top, kScriptBoolean, equal);
-        WriteStackValue(stk, top + 5, kScriptInteger, in->b);
-        if (equal != (in->op == ScriptOp::VariableEqualsJumpIfTrue))
-            DISPATCH();
-        JUMP_TO(in->target);
-    }
-
-    // A test statement's jump, by the boolean view of its value.
-#define FINISH_TEST(value)                                                                                             \
-    do {                                                                                                               \
-        ip = statement->next;                                                                                          \
-        if (!taken(value))                                                                                             \
-            DISPATCH();                                                                                                \
-        JUMP_TO(statement->target);                                                                                    \
-    } while (0)
-
-    op_AssignValue:
-        statement = &statements[in->a];
-        if (top + 2 * 5 > kStackLast || !leaf(1) || !(target = Variable(static_cast<std::int32_t>(statement->target))))
-            goto long_form;
-        leaf(0);
-        write(0, 0);
-        write(1, 1);
-        assign(*target, 1);
-        ip = statement->next;
-        DISPATCH();
-
-    op_AssignBinary:
-        statement = &statements[in->a];
-        if (top + 3 * 5 > kStackLast || !leaf(1) || !leaf(2) || !step(0, 3)
-            || !(target = Variable(static_cast<std::int32_t>(statement->target))))
-            goto long_form;
-        leaf(0);
-        write(0, 0);
-        write(1, 3);
-        write(2, 2);
-        assign(*target, 3);
-        ip = statement->next;
-        DISPATCH();
-
-    op_AssignChain:
-        statement = &statements[in->a];
-        if (top + 3 * 5 > kStackLast || !leaf(1) || !leaf(2) || !leaf(3) || !step(0, 4) || !step(1, 5)
-            || !(target = Variable(static_cast<std::int32_t>(statement->target))))
-            goto long_form;
-        leaf(0);
-        write(0, 0);
-        write(1, 5);
-        write(2, 3);
-        assign(*target, 5);
-        ip = statement->next;
-        DISPATCH();
-
-    op_TestValue:
-        statement = &statements[in->a];
-        if (top + 5 > kStackLast || !leaf(0))
-            goto long_form;
-        write(0, 0);
-        FINISH_TEST(0);
-
-    op_TestCompare:
-        statement = &statements[in->a];
-        if (top + 2 * 5 > kStackLast || !leaf(0) || !leaf(1) || !step(0, 2))
-            goto long_form;
-        step(1, 3);
-        write(0, 3);
-        write(1, 1);
-        FINISH_TEST(3);
-
-    op_TestUnary:
-        statement = &statements[in->a];
-        if (top + 5 > kStackLast || !leaf(0))
-            goto long_form;
-        step(0, 1);
-        write(0, 1);
-        FINISH_TEST(1);
-
-    op_TestBinary:
-        statement = &statements[in->a];
-        if (top + 2 * 5 > kStackLast || !leaf(0) || !leaf(1) || !step(0, 2))
-            goto long_form;
-        write(0, 2);
-        write(1, 1);
-        FINISH_TEST(2);
-
-    op_Statement:
-        statement = &statements[in->a];
-        if (top + statement->room * 5u > kStackLast)
-            goto long_form;
-        for (std::uint32_t i = 0; i < statement->leafCount; ++i) {
-            if (!leaf(i))
-                goto long_form;
-        }
-        for (std::uint32_t k = 0; k < statement->stepCount; ++k) {
-            if (!step(k, statement->leafCount + k))
-                goto long_form;
-        }
-        target = statement->end == ScriptStatementEnd::Assign
-            ? Variable(static_cast<std::int32_t>(statement->target))
-            : nullptr;
-        if (statement->end == ScriptStatementEnd::Assign && !target)
-            goto long_form;
-        // From here on the statement runs to its end.
-        for (std::uint32_t w = 0; w < statement->writeCount; ++w) {
-            const ScriptSlotWrite& slotWrite = writes[statement->firstWrite + w];
-            write(slotWrite.slot, slotWrite.value);
-        }
-        ip = statement->next;
-        switch (statement->end) {
-        case ScriptStatementEnd::Pushes:
-            top += statement->depth * 5u;
-            DISPATCH();
-        case ScriptStatementEnd::Assign:
-            assign(*target, statement->value);
-            DISPATCH();
-        case ScriptStatementEnd::JumpIfFalse:
-        case ScriptStatementEnd::JumpIfTrue:
-            FINISH_TEST(statement->value);
-        }
-
     op_Fast: {
         // Room or a table that shrank below what the fast code names: the
         // run loop runs the instruction.
@@ -609,12 +386,6 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
         goto* kHandlers[static_cast<std::uint8_t>(in->op)];
     }
 
-    long_form:
-        in = &statement->first;
-        ip = in->next;
-        goto* kHandlers[static_cast<std::uint8_t>(in->op)];
-
-#undef FINISH_TEST
 #undef POP_OR_FAIL
 #undef PUSH_OR_FAIL
 #undef PUSH_PAYLOAD_OR_FAIL

@@ -51,12 +51,11 @@ VLS_INLINE std::uint64_t Branch(const ScriptFastInstruction& in, bool value, VLS
     return GoTo(in.next, VLS_GO_ON);
 }
 
-// The first run of an instruction, and the next after one that declined:
-// picks the runner for the types its values have now.
+// The runner of an instruction where a text statement starts: picks between
+// it and the statement that starts there too by the values they have now.
 std::uint64_t PickFastRunner(VLS_RUNNER_ARGUMENTS);
 
-// Values of other types than the runner's, or no room on the stack: the run
-// loop runs this one, and the next run picks again.
+// The run loop runs this one, and the next run picks again.
 VLS_INLINE std::uint64_t Decline(ScriptFastInstruction& in, const std::uint8_t* code)
 {
     in.run = &PickFastRunner;
@@ -88,6 +87,9 @@ void ShortTextInOrder(const ScriptFastInstruction& push, ScriptLeaf (&values)[3]
 static_assert(kShortTextImage + 1 <= 2 + kFastRoomSlots * 5, "the copy must stay in the room the fast code keeps");
 
 } // namespace script_detail
+
+// Gives in the runner of statement (script_expression.cpp).
+void SetUpStatement(ScriptFastInstruction& in, const ScriptStatement& statement, ScriptProgram& program);
 
 // Text statements (script_text_runs.cpp). The one that starts at offset p of
 // the decoded code of size bytes, added to program, or kNoTextStatement.

@@ -285,6 +285,21 @@ inline void AssignPlainViews(ScriptValue& variable, std::uint32_t type, std::uin
         AssignBooleanViews(variable, payload != 0);
 }
 
+// The views any popped value but a text gives a variable: an object or a
+// reference carries only its payload.
+inline void AssignPoppedViews(ScriptValue& variable, std::uint32_t type, std::uint32_t payload)
+{
+    if (type == kScriptInteger || type == kScriptFloat || type == kScriptBoolean) {
+        AssignPlainViews(variable, type, payload);
+        return;
+    }
+    variable.intValue = type == kScriptReference ? static_cast<std::int32_t>(payload) : 0;
+    variable.floatValue = 0.0f;
+    variable.boolValue = 0;
+    variable.ClearText();
+    variable.object = type == kScriptObject ? payload : kNoObject;
+}
+
 // Increment and decrement of a number or boolean in place; false for a
 // string, whose text the caller changes.
 inline bool CountInPlace(ScriptValue& variable, bool up)

@@ -48,23 +48,6 @@ enum class ScriptOp : std::uint8_t {
     Return,
     CallNative, // a = variable index, b = call-site index
     Equal,
-    // Fused idioms (a = variable index, b = the integer constant): taken only
-    // when their preconditions hold at run time, else the idiom's first
-    // instruction runs and the long form goes on from the next offset.
-    AddToVariable,             // push ref v, pushvar ref v, push int k, add, assign
-    VariableEqualsJumpIfFalse, // pushvar ref v, push int k, eq, jz target
-    VariableEqualsJumpIfTrue,  // pushvar ref v, push int k, eq, jnz target
-    // A run of stack instructions on values without text, worked out on
-    // their values instead of their stack bytes (a = index of the statement).
-    Statement,
-    // The same for the commonest shapes, each with a handler of its own:
-    AssignValue,  // push ref v, push x, assign
-    AssignBinary, // push ref v, push x, push y, binary, assign
-    AssignChain,  // push ref v, push x, push y, binary, push z, binary, assign
-    TestValue,    // push x, conditional jump
-    TestUnary,    // push x, unary, conditional jump
-    TestBinary,   // push x, push y, binary, conditional jump
-    TestCompare,  // push x, push y, binary, unary, conditional jump (how orderings are made)
     // The entry into the fast code (a = index of its instruction there),
     // where the instruction at this offset runs, for the types its values
     // have, through a runner compiled for them (script_typed.h).
@@ -114,20 +97,61 @@ struct ScriptLeaf {
     std::uint32_t value = 0; // a constant's payload or a variable index
 };
 
-// A statement numbers its values: its leaves first, then one result per
-// step. A step is a binary or unary instruction's handler on two values
-// (y unused by unary ones) instead of popped ones.
-struct ScriptStep {
-    ScriptOp op = ScriptOp::Add;
-    std::uint8_t x = 0;
-    std::uint8_t y = 0;
+// A statement is a straight run of pushes, arithmetic and tests that pops
+// nothing it did not push, ending in an assignment to a variable, a
+// conditional jump, or values left pushed. It is translated into expression
+// code: one step per instruction that works on values (but a negation folded
+// into a constant, a negation feeding an add, and a test of the sum), each
+// reading its operands straight from where they are: a constant, a
+// variable, a variable's object, or the register of an earlier step.
+enum class ScriptOperandKind : std::uint8_t { Constant, Variable, Object, Register };
+
+struct ScriptOperand {
+    ScriptOperandKind kind = ScriptOperandKind::Constant;
+    std::uint8_t type = 0;   // a constant's type tag
+    std::uint32_t value = 0; // a constant's payload, a variable index or a register
 };
 
-// The value the long form leaves in a 5-byte stack slot, counted from the
-// statement's starting stack top.
-struct ScriptSlotWrite {
-    std::uint8_t slot = 0;
-    std::uint8_t value = 0;
+// The operations of expression code: the machine's own, and three that
+// stand for two or three of them in a row (x + -y, x + y >= 0, x + -y >= 0),
+// worked out as those would be.
+enum class ScriptStepOp : std::uint8_t {
+    Add,
+    Multiply,
+    Divide,
+    Or,
+    And,
+    Xor,
+    Equal,
+    Subtract,
+    AddAtLeastZero,
+    SubtractAtLeastZero,
+    Negate,
+    ToBoolean,
+    Not,
+    TestNonNegative,
+};
+
+constexpr bool IsUnaryStep(ScriptStepOp op) { return op >= ScriptStepOp::Negate; }
+
+struct ScriptRegister {
+    std::uint32_t type;
+    std::uint32_t payload;
+};
+
+class ScriptValue;
+struct ScriptExprStep;
+// A step's runner, picked for the types its operands have; false when the
+// statement goes to the long form (a text, an integer division by zero).
+using ScriptStepRun = bool (*)(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue* variables);
+
+// Step k of a statement writes register k.
+struct ScriptExprStep {
+    ScriptStepRun run = nullptr;
+    ScriptStepOp op = ScriptStepOp::Add;
+    std::uint8_t out = 0;
+    ScriptOperand x;
+    ScriptOperand y; // unused by unary steps
 };
 
 enum class ScriptStatementEnd : std::uint8_t {
@@ -137,50 +161,25 @@ enum class ScriptStatementEnd : std::uint8_t {
     JumpIfTrue,
 };
 
-// A straight run of instructions whose values all have a 5-byte stack form
-// and which pops nothing it did not push. It runs as the long form would
-// when its variables hold no text and its division has a divisor, and then
-// leaves the same stack bytes; otherwise `first` runs and the long form goes
-// on from there.
-// The fixed forms of statement a runner can be built for.
-enum class ScriptTypedForm : std::uint8_t {
-    None,
-    AssignValue,  // push ref v, push x, assign
-    AssignUnary,  // push ref v, push x, unary, assign
-    AssignBinary, // push ref v, push x, push y, binary, assign
-    AssignChain,  // push ref v, push x, push y, binary, push z, binary, assign
-    TestValue,    // push x, conditional jump
-    TestUnary,    // push x, unary, conditional jump
-    TestBinary,   // push x, push y, binary, conditional jump
-    TestCompare,  // push x, push y, binary, unary, conditional jump
-    PushValues,   // pushes that stay pushed
-};
-
 struct ScriptStatement {
-    ScriptInstruction first;
-    ScriptOp shape = ScriptOp::Statement; // the handler for the statement's shape
-    ScriptTypedForm form = ScriptTypedForm::None;
-    ScriptOp formOps[2] = {}; // the operations of the form's steps
-    std::uint32_t highestVariable = 0; // the highest variable index it names
     ScriptStatementEnd end = ScriptStatementEnd::Pushes;
-    std::uint8_t value = 0; // what is assigned or tested
-    std::uint8_t leafCount = 0;
-    std::uint8_t stepCount = 0;
-    std::uint8_t writeCount = 0;
-    std::uint8_t depth = 0; // slots left pushed at the end
-    std::uint8_t room = 0;  // the highest slot the long form writes
-    std::uint32_t firstLeaf = 0;
-    std::uint32_t firstStep = 0;
-    std::uint32_t firstWrite = 0;
+    ScriptOperand value; // what is assigned or tested
     std::uint32_t target = 0; // a variable index or a jump target
     std::uint32_t next = 0;   // the offset after the run
+    std::uint32_t highestVariable = 0; // the highest variable index it names
+    std::uint32_t firstStep = 0;
+    std::uint32_t stepCount = 0;
+    std::uint32_t firstPushed = 0; // the values left pushed, bottom first
+    std::uint32_t depth = 0;
+    std::uint32_t room = 0; // the most slots the long form fills
 };
 
-// Leaves and steps of one statement at the most; the run loop keeps its
-// values in a fixed array.
+inline constexpr std::uint32_t kNoStatement = 0xFFFFFFFFu;
+
+// Leaves and steps of one statement at the most; its runner keeps the
+// registers in a fixed array.
 inline constexpr std::uint32_t kMaxStatementLeaves = 24;
 inline constexpr std::uint32_t kMaxStatementSteps = 16;
-inline constexpr std::uint32_t kMaxStatementValues = kMaxStatementLeaves + kMaxStatementSteps;
 
 // A value that a text statement joins or compares: a leaf, or a text
 // constant (text), whose characters lie in the program's text pool from
@@ -206,7 +205,6 @@ struct ScriptTextStatement {
 
 inline constexpr std::uint32_t kNoTextStatement = 0xFFFFFFFFu;
 
-class ScriptValue;
 class cKestruneScript;
 struct ScriptFastInstruction;
 struct ScriptProgram;
@@ -219,7 +217,8 @@ struct ScriptFastState {
     std::uint8_t* stack = nullptr;
     std::uint32_t top = 0;
     std::uint32_t base = 0; // the lowest byte a pop may consume
-    const ScriptLeaf* leaves = nullptr;
+    ScriptExprStep* steps = nullptr; // the program's expression code
+    const ScriptOperand* pushed = nullptr;
     // The program's offsets, for a runner that gives its offset back to the
     // long form for good.
     ScriptInstruction* instructions = nullptr;
@@ -270,27 +269,31 @@ struct ScriptFastInstruction {
     // The fast instruction at the jump target, as a byte offset; for a native
     // call afterShortText, the push before it.
     std::uint32_t jump = 0;
-    std::uint32_t statement = 0;
-    // The variable assigned, counted or compared; a native call's result type
-    // once its runner knows it.
+    // The variable assigned or counted; a native call's result type once its
+    // runner knows it.
     std::uint32_t variable = 0;
-    // A fused idiom's integer constant; a native call's native cache
-    // installation that its runner was picked in.
+    // A native call's native cache installation that its runner was picked
+    // in; a text push's place in the reversed code.
     std::uint32_t constant = 0;
+    // A statement's expression code, the value it assigns or tests, and the
+    // values it leaves pushed (program.pushed).
+    std::uint32_t firstStep = 0;
+    std::uint32_t stepCount = 0;
+    ScriptOperand value;
+    std::uint32_t firstPushed = 0;
+    std::uint32_t depth = 0;
+    std::uint32_t room = 0; // the most slots its long form fills
+    // The statement's runner, where a text statement starts here too.
+    ScriptFastRun statementRun = nullptr;
     std::uint32_t highestVariable = 0; // the highest variable index it names
-    ScriptTypedForm form = ScriptTypedForm::None;
-    ScriptOp ops[2] = {};
     bool whenTrue = false; // a test jumps when its value is true
-    std::uint8_t leafCount = 0;
     bool resultPopped = false; // a native call that a popreg follows
     bool resultAssigned = false; // a native call that a bare assignment follows
     // A native call right after the push of a short text constant, whose
     // text it keeps in values, in order and filled with NULs.
     bool afterShortText = false;
-    std::uint32_t firstLeaf = 0;
-    // The leaves of the values, without an assignment's reference; the push of
-    // a short text keeps the text's stack image here instead, and a native
-    // call after one the text.
+    // The push of a short text keeps the text's stack image here, and a
+    // native call after one the text.
     ScriptLeaf values[3];
     // The text statement that starts here too, run instead when its first
     // piece is a text, or kNoTextStatement.
@@ -304,9 +307,9 @@ struct ScriptProgram {
     std::uint64_t serial = 0;
     std::vector<ScriptInstruction> instructions;
     std::vector<ScriptStatement> statements;
-    std::vector<ScriptLeaf> leaves;
-    std::vector<ScriptStep> steps;
-    std::vector<ScriptSlotWrite> writes;
+    std::vector<std::uint32_t> statementAt; // by code offset, or kNoStatement
+    std::vector<ScriptExprStep> steps;
+    std::vector<ScriptOperand> pushed;
     std::vector<ScriptFastInstruction> fast;
     std::uint32_t fastHighestVariable = 0; // the highest variable index the fast code names
     // The code back to front. A text operand ends at a NUL, so its stack
@@ -318,17 +321,11 @@ struct ScriptProgram {
     std::string textPool;
 };
 
-// Byte lengths of the fused idioms, and of the first instruction in each.
-inline constexpr std::uint32_t kAddToVariableLength = 20;
-inline constexpr std::uint32_t kVariableEqualsJumpLength = 16;
-inline constexpr std::uint32_t kTypedInstructionLength = 6;
-
 // One entry per code offset plus one for the offset just past the code,
-// which fails as an overrun. fuse: whether to put in the fused idioms and
-// statements.
+// which fails as an overrun. fuse: whether to make the fast code.
 ScriptProgram TranslateScript(
     const std::uint8_t* code, std::uint32_t size, std::int32_t variableCount, bool fuse);
 
-// Puts a statement at every offset of program.instructions where one starts,
-// but for the fused idioms; decoded holds the unfused instructions.
-void BuildScriptStatements(const std::vector<ScriptInstruction>& decoded, std::uint32_t size, ScriptProgram& program);
+// Finds the statement that starts at every offset where one does, into
+// program.statementAt; program.instructions holds the decoded code.
+void BuildScriptStatements(std::uint32_t size, ScriptProgram& program);

@@ -72,7 +72,8 @@ std::int32_t cKestruneScript::Start(std::size_t depth)
             fastState.variableCount = variables.count;
             fastState.stack = stack;
             fastState.top = sp;
-            fastState.leaves = program_.leaves.data();
+            fastState.steps = program_.steps.data();
+            fastState.pushed = program_.pushed.data();
             fastState.instructions = program_.instructions.data();
             fastState.program = &program_;
             fastState.text = &state.textBuffer;
@@ -177,22 +178,8 @@ std::int32_t cKestruneScript::RunAfterCall(const char* resumePoint, const Script
 void cKestruneScript::AssignItem(
     ScriptValue& variable, std::uint32_t type, std::uint32_t p, const std::string& text) const
 {
-    switch (type) {
-    case kScriptInteger:
-    case kScriptFloat:
-    case kScriptBoolean:
-        AssignPlainViews(variable, type, p);
-        return;
-    case kScriptString:
+    if (type == kScriptString)
         AssignTextViews(variable, text.c_str());
-        return;
-    default:
-        // A popped object or reference carries only its payload.
-        variable.intValue = type == kScriptReference ? static_cast<std::int32_t>(p) : 0;
-        variable.floatValue = 0.0f;
-        variable.boolValue = 0;
-        variable.ClearText();
-        variable.object = type == kScriptObject ? p : kNoObject;
-        return;
-    }
+    else
+        AssignPoppedViews(variable, type, p);
 }

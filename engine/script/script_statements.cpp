@@ -1,108 +1,136 @@
-// Finds the statements of a translated script: straight runs of pushes,
-// arithmetic and tests on values without text, ending in an assignment, a
-// conditional jump or whatever instruction cannot join them. The run loop
-// works them out on values and writes only the stack bytes the long form
-// leaves behind (script_program.h).
+// Finds the statements of a translated script and translates each into
+// expression code (script_program.h): the stack code is run on operands
+// instead of values, each instruction that works on values becoming a step
+// that reads its operands from where the values come from.
 
 #include "engine/script/script_format.h"
 #include "engine/script/script_program.h"
-#include "engine/script/script_typed.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-bool IsFused(ScriptOp op)
-{
-    return op == ScriptOp::AddToVariable || op == ScriptOp::VariableEqualsJumpIfFalse
-        || op == ScriptOp::VariableEqualsJumpIfTrue;
-}
-
 // A negated constant is the constant its negation pushes.
-bool FoldNegate(ScriptLeaf& leaf)
+bool FoldNegate(ScriptOperand& operand)
 {
-    if (leaf.kind != ScriptLeafKind::Constant)
+    if (operand.kind != ScriptOperandKind::Constant)
         return false;
-    if (leaf.type == kScriptInteger) {
-        leaf.value = 0u - leaf.value;
+    if (operand.type == kScriptInteger) {
+        operand.value = 0u - operand.value;
         return true;
     }
-    if (leaf.type == kScriptFloat) {
+    if (operand.type == kScriptFloat) {
         float f;
-        std::memcpy(&f, &leaf.value, sizeof f);
+        std::memcpy(&f, &operand.value, sizeof f);
         f *= -1.0f;
-        std::memcpy(&leaf.value, &f, sizeof f);
+        std::memcpy(&operand.value, &f, sizeof f);
         return true;
     }
     return false;
 }
 
-// While a statement is built, step results are numbered from here; they
-// follow the leaves once the leaves are counted.
-constexpr std::uint32_t kStepNumbers = 128;
+ScriptStepOp StepOpOf(ScriptOp op)
+{
+    switch (op) {
+    case ScriptOp::Add:
+        return ScriptStepOp::Add;
+    case ScriptOp::Multiply:
+        return ScriptStepOp::Multiply;
+    case ScriptOp::Divide:
+        return ScriptStepOp::Divide;
+    case ScriptOp::Or:
+        return ScriptStepOp::Or;
+    case ScriptOp::And:
+        return ScriptStepOp::And;
+    case ScriptOp::Xor:
+        return ScriptStepOp::Xor;
+    case ScriptOp::Equal:
+        return ScriptStepOp::Equal;
+    case ScriptOp::Negate:
+        return ScriptStepOp::Negate;
+    case ScriptOp::ToBoolean:
+        return ScriptStepOp::ToBoolean;
+    case ScriptOp::Not:
+        return ScriptStepOp::Not;
+    default:
+        return ScriptStepOp::TestNonNegative;
+    }
+}
+
+// Whether a step's result is a boolean whatever its operands are.
+bool GivesBoolean(ScriptStepOp op)
+{
+    return op == ScriptStepOp::Equal || op == ScriptStepOp::ToBoolean || op == ScriptStepOp::TestNonNegative
+        || op == ScriptStepOp::AddAtLeastZero || op == ScriptStepOp::SubtractAtLeastZero;
+}
 
 class StatementBuilder {
 public:
-    StatementBuilder(const std::vector<ScriptInstruction>& decoded, std::uint32_t size)
-        : decoded_(decoded), size_(size)
-    {
-    }
+    explicit StatementBuilder(ScriptProgram& program) : program_(program) {}
 
-    // The statement that starts at p, or false when none worth having does.
-    bool Build(std::uint32_t p, ScriptProgram& program)
+    // The statement that starts at p, into program.statementAt.
+    void Build(std::uint32_t p, std::uint32_t size)
     {
         stack_.clear();
-        slots_.clear();
-        leaves_.clear();
         steps_.clear();
+        std::uint32_t leaves = 0;
+        std::uint32_t room = 0;
         ScriptStatement statement;
-        statement.first = decoded_[p];
         std::uint32_t q = p;
         std::uint32_t instructions = 0;
-        std::uint32_t value = 0;
         bool ended = false;
-        while (!ended && q < size_) {
-            const ScriptInstruction& in = decoded_[q];
+        while (!ended && q < size) {
+            const ScriptInstruction& in = program_.instructions[q];
             if (in.op == ScriptOp::PushValue || in.op == ScriptOp::PushVariable || in.op == ScriptOp::PushObject) {
-                if (leaves_.size() == kMaxStatementLeaves)
+                if (leaves == kMaxStatementLeaves)
                     break;
-                ScriptLeaf leaf;
-                leaf.kind = in.op == ScriptOp::PushValue  ? ScriptLeafKind::Constant
-                    : in.op == ScriptOp::PushVariable ? ScriptLeafKind::Variable
-                                                      : ScriptLeafKind::Object;
+                ++leaves;
+                ScriptOperand leaf;
+                leaf.kind = in.op == ScriptOp::PushValue  ? ScriptOperandKind::Constant
+                    : in.op == ScriptOp::PushVariable ? ScriptOperandKind::Variable
+                                                      : ScriptOperandKind::Object;
                 leaf.type = in.type;
                 leaf.value = in.a;
-                leaves_.push_back(leaf);
-                Push(static_cast<std::uint32_t>(leaves_.size() - 1));
+                stack_.push_back(leaf);
+                room = std::max(room, static_cast<std::uint32_t>(stack_.size()));
             } else if (IsBinaryOp(in.op)) {
                 if (stack_.size() < 2 || steps_.size() == kMaxStatementSteps)
                     break;
-                const std::uint32_t y = Pop();
-                const std::uint32_t x = Pop();
-                steps_.push_back({in.op, x, y});
-                Push(kStepNumbers + static_cast<std::uint32_t>(steps_.size() - 1));
+                ScriptOperand y = Pop();
+                const ScriptOperand x = Pop();
+                ScriptStepOp op = StepOpOf(in.op);
+                // x + -y: the negation is the step just made.
+                if (op == ScriptStepOp::Add && IsLastStep(y) && steps_.back().op == ScriptStepOp::Negate) {
+                    op = ScriptStepOp::Subtract;
+                    y = steps_.back().x;
+                    steps_.pop_back();
+                }
+                AddStep(op, x, y);
             } else if (IsUnaryOp(in.op)) {
                 if (stack_.empty())
                     break;
-                std::uint32_t x = stack_.back();
-                const bool folded = in.op == ScriptOp::Negate && x < kStepNumbers && FoldNegate(leaves_[x]);
-                if (!folded) {
+                ScriptOperand x = stack_.back();
+                if (in.op == ScriptOp::Negate && FoldNegate(x)) {
+                    stack_.back() = x;
+                } else if (in.op == ScriptOp::TestNonNegative && IsLastStep(x)
+                    && (steps_.back().op == ScriptStepOp::Add || steps_.back().op == ScriptStepOp::Subtract)) {
+                    steps_.back().op = steps_.back().op == ScriptStepOp::Add ? ScriptStepOp::AddAtLeastZero
+                                                                             : ScriptStepOp::SubtractAtLeastZero;
+                } else {
                     if (steps_.size() == kMaxStatementSteps)
                         break;
-                    steps_.push_back({in.op, x, 0});
-                    x = kStepNumbers + static_cast<std::uint32_t>(steps_.size() - 1);
+                    Pop();
+                    AddStep(StepOpOf(in.op), x, ScriptOperand{});
                 }
-                Pop();
-                Push(x);
             } else if (in.op == ScriptOp::Assign) {
                 // Only an assignment to a variable reference that empties the run's stack.
-                if (stack_.size() != 2 || stack_[0] >= kStepNumbers
-                    || leaves_[stack_[0]].kind != ScriptLeafKind::Constant
-                    || leaves_[stack_[0]].type != kScriptReference)
+                if (stack_.size() != 2 || stack_[0].kind != ScriptOperandKind::Constant
+                    || stack_[0].type != kScriptReference)
                     break;
                 statement.end = ScriptStatementEnd::Assign;
-                statement.target = leaves_[stack_[0]].value;
-                value = stack_[1];
+                statement.target = stack_[0].value;
+                statement.value = stack_[1];
                 stack_.clear();
                 ended = true;
             } else if (in.op == ScriptOp::JumpIfFalse || in.op == ScriptOp::JumpIfTrue) {
@@ -111,8 +139,9 @@ public:
                 statement.end = in.op == ScriptOp::JumpIfTrue ? ScriptStatementEnd::JumpIfTrue
                                                               : ScriptStatementEnd::JumpIfFalse;
                 statement.target = in.a;
-                value = stack_[0];
+                statement.value = stack_[0];
                 stack_.clear();
+                DropTestedSteps(statement);
                 ended = true;
             } else {
                 break;
@@ -120,114 +149,103 @@ public:
             q = in.next;
             ++instructions;
         }
-        if (instructions < 2)
-            return false;
-        const auto number = [&](std::uint32_t id) {
-            return static_cast<std::uint8_t>(id >= kStepNumbers ? id - kStepNumbers + leaves_.size() : id);
-        };
+        if (instructions < 2 || room > 0xFF)
+            return;
         statement.next = q;
-        statement.value = number(value);
-        statement.depth = static_cast<std::uint8_t>(stack_.size());
-        statement.room = static_cast<std::uint8_t>(slots_.size());
-        statement.leafCount = static_cast<std::uint8_t>(leaves_.size());
-        statement.firstLeaf = static_cast<std::uint32_t>(program.leaves.size());
-        program.leaves.insert(program.leaves.end(), leaves_.begin(), leaves_.end());
-        statement.stepCount = static_cast<std::uint8_t>(steps_.size());
-        statement.firstStep = static_cast<std::uint32_t>(program.steps.size());
-        for (const BuiltStep& step : steps_)
-            program.steps.push_back({step.op, number(step.x), number(step.y)});
-        statement.writeCount = static_cast<std::uint8_t>(slots_.size());
-        statement.firstWrite = static_cast<std::uint32_t>(program.writes.size());
-        for (std::uint32_t slot = 0; slot < slots_.size(); ++slot)
-            program.writes.push_back({static_cast<std::uint8_t>(slot), number(slots_[slot])});
-        ScriptInstruction entry;
-        entry.op = Shape(statement, program);
-        statement.shape = entry.op;
-        statement.form = TypedFormOf(statement, program);
-        if (statement.form != ScriptTypedForm::None) {
-            for (std::uint32_t k = 0; k < statement.stepCount && k < 2; ++k)
-                statement.formOps[k] = program.steps[statement.firstStep + k].op;
-            statement.highestVariable = HighestVariableOf(statement, program);
+        statement.room = room;
+        statement.firstStep = static_cast<std::uint32_t>(program_.steps.size());
+        statement.stepCount = static_cast<std::uint32_t>(steps_.size());
+        program_.steps.insert(program_.steps.end(), steps_.begin(), steps_.end());
+        statement.firstPushed = static_cast<std::uint32_t>(program_.pushed.size());
+        statement.depth = static_cast<std::uint32_t>(stack_.size());
+        program_.pushed.insert(program_.pushed.end(), stack_.begin(), stack_.end());
+        statement.highestVariable = statement.end == ScriptStatementEnd::Assign ? statement.target : 0;
+        const auto names = [&](const ScriptOperand& operand) {
+            if (operand.kind == ScriptOperandKind::Variable || operand.kind == ScriptOperandKind::Object)
+                statement.highestVariable = std::max(statement.highestVariable, operand.value);
+        };
+        for (const ScriptExprStep& step : steps_) {
+            names(step.x);
+            names(step.y);
         }
-        entry.a = static_cast<std::uint32_t>(program.statements.size());
-        entry.next = q;
-        program.statements.push_back(statement);
-        program.instructions[p] = entry;
-        return true;
+        names(statement.value);
+        for (const ScriptOperand& operand : stack_)
+            names(operand);
+        program_.statementAt[p] = static_cast<std::uint32_t>(program_.statements.size());
+        program_.statements.push_back(statement);
     }
 
 private:
-    // The handler for the statement's shape; the generic one but for the
-    // shapes named in ScriptOp. The leaves and steps are stored already.
-    static ScriptOp Shape(const ScriptStatement& statement, const ScriptProgram& program)
+    ScriptOperand Pop()
     {
-        const ScriptStep* const step = statement.stepCount == 1 ? &program.steps[statement.firstStep] : nullptr;
-        const bool unary = step && IsUnaryOp(step->op);
-        if (statement.end == ScriptStatementEnd::Assign && statement.leafCount == 2 && statement.stepCount == 0)
-            return ScriptOp::AssignValue;
-        if (statement.end == ScriptStatementEnd::Assign && statement.leafCount == 3 && step && !unary
-            && step->x == 1 && step->y == 2)
-            return ScriptOp::AssignBinary;
-        const ScriptStep* const steps = statement.stepCount == 2 ? &program.steps[statement.firstStep] : nullptr;
-        const bool test = statement.end == ScriptStatementEnd::JumpIfFalse
-            || statement.end == ScriptStatementEnd::JumpIfTrue;
-        if (statement.end == ScriptStatementEnd::Assign && statement.leafCount == 4 && steps
-            && !IsUnaryOp(steps[0].op) && !IsUnaryOp(steps[1].op) && steps[0].x == 1 && steps[0].y == 2
-            && steps[1].x == 4 && steps[1].y == 3)
-            return ScriptOp::AssignChain;
-        if (test && statement.leafCount == 2 && steps && !IsUnaryOp(steps[0].op) && IsUnaryOp(steps[1].op)
-            && steps[0].x == 0 && steps[0].y == 1 && steps[1].x == 2)
-            return ScriptOp::TestCompare;
-        if (test && statement.leafCount == 1 && statement.stepCount == 0)
-            return ScriptOp::TestValue;
-        if (test && statement.leafCount == 1 && unary && step->x == 0)
-            return ScriptOp::TestUnary;
-        if (test && statement.leafCount == 2 && step && !unary && step->x == 0 && step->y == 1)
-            return ScriptOp::TestBinary;
-        return ScriptOp::Statement;
-    }
-
-    struct BuiltStep {
-        ScriptOp op;
-        std::uint32_t x;
-        std::uint32_t y;
-    };
-
-    // A push writes the value into the slot above the run's stack top.
-    void Push(std::uint32_t id)
-    {
-        const std::size_t slot = stack_.size();
-        if (slots_.size() <= slot)
-            slots_.resize(slot + 1);
-        slots_[slot] = id;
-        stack_.push_back(id);
-    }
-
-    std::uint32_t Pop()
-    {
-        const std::uint32_t top = stack_.back();
+        const ScriptOperand top = stack_.back();
         stack_.pop_back();
         return top;
     }
 
-    const std::vector<ScriptInstruction>& decoded_;
-    std::uint32_t size_;
-    std::vector<std::uint32_t> stack_; // value numbers
-    std::vector<std::uint32_t> slots_; // the value each slot holds last
-    std::vector<ScriptLeaf> leaves_;
-    std::vector<BuiltStep> steps_;
+    bool IsLastStep(const ScriptOperand& operand) const
+    {
+        return operand.kind == ScriptOperandKind::Register && !steps_.empty()
+            && operand.value == steps_.size() - 1;
+    }
+
+    void AddStep(ScriptStepOp op, const ScriptOperand& x, const ScriptOperand& y)
+    {
+        ScriptExprStep step;
+        step.op = op;
+        step.out = static_cast<std::uint8_t>(steps_.size());
+        step.x = x;
+        step.y = y;
+        steps_.push_back(step);
+        ScriptOperand result;
+        result.kind = ScriptOperandKind::Register;
+        result.value = step.out;
+        stack_.push_back(result);
+    }
+
+    // A test looks at its value's boolean view only: a conversion to a
+    // boolean before it changes nothing, and a not of a boolean turns the
+    // jump round.
+    void DropTestedSteps(ScriptStatement& statement)
+    {
+        while (IsLastStep(statement.value)) {
+            const ScriptExprStep& last = steps_.back();
+            const bool notOfBoolean = last.op == ScriptStepOp::Not && IsLastStepBoolean(last.x);
+            if (last.op != ScriptStepOp::ToBoolean && !notOfBoolean)
+                return;
+            if (notOfBoolean)
+                statement.end = statement.end == ScriptStatementEnd::JumpIfTrue ? ScriptStatementEnd::JumpIfFalse
+                                                                                : ScriptStatementEnd::JumpIfTrue;
+            statement.value = last.x;
+            steps_.pop_back();
+        }
+    }
+
+    // Whether operand is the register of the step before the last, and that
+    // step always gives a boolean.
+    bool IsLastStepBoolean(const ScriptOperand& operand) const
+    {
+        if (operand.kind != ScriptOperandKind::Register || steps_.size() < 2
+            || operand.value != steps_.size() - 2)
+            return false;
+        const ScriptExprStep& step = steps_[operand.value];
+        return GivesBoolean(step.op);
+    }
+
+    ScriptProgram& program_;
+    std::vector<ScriptOperand> stack_;
+    std::vector<ScriptExprStep> steps_;
 };
 
 } // namespace
 
-void BuildScriptStatements(const std::vector<ScriptInstruction>& decoded, std::uint32_t size, ScriptProgram& program)
+void BuildScriptStatements(std::uint32_t size, ScriptProgram& program)
 {
-    StatementBuilder builder(decoded, size);
+    program.statementAt.assign(size, kNoStatement);
+    StatementBuilder builder(program);
     for (std::uint32_t p = 0; p < size; ++p) {
-        const ScriptOp op = decoded[p].op;
-        const bool startsWithPush
-            = op == ScriptOp::PushValue || op == ScriptOp::PushVariable || op == ScriptOp::PushObject;
-        if (startsWithPush && !IsFused(program.instructions[p].op))
-            builder.Build(p, program);
+        const ScriptOp op = program.instructions[p].op;
+        if (op == ScriptOp::PushValue || op == ScriptOp::PushVariable || op == ScriptOp::PushObject)
+            builder.Build(p, size);
     }
 }

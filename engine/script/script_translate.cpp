@@ -37,11 +37,8 @@ public:
         out.reversedCode.assign(std::make_reverse_iterator(code_ + size_), std::make_reverse_iterator(code_));
         if (!fuse_)
             return out;
-        const std::vector<ScriptInstruction> decoded = program;
-        for (std::uint32_t p = 0; p < size_; ++p)
-            Fuse(program, p);
-        BuildScriptStatements(decoded, size_, out);
-        BuildScriptFastCode(out, decoded, size_, variableCount_);
+        BuildScriptStatements(size_, out);
+        BuildScriptFastCode(out, size_, variableCount_);
         return out;
     }
 
@@ -194,56 +191,6 @@ private:
         }
         default:
             return Simple(ScriptOp::Unsupported, p);
-        }
-    }
-
-    // The fused forms, each only where every instruction of its idiom
-    // decoded as the idiom needs; the entries inside the idiom stay as they
-    // are, for jumps and resume points that land there.
-    void Fuse(std::vector<ScriptInstruction>& program, std::uint32_t p) const
-    {
-        const auto at = [&](std::uint32_t offset) -> const ScriptInstruction* {
-            return offset < size_ ? &program[offset] : nullptr;
-        };
-        // push and pushvar of an operand that is no reference do the same.
-        const auto isIntegerPush = [](const ScriptInstruction* in) {
-            return in && in->op == ScriptOp::PushValue && in->type == kScriptInteger;
-        };
-        ScriptInstruction& first = program[p];
-        const std::uint32_t step = kTypedInstructionLength;
-        if (first.op == ScriptOp::PushValue && first.type == kScriptReference) {
-            const ScriptInstruction* const load = at(p + step);
-            const ScriptInstruction* const constant = at(p + 2 * step);
-            const ScriptInstruction* const add = at(p + 3 * step);
-            const ScriptInstruction* const assign = at(p + 3 * step + 1);
-            if (load && load->op == ScriptOp::PushVariable && load->a == first.a && isIntegerPush(constant) && add
-                && add->op == ScriptOp::Add && assign && assign->op == ScriptOp::Assign) {
-                const std::uint32_t k = constant->a;
-                first = ScriptInstruction{};
-                first.op = ScriptOp::AddToVariable;
-                first.a = load->a;
-                first.b = k;
-                first.next = p + kAddToVariableLength;
-            }
-            return;
-        }
-        if (first.op == ScriptOp::PushVariable) {
-            const ScriptInstruction* const constant = at(p + step);
-            const ScriptInstruction* const equal = at(p + 2 * step);
-            const ScriptInstruction* const jump = at(p + 2 * step + 1);
-            if (isIntegerPush(constant) && equal && equal->op == ScriptOp::Equal && jump
-                && (jump->op == ScriptOp::JumpIfFalse || jump->op == ScriptOp::JumpIfTrue)) {
-                const bool whenTrue = jump->op == ScriptOp::JumpIfTrue;
-                const auto target = static_cast<std::uint16_t>(jump->a);
-                const std::uint32_t variable = first.a;
-                const std::uint32_t k = constant->a;
-                first = ScriptInstruction{};
-                first.op = whenTrue ? ScriptOp::VariableEqualsJumpIfTrue : ScriptOp::VariableEqualsJumpIfFalse;
-                first.a = variable;
-                first.b = k;
-                first.target = target;
-                first.next = p + kVariableEqualsJumpLength;
-            }
         }
     }
 

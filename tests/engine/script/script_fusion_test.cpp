@@ -654,7 +654,168 @@ loop:
     assign
 )" + CountedLoopEnd(2000);
 
+// Statements of every shape a compiler makes: subtraction of a variable,
+// orderings of two variables, expressions nested either way, unary steps
+// anywhere, mixed types, objects and booleans, and values computed for a
+// native; the loop runs them on changing values.
+const char* const kGeneralStatements = R"(
+var i int
+var b int
+var d int
+var a int
+var k int
+var s float
+var f float
+var y int
+var hits int
+var flag bool
+var hero object
+var other object
+var same bool
+var m float
+var z int
+callsite cap test__Capture 3 int
+    push ref b
+    push int 7
+    assign
+    push ref k
+    push int 3
+    assign
+    push ref y
+    push int 6
+    assign
+    push ref f
+    push float 2.5
+    assign
+loop:
+    push ref d
+    pushvar ref i
+    pushvar ref b
+    neg
+    add
+    assign
+    pushvar ref i
+    pushvar ref y
+    neg
+    add
+    nonneg
+    jnz notless
+    inc ref hits
+notless:
+    push ref a
+    pushvar ref i
+    pushvar ref k
+    add
+    push int 5
+    mul
+    push int 7
+    div
+    assign
+    push ref s
+    pushvar ref s
+    pushvar ref d
+    push int 1000
+    div
+    add
+    assign
+    push ref z
+    pushvar ref a
+    pushvar ref d
+    pushvar ref k
+    mul
+    push int 2
+    pushvar ref i
+    mul
+    neg
+    add
+    add
+    assign
+    push ref m
+    pushvar ref f
+    pushvar ref i
+    neg
+    add
+    pushvar ref f
+    mul
+    assign
+    push ref flag
+    pushvar ref i
+    push int 2
+    div
+    push int 2
+    mul
+    pushvar ref i
+    eq
+    not
+    assign
+    pushvar ref flag
+    not
+    jz odd
+    push ref b
+    pushvar ref b
+    pushvar ref flag
+    or
+    pushvar ref k
+    xor
+    assign
+odd:
+    push ref same
+    push object hero
+    push object other
+    eq
+    tobool
+    not
+    assign
+    pushvar ref i
+    pushvar ref y
+    neg
+    add
+    pushvar ref s
+    pushvar ref f
+    mul
+    pushvar ref flag
+    native - cap
+    popreg
+    pushvar ref m
+    pushvar ref i
+    neg
+    add
+    nonneg
+    not
+    jnz loop2
+    inc ref z
+loop2:
+    inc ref i
+    pushvar ref i
+    push int 12
+    eq
+    jz loop
+    ret
+)";
+
+// A statement deeper than the room the fast code keeps, run near the top of
+// the stack: the long form's overflow must come out the same.
+const char* const kDeepStatement = R"(
+var a int
+var b int
+    push ref a
+    pushvar ref b
+    push int 1
+    push int 2
+    push int 3
+    push int 4
+    add
+    add
+    add
+    add
+    assign
+    ret
+)";
+
 const FusionCase kCases[] = {
+    {"statements of every shape", kGeneralStatements},
+    {"deep statement near the stack top", kDeepStatement, "", false, 22},
+    {"deep statement with just the room it needs", kDeepStatement, "", false, 31},
     {"texts joined and compared", kTextLoop.c_str()},
     {"texts joined near the stack top", kTextLoop.c_str(), "", false, 30},
     {"texts joined as they outgrow the stack", kTextLoop.c_str(), "", false, 40},
