@@ -60,15 +60,17 @@ constexpr ScriptOp MachineOp(ScriptStepOp op)
     case ScriptStepOp::Not:
         return ScriptOp::Not;
     case ScriptStepOp::TestNonNegative:
+        return ScriptOp::TestNonNegative;
+    case ScriptStepOp::Copy:
         break;
     }
-    return ScriptOp::TestNonNegative;
+    return ScriptOp::Nop;
 }
 
 constexpr bool TakesBooleans(ScriptStepOp op)
 {
     return op == ScriptStepOp::Equal || op == ScriptStepOp::ToBoolean || op == ScriptStepOp::Not
-        || op == ScriptStepOp::TestNonNegative;
+        || op == ScriptStepOp::TestNonNegative || op == ScriptStepOp::Copy;
 }
 
 // A step's result, worked out as the instructions it stands for would work
@@ -76,6 +78,11 @@ constexpr bool TakesBooleans(ScriptStepOp op)
 VLS_INLINE bool Work(ScriptStepOp op, std::uint32_t xType, std::uint32_t x, std::uint32_t yType, std::uint32_t y,
     std::uint32_t& type, std::uint32_t& result)
 {
+    if (op == ScriptStepOp::Copy) {
+        type = xType;
+        result = x;
+        return true;
+    }
     if (IsUnaryStep(op)) {
         UnaryResult(MachineOp(op), xType, x, type, result);
         return true;
@@ -144,6 +151,16 @@ VLS_INLINE bool Load(const ScriptOperand& operand, const ScriptRegister* registe
 
 bool PickStep(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue* vars);
 
+// The steps of a statement follow each other in the program, each runner
+// going on into the next one's; the entry after the last runs StepsDone.
+VLS_INLINE bool GoOn(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue* vars)
+{
+    ScriptExprStep& next = (&step)[1];
+    return next.run(next, registers, vars);
+}
+
+bool StepsDone(ScriptExprStep&, ScriptRegister*, const ScriptValue*) { return true; }
+
 template <ScriptStepOp Op, std::uint32_t XS, std::uint32_t YS>
 bool RunStep(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue* vars)
 {
@@ -155,7 +172,9 @@ bool RunStep(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue*
             return PickStep(step, registers, vars);
     }
     ScriptRegister& out = registers[step.out];
-    return Work(Op, XS & 0xFF, x, YS & 0xFF, y, out.type, out.payload);
+    if (!Work(Op, XS & 0xFF, x, YS & 0xFF, y, out.type, out.payload)) [[unlikely]]
+        return false;
+    return GoOn(step, registers, vars);
 }
 
 // Every operand that is no text, of any type, and every operation.
@@ -167,73 +186,85 @@ bool RunAnyStep(ScriptExprStep& step, ScriptRegister* registers, const ScriptVal
     if (!IsUnaryStep(step.op) && !Read(step.y, registers, vars, yType, y))
         return false;
     ScriptRegister& out = registers[step.out];
-    return Work(step.op, xType, x, yType, y, out.type, out.payload);
+    return Work(step.op, xType, x, yType, y, out.type, out.payload) && GoOn(step, registers, vars);
 }
 
 template <ScriptStepOp Op>
 constexpr std::size_t kShapeCount = TakesBooleans(Op) ? 9 : 6;
 
-template <ScriptStepOp Op, std::uint32_t XS, std::size_t... I>
-ScriptStepRun PickSecond(std::uint32_t y, std::index_sequence<I...>)
+// The choice among compiled runners: Runner<Op, XS, YS>::run for the shapes
+// x and y, or null where none is compiled.
+template <template <ScriptStepOp, std::uint32_t, std::uint32_t> class Runner, ScriptStepOp Op, std::uint32_t XS,
+    std::size_t... I>
+auto PickSecond(std::uint32_t y, std::index_sequence<I...>)
 {
-    ScriptStepRun run = nullptr;
-    ((y == kCompiledShapes[I] ? (run = &RunStep<Op, XS, kCompiledShapes[I]>) : run), ...);
+    decltype(&Runner<Op, XS, 0>::Run) run = nullptr;
+    ((y == kCompiledShapes[I] ? (run = &Runner<Op, XS, kCompiledShapes[I]>::Run) : run), ...);
     return run;
 }
 
-template <ScriptStepOp Op, std::uint32_t XS>
-ScriptStepRun PickForFirst(std::uint32_t y)
+template <template <ScriptStepOp, std::uint32_t, std::uint32_t> class Runner, ScriptStepOp Op, std::uint32_t XS>
+auto PickForFirst(std::uint32_t y)
 {
     if constexpr (IsUnaryStep(Op))
-        return &RunStep<Op, XS, 0>;
+        return &Runner<Op, XS, 0>::Run;
     else
-        return PickSecond<Op, XS>(y, std::make_index_sequence<kShapeCount<Op>>{});
+        return PickSecond<Runner, Op, XS>(y, std::make_index_sequence<kShapeCount<Op>>{});
 }
 
-template <ScriptStepOp Op, std::size_t... I>
-ScriptStepRun PickFirst(std::uint32_t x, std::uint32_t y, std::index_sequence<I...>)
+template <template <ScriptStepOp, std::uint32_t, std::uint32_t> class Runner, ScriptStepOp Op, std::size_t... I>
+auto PickFirst(std::uint32_t x, std::uint32_t y, std::index_sequence<I...>)
 {
-    ScriptStepRun run = nullptr;
-    ((x == kCompiledShapes[I] ? (run = PickForFirst<Op, kCompiledShapes[I]>(y)) : run), ...);
+    decltype(&Runner<Op, 0, 0>::Run) run = nullptr;
+    ((x == kCompiledShapes[I] ? (run = PickForFirst<Runner, Op, kCompiledShapes[I]>(y)) : run), ...);
     return run;
 }
 
-template <ScriptStepOp Op>
-ScriptStepRun Pick(std::uint32_t x, std::uint32_t y)
+template <template <ScriptStepOp, std::uint32_t, std::uint32_t> class Runner>
+auto CompiledRunner(ScriptStepOp op, std::uint32_t x, std::uint32_t y)
 {
-    return PickFirst<Op>(x, y, std::make_index_sequence<kShapeCount<Op>>{});
-}
-
-// The compiled runner for op on operands of shapes x and y, or null.
-ScriptStepRun CompiledRunner(ScriptStepOp op, std::uint32_t x, std::uint32_t y)
-{
+    const auto pick = [&](auto constant) {
+        constexpr ScriptStepOp Op = decltype(constant)::value;
+        return PickFirst<Runner, Op>(x, y, std::make_index_sequence<kShapeCount<Op>>{});
+    };
+    using C = ScriptStepOp;
     switch (op) {
-    case ScriptStepOp::Add:
-        return Pick<ScriptStepOp::Add>(x, y);
-    case ScriptStepOp::Multiply:
-        return Pick<ScriptStepOp::Multiply>(x, y);
-    case ScriptStepOp::Divide:
-        return Pick<ScriptStepOp::Divide>(x, y);
-    case ScriptStepOp::Equal:
-        return Pick<ScriptStepOp::Equal>(x, y);
-    case ScriptStepOp::Subtract:
-        return Pick<ScriptStepOp::Subtract>(x, y);
-    case ScriptStepOp::AddAtLeastZero:
-        return Pick<ScriptStepOp::AddAtLeastZero>(x, y);
-    case ScriptStepOp::SubtractAtLeastZero:
-        return Pick<ScriptStepOp::SubtractAtLeastZero>(x, y);
-    case ScriptStepOp::Negate:
-        return Pick<ScriptStepOp::Negate>(x, y);
-    case ScriptStepOp::ToBoolean:
-        return Pick<ScriptStepOp::ToBoolean>(x, y);
-    case ScriptStepOp::Not:
-        return Pick<ScriptStepOp::Not>(x, y);
-    case ScriptStepOp::TestNonNegative:
-        return Pick<ScriptStepOp::TestNonNegative>(x, y);
+    case C::Add:
+        return pick(std::integral_constant<C, C::Add>{});
+    case C::Multiply:
+        return pick(std::integral_constant<C, C::Multiply>{});
+    case C::Divide:
+        return pick(std::integral_constant<C, C::Divide>{});
+    case C::Equal:
+        return pick(std::integral_constant<C, C::Equal>{});
+    case C::Subtract:
+        return pick(std::integral_constant<C, C::Subtract>{});
+    case C::AddAtLeastZero:
+        return pick(std::integral_constant<C, C::AddAtLeastZero>{});
+    case C::SubtractAtLeastZero:
+        return pick(std::integral_constant<C, C::SubtractAtLeastZero>{});
+    case C::Negate:
+        return pick(std::integral_constant<C, C::Negate>{});
+    case C::ToBoolean:
+        return pick(std::integral_constant<C, C::ToBoolean>{});
+    case C::Not:
+        return pick(std::integral_constant<C, C::Not>{});
+    case C::TestNonNegative:
+        return pick(std::integral_constant<C, C::TestNonNegative>{});
+    case C::Copy:
+        return pick(std::integral_constant<C, C::Copy>{});
     default:
-        return nullptr;
+        return decltype(pick(std::integral_constant<C, C::Add>{})){nullptr};
     }
 }
+
+template <ScriptStepOp Op, std::uint32_t XS, std::uint32_t YS>
+struct StepRunner {
+    static bool Run(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue* vars)
+    {
+        return RunStep<Op, XS, YS>(step, registers, vars);
+    }
+};
 
 bool ShapeNow(const ScriptOperand& operand, const ScriptRegister* registers, const ScriptValue* vars,
     std::uint32_t& shape)
@@ -254,7 +285,7 @@ bool PickStep(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue
         step.run = &PickStep;
         return false;
     }
-    const ScriptStepRun compiled = CompiledRunner(step.op, x, y);
+    const ScriptStepRun compiled = CompiledRunner<StepRunner>(step.op, x, y);
     step.run = compiled ? compiled : &RunAnyStep;
     return step.run(step, registers, vars);
 }
@@ -268,63 +299,116 @@ VLS_INLINE std::uint64_t GiveToLongForm(ScriptFastInstruction& in, const std::ui
     return EndAt(kLongForm, in, code);
 }
 
-// N is the number of steps when it is small, so that the loop unrolls, or
-// -1.
-template <ScriptStatementEnd End, int N>
-std::uint64_t RunStatement(VLS_RUNNER_ARGUMENTS)
+// The steps of a statement before its last; false where the statement goes
+// to the long form. The long form may fill more slots than the fast code
+// keeps free, and reports the overflow where it does.
+// The steps of a statement before its last; false where the statement goes
+// to the long form. The long form may fill more slots than the fast code
+// keeps free, and reports the overflow where it does.
+VLS_INLINE bool RunFirstSteps(const ScriptFastInstruction& in, ScriptFastState& s, const ScriptValue* vars)
 {
-    const std::uint32_t top = s.top;
-    // The long form may fill more slots than the fast code keeps free, and
-    // reports the overflow where it does.
-    if (in.room > kFastRoomSlots && top + in.room * 5u > kStackLast) [[unlikely]]
-        return GiveToLongForm(in, code);
-    ScriptRegister registers[N >= 0 ? (N > 0 ? N : 1) : kMaxStatementSteps];
-    if constexpr (N == 0)
-        registers[0] = {}; // no operand names it
-    ScriptExprStep* const steps = s.steps + in.firstStep;
-    const std::uint32_t count = N >= 0 ? static_cast<std::uint32_t>(N) : in.stepCount;
-    for (std::uint32_t k = 0; k < count; ++k) {
-        if (!steps[k].run(steps[k], registers, vars)) [[unlikely]]
-            return GiveToLongForm(in, code);
-    }
-    std::uint32_t type, payload;
-    if constexpr (End == ScriptStatementEnd::Pushes) {
-        const ScriptOperand* const pushed = s.pushed + in.firstPushed;
-        std::uint8_t* const stack = s.stack;
-        for (std::uint32_t i = 0; i < in.depth; ++i) {
-            if (!Read(pushed[i], registers, vars, type, payload)) [[unlikely]]
-                return GiveToLongForm(in, code);
-            WriteStackValue(stack, top + i * 5u, type, payload);
-        }
-        s.top = top + in.depth * 5u;
+    if (in.room > kFastRoomSlots && s.top + in.room * 5u > kStackLast) [[unlikely]]
+        return false;
+    if (in.stepCount == 0)
+        return true;
+    ScriptExprStep& first = s.steps[in.firstStep];
+    return first.run(first, s.registers, vars);
+}
+
+// What a statement does with its value.
+template <ScriptStatementEnd End>
+VLS_INLINE std::uint64_t Finish(ScriptFastInstruction& in, std::uint32_t type, std::uint32_t value,
+    VLS_RUNNER_ARGUMENTS_TAIL)
+{
+    if constexpr (End == ScriptStatementEnd::Assign) {
+        AssignPoppedViews(vars[in.variable], type, value);
         return GoTo(in.next, VLS_GO_ON);
     } else {
-        if (!Read(in.value, registers, vars, type, payload)) [[unlikely]]
-            return GiveToLongForm(in, code);
-        if constexpr (End == ScriptStatementEnd::Assign) {
-            AssignPoppedViews(vars[in.variable], type, payload);
-            return GoTo(in.next, VLS_GO_ON);
-        } else {
-            return Branch(in, BoolView(type, payload, kNoText), VLS_GO_ON);
-        }
+        return Branch(in, BoolView(type, value, kNoText), VLS_GO_ON);
     }
 }
 
 template <ScriptStatementEnd End>
-ScriptFastRun RunnerFor(std::uint32_t steps)
+std::uint64_t PickFinal(VLS_RUNNER_ARGUMENTS);
+
+// An operand has another type than the runner was compiled for.
+template <ScriptStatementEnd End>
+VLS_INLINE std::uint64_t PickAgain(VLS_RUNNER_ARGUMENTS)
 {
-    switch (steps) {
-    case 0:
-        return &RunStatement<End, 0>;
-    case 1:
-        return &RunStatement<End, 1>;
-    case 2:
-        return &RunStatement<End, 2>;
-    case 3:
-        return &RunStatement<End, 3>;
-    default:
-        return &RunStatement<End, -1>;
+    in.run = in.text != kNoTextStatement ? &PickFastRunner : &PickFinal<End>;
+    return in.run(in, VLS_GO_ON);
+}
+
+// A statement whose last step, compiled for its operand shapes, ends in an
+// assignment or a test.
+template <ScriptStatementEnd End>
+struct FinalRunner {
+    template <ScriptStepOp Op, std::uint32_t XS, std::uint32_t YS>
+    struct For {
+        static std::uint64_t Run(VLS_RUNNER_ARGUMENTS)
+        {
+            if (!RunFirstSteps(in, s, vars)) [[unlikely]]
+                return GiveToLongForm(in, code);
+            std::uint32_t x, y = 0;
+            if (!Load<XS>(in.x, s.registers, vars, x)) [[unlikely]]
+                return PickAgain<End>(in, VLS_GO_ON);
+            if constexpr (!IsUnaryStep(Op)) {
+                if (!Load<YS>(in.y, s.registers, vars, y)) [[unlikely]]
+                    return PickAgain<End>(in, VLS_GO_ON);
+            }
+            std::uint32_t type, value;
+            if (!Work(Op, XS & 0xFF, x, YS & 0xFF, y, type, value)) [[unlikely]]
+                return GiveToLongForm(in, code);
+            return Finish<End>(in, type, value, VLS_GO_ON);
+        }
+    };
+};
+
+// The same for operands of any type but a text.
+template <ScriptStatementEnd End>
+std::uint64_t RunAnyFinal(VLS_RUNNER_ARGUMENTS)
+{
+    std::uint32_t xType, x, yType = 0, y = 0, type, value;
+    if (!RunFirstSteps(in, s, vars) || !Read(in.x, s.registers, vars, xType, x)
+        || (!IsUnaryStep(in.finalOp) && !Read(in.y, s.registers, vars, yType, y))
+        || !Work(in.finalOp, xType, x, yType, y, type, value)) [[unlikely]]
+        return GiveToLongForm(in, code);
+    return Finish<End>(in, type, value, VLS_GO_ON);
+}
+
+// A statement's first run, and the next after an operand of its last step
+// changed type: the runner for the shapes they have now, which the steps
+// before it give.
+template <ScriptStatementEnd End>
+std::uint64_t PickFinal(VLS_RUNNER_ARGUMENTS)
+{
+    std::uint32_t x = 0, y = 0;
+    if (!RunFirstSteps(in, s, vars) || !ShapeNow(in.x, s.registers, vars, x)
+        || (!IsUnaryStep(in.finalOp) && !ShapeNow(in.y, s.registers, vars, y))) {
+        in.run = &PickFinal<End>;
+        return GiveToLongForm(in, code);
     }
+    const ScriptFastRun compiled = CompiledRunner<FinalRunner<End>::template For>(in.finalOp, x, y);
+    in.run = compiled ? compiled : &RunAnyFinal<End>;
+    return in.run(in, VLS_GO_ON);
+}
+
+// Values left pushed, for a native's arguments say.
+std::uint64_t RunPushes(VLS_RUNNER_ARGUMENTS)
+{
+    const std::uint32_t top = s.top;
+    if (!RunFirstSteps(in, s, vars)) [[unlikely]]
+        return GiveToLongForm(in, code);
+    const ScriptOperand* const pushed = s.pushed + in.firstPushed;
+    std::uint8_t* const stack = s.stack;
+    for (std::uint32_t i = 0; i < in.depth; ++i) {
+        std::uint32_t type, payload;
+        if (!Read(pushed[i], s.registers, vars, type, payload)) [[unlikely]]
+            return GiveToLongForm(in, code);
+        WriteStackValue(stack, top + i * 5u, type, payload);
+    }
+    s.top = top + in.depth * 5u;
+    return GoTo(in.next, VLS_GO_ON);
 }
 
 } // namespace
@@ -333,7 +417,6 @@ void SetUpStatement(ScriptFastInstruction& in, const ScriptStatement& statement,
 {
     in.firstStep = statement.firstStep;
     in.stepCount = statement.stepCount;
-    in.value = statement.value;
     in.firstPushed = statement.firstPushed;
     in.depth = statement.depth;
     in.room = statement.end == ScriptStatementEnd::Pushes ? std::max(statement.room, statement.depth + kFastRoomSlots)
@@ -343,16 +426,22 @@ void SetUpStatement(ScriptFastInstruction& in, const ScriptStatement& statement,
     in.highestVariable = statement.highestVariable;
     for (std::uint32_t k = 0; k < statement.stepCount; ++k)
         program.steps[statement.firstStep + k].run = &PickStep;
-    switch (statement.end) {
-    case ScriptStatementEnd::Pushes:
-        in.run = RunnerFor<ScriptStatementEnd::Pushes>(statement.stepCount);
-        break;
-    case ScriptStatementEnd::Assign:
-        in.run = RunnerFor<ScriptStatementEnd::Assign>(statement.stepCount);
-        break;
-    case ScriptStatementEnd::JumpIfFalse:
-    case ScriptStatementEnd::JumpIfTrue:
-        in.run = RunnerFor<ScriptStatementEnd::JumpIfFalse>(statement.stepCount);
-        break;
+    program.steps[statement.firstStep + statement.stepCount].run = &StepsDone;
+    if (statement.end == ScriptStatementEnd::Pushes) {
+        in.run = &RunPushes;
+        return;
     }
+    // The value is the last step's, or a leaf when there are none.
+    in.finalOp = ScriptStepOp::Copy;
+    in.x = statement.value;
+    if (statement.stepCount > 0) {
+        const ScriptExprStep& last = program.steps[statement.firstStep + statement.stepCount - 1];
+        in.finalOp = last.op;
+        in.x = last.x;
+        in.y = last.y;
+        --in.stepCount;
+        program.steps[statement.firstStep + in.stepCount].run = &StepsDone;
+    }
+    in.run = statement.end == ScriptStatementEnd::Assign ? &PickFinal<ScriptStatementEnd::Assign>
+                                                         : &PickFinal<ScriptStatementEnd::JumpIfFalse>;
 }

@@ -321,6 +321,21 @@ inline bool CountInPlace(ScriptValue& variable, bool up)
     }
 }
 
+// The bits of r = a op b. Where two NaNs meet, which one the processor hands
+// on depends on the order the compiler gave the operands; one rule for every
+// caller: a NaN result is a's NaN when a is one, else b's, made quiet.
+inline std::uint32_t FloatResultBits(float a, float b, float r)
+{
+    if (!std::isnan(r)) [[likely]]
+        return BitsFromFloat(r);
+    constexpr std::uint32_t kQuiet = 0x00400000u;
+    if (std::isnan(a))
+        return BitsFromFloat(a) | kQuiet;
+    if (std::isnan(b))
+        return BitsFromFloat(b) | kQuiet;
+    return BitsFromFloat(r);
+}
+
 // A binary instruction's result from a (popped second) and b (popped first)
 // when a holds no text; bText is b's text when b is a string. False for an
 // integer division by zero, which has no result.
@@ -334,13 +349,13 @@ inline bool BinaryResult(ScriptOp op, std::uint32_t aType, std::uint32_t a, std:
         if (aType == kScriptInteger)
             result = static_cast<std::uint32_t>(WrapAdd(static_cast<std::int32_t>(a), IntView(bType, b)));
         else if (aType == kScriptFloat)
-            result = BitsFromFloat(FloatFromBits(a) + FloatView(bType, b));
+            result = FloatResultBits(FloatFromBits(a), FloatView(bType, b), FloatFromBits(a) + FloatView(bType, b));
         return true;
     case ScriptOp::Multiply:
         if (aType == kScriptInteger)
             result = static_cast<std::uint32_t>(WrapMultiply(static_cast<std::int32_t>(a), IntView(bType, b)));
         else if (aType == kScriptFloat)
-            result = BitsFromFloat(FloatFromBits(a) * FloatView(bType, b));
+            result = FloatResultBits(FloatFromBits(a), FloatView(bType, b), FloatFromBits(a) * FloatView(bType, b));
         return true;
     case ScriptOp::Divide:
         if (aType == kScriptInteger) {
@@ -351,7 +366,7 @@ inline bool BinaryResult(ScriptOp op, std::uint32_t aType, std::uint32_t a, std:
             // The one quotient that overflows wraps, as all integer arithmetic does.
             result = static_cast<std::uint32_t>(divisor == -1 ? WrapMultiply(dividend, -1) : dividend / divisor);
         } else if (aType == kScriptFloat) {
-            result = BitsFromFloat(FloatFromBits(a) / FloatView(bType, b));
+            result = FloatResultBits(FloatFromBits(a), FloatView(bType, b), FloatFromBits(a) / FloatView(bType, b));
         }
         return true;
     case ScriptOp::Or:

@@ -130,6 +130,7 @@ enum class ScriptStepOp : std::uint8_t {
     ToBoolean,
     Not,
     TestNonNegative,
+    Copy, // the value of a statement without steps
 };
 
 constexpr bool IsUnaryStep(ScriptStepOp op) { return op >= ScriptStepOp::Negate; }
@@ -219,6 +220,9 @@ struct ScriptFastState {
     std::uint32_t base = 0; // the lowest byte a pop may consume
     ScriptExprStep* steps = nullptr; // the program's expression code
     const ScriptOperand* pushed = nullptr;
+    // The registers of the statement that runs: kept here rather than in
+    // its runner, which then goes on into the next runner by a tail call.
+    ScriptRegister registers[kMaxStatementSteps];
     // The program's offsets, for a runner that gives its offset back to the
     // long form for good.
     ScriptInstruction* instructions = nullptr;
@@ -275,11 +279,14 @@ struct ScriptFastInstruction {
     // A native call's native cache installation that its runner was picked
     // in; a text push's place in the reversed code.
     std::uint32_t constant = 0;
-    // A statement's expression code, the value it assigns or tests, and the
-    // values it leaves pushed (program.pushed).
+    // A statement's expression code but for its last step, which gives the
+    // value it assigns or tests and is kept here (a statement without steps
+    // copies its value), and the values it leaves pushed (program.pushed).
     std::uint32_t firstStep = 0;
     std::uint32_t stepCount = 0;
-    ScriptOperand value;
+    ScriptStepOp finalOp = ScriptStepOp::Copy;
+    ScriptOperand x;
+    ScriptOperand y;
     std::uint32_t firstPushed = 0;
     std::uint32_t depth = 0;
     std::uint32_t room = 0; // the most slots its long form fills

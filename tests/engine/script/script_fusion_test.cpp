@@ -814,6 +814,36 @@ var b int
 
 const FusionCase kCases[] = {
     {"statements of every shape", kGeneralStatements},
+    {"two NaNs meet", R"(
+var i int
+var f float
+var g float
+var h float
+    push ref f
+    push floatbits 0x7FC00001
+    assign
+    push ref i
+    pushvar ref f
+    push floatbits 0xFFC00002
+    neg
+    add
+    assign
+    push ref g
+    pushvar ref f
+    push floatbits 0x7F800003
+    mul
+    assign
+    push ref h
+    push floatbits 0xFFC00004
+    pushvar ref f
+    div
+    assign
+    pushvar ref h
+    pushvar ref f
+    add
+    popreg
+    ret
+)"},
     {"deep statement near the stack top", kDeepStatement, "", false, 22},
     {"deep statement with just the room it needs", kDeepStatement, "", false, 31},
     {"texts joined and compared", kTextLoop.c_str()},
