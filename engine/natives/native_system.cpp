@@ -253,15 +253,21 @@ std::int32_t cSystem__SetPlayerCharacter(ScriptCallFrame* frame)
     return 0;
 }
 
+// The script a run-by-name target names, for a call from caller; the script
+// machine asks the same when it makes such a call itself.
+cKestruneScript* RunScriptTarget(std::int32_t target, cKestruneScript* caller)
+{
+    switch (target) {
+    case kSceneScript: return Scene() ? Scene()->script : nullptr;
+    case kProjectScript: return Gameplay() ? Gameplay()->projectScript : nullptr;
+    case kCallingScript: return caller;
+    default: return nullptr;
+    }
+}
+
 std::int32_t cSystem__RunScript(ScriptCallFrame* frame)
 {
-    cKestruneScript* target = nullptr;
-    switch (frame->Argument(0).intValue) {
-    case kSceneScript: target = Scene() ? Scene()->script : nullptr; break;
-    case kProjectScript: target = Gameplay() ? Gameplay()->projectScript : nullptr; break;
-    case kCallingScript: target = frame->script; break;
-    default: break;
-    }
+    cKestruneScript* const target = RunScriptTarget(frame->Argument(0).intValue, frame->script);
     if (!target || !frame->script)
         return 0;
     // The run reads the name before it starts, so the argument's own text
@@ -465,7 +471,7 @@ void RegisterSystemNatives()
     };
     for (const Entry& entry : kNatives)
         RegisterScriptNative(entry.name, entry.native);
-    // For its target 0, the calling script, the script machine makes the
-    // call itself.
-    RegisterScriptNative("cSystem__RunScript", cSystem__RunScript, ScriptNativeForm::RunsCallingScriptFunction);
+    // The script machine makes the calls of script functions itself.
+    RegisterScriptNative(
+        "cSystem__RunScript", cSystem__RunScript, ScriptNativeForm::RunsCallingScriptFunction, RunScriptTarget);
 }

@@ -212,7 +212,7 @@ private:
     // into the scratch value instead. call is the fast code's instruction of
     // the call, when it makes it, and code the fast code.
     std::int32_t CallOwnFunction(std::uint32_t top, std::uint32_t argumentCount, std::uint32_t resultType,
-        bool pushResult, const ScriptFastInstruction* call, const std::uint8_t* code);
+        bool pushResult, const ScriptFastInstruction* call, const std::uint8_t* code, ScriptCallTargets targets);
     // A native call from the fast code, whose stack top is state.top: 0 when
     // it goes on with the tables it has and room on the stack, 1 when the run
     // loop must take up pc, sp and the tables again, -1 when the run ends.

@@ -4,12 +4,14 @@
 #include "engine/script/script_machine_internal.h"
 #include "engine/script/script_natives.h"
 
+#include <algorithm>
 #include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,7 +26,7 @@ std::int32_t cKestruneScript::BindNative(const char* name)
     if (cached >= 0)
         return cached;
     if (const ScriptNative function = FindScriptNative(name))
-        return cache.Add(name, function, FindScriptNativeForm(name));
+        return cache.Add(name, function, FindScriptNativeForm(name), FindScriptNativeTargets(name));
     ReportError("script", "", 1, "Function %s not found!", name);
     return -1;
 }
@@ -229,66 +231,99 @@ VLS_INLINE std::uint32_t EmptyResultPayload(std::uint32_t type)
     return zero ? 0 : type;
 }
 
-// A call of one of this script's own functions through a native of the
+// The text on top of the stack, above the run's base, as a C string: into
+// shortName when it has up to 15 characters, else into longName.
+VLS_INLINE const char* ReadCallName(const ScriptFastInstruction* call, const std::uint8_t* code,
+    const std::uint8_t* stack, std::uint32_t top, std::uint32_t base, char (&shortName)[16], std::string& longName,
+    std::uint32_t& length)
+{
+    if (ReadConstantText(call, code, stack, top, base, shortName, length)
+        || ReadShortText(stack, top, base, shortName, length))
+        return shortName;
+    const std::uint32_t start = FindTextStart(stack, top, base);
+    if (start == 0)
+        return nullptr;
+    length = top - 1 - start;
+    longName.resize(length);
+    std::reverse_copy(stack + start + 1, stack + top, longName.begin());
+    return longName.c_str();
+}
+
+// A call of a script function through a native of the
 // RunsCallingScriptFunction form, run as the native would run it, without a
 // call frame: kNotOwnFunctionCall, with nothing taken, when the arguments on
-// the stack are not an integer 0 and a short text, or when the script is not
-// in the plain state of a run inside a call (suspended, being deleted);
-// otherwise what CallNativeBody returns.
+// the stack are not an integer and a text that names a function, when the
+// integer names no script (targets gives the others than 0, this one), or
+// when this script or the one named is not in the plain state of a run
+// (suspended, being deleted); otherwise what CallNativeBody returns.
 VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std::uint32_t argumentCount,
-    std::uint32_t resultType, bool pushResult, const ScriptFastInstruction* call, const std::uint8_t* code)
+    std::uint32_t resultType, bool pushResult, const ScriptFastInstruction* call, const std::uint8_t* code,
+    ScriptCallTargets targets)
 {
     if (argumentCount != 2 || suspendCount != 0 || deletePending_ || top > kStackLast || stack[top] != kScriptString)
         return kNotOwnFunctionCall;
-    char name[16];
-    std::uint32_t length;
-    if (!ReadConstantText(call, code, stack, top, stackBase_, name, length)
-        && !ReadShortText(stack, top, stackBase_, name, length))
-        return kNotOwnFunctionCall;
+    char shortName[16];
+    static std::string longName;
+    std::uint32_t length = 0;
+    const char* const name = ReadCallName(call, code, stack, top, stackBase_, shortName, longName, length);
     // An empty name or a resume point is run from elsewhere than a function.
-    if (length == 0 || name[0] == '#')
+    if (!name || length == 0 || name[0] == '#')
         return kNotOwnFunctionCall;
-    const std::uint32_t target = top - length - 2;
-    if (target < stackBase_ + 5 || stack[target] != kScriptInteger)
+    const std::uint32_t at = top - length - 2;
+    if (at < stackBase_ + 5 || stack[at] != kScriptInteger)
         return kNotOwnFunctionCall;
     std::uint32_t raw;
-    std::memcpy(&raw, stack + target - 4, sizeof raw);
-    if (raw != 0)
+    std::memcpy(&raw, stack + at - 4, sizeof raw);
+    const auto number = static_cast<std::int32_t>(FromStackOrder(raw));
+    cKestruneScript* const target = number == 0 ? this : targets ? targets(number, this) : nullptr;
+    if (!target || (target != this && (target->suspendCount != 0 || target->deletePending_)))
         return kNotOwnFunctionCall;
-    const std::uint32_t callerSp = target - 5;
+    const std::uint32_t callerSp = at - 5;
     sp = callerSp;
 
-    // PushFrame, Run and PopFrame, less what Run tests of a script that is
-    // known to be inside a plain run. Storing the globals changes no
-    // variable, so the table is the same for the load.
-    const bool globals = HasGlobalNamed();
-    if (globals)
-        StoreGlobalsFrom();
-    PushFrameEntry(pc, callerSp);
-    const std::int32_t found = FindShortFunction(name);
-    if (found >= 0) {
-        pc = functions.data[found].offset;
+    if (target != this) {
+        // As the native: PushFrame, the target's Run, PopFrame.
+        const std::int32_t suspensionsBefore = suspendCount;
+        PushFrame();
+        target->Run(name);
+        PopFrame();
+        if (deletePending_)
+            return -1;
+        if (suspendCount > suspensionsBefore)
+            StoreGlobals();
+    } else {
+        // PushFrame, Run and PopFrame, less what Run tests of a script that is
+        // known to be inside a plain run. Storing the globals changes no
+        // variable, so the table is the same for the load.
+        const bool globals = HasGlobalNamed();
         if (globals)
-            LoadGlobalsFrom();
-        if (const char* const refusal = RunRefusal()) {
-            Fail(refusal);
-        } else {
-            const std::uint32_t savedBase = stackBase_;
-            stackBase_ = sp;
-            const auto depth = static_cast<std::size_t>(runDepth_++);
-            ++g_nestedRuns;
-            Start(depth);
-            --g_nestedRuns;
-            --runDepth_;
-            stackBase_ = savedBase;
+            StoreGlobalsFrom();
+        PushFrameEntry(pc, callerSp);
+        const std::int32_t found = name == shortName ? FindShortFunction(shortName) : FindFunction(name);
+        if (found >= 0) {
+            pc = functions.data[found].offset;
+            if (globals)
+                LoadGlobalsFrom();
+            if (const char* const refusal = RunRefusal()) {
+                Fail(refusal);
+            } else {
+                const std::uint32_t savedBase = stackBase_;
+                stackBase_ = sp;
+                const auto depth = static_cast<std::size_t>(runDepth_++);
+                ++g_nestedRuns;
+                Start(depth);
+                --g_nestedRuns;
+                --runDepth_;
+                stackBase_ = savedBase;
+            }
         }
+        PopFrame();
+        if (deletePending_)
+            return -1;
+        // As after a native: a run that suspended publishes its globals.
+        if (suspendCount > 0)
+            StoreGlobals();
     }
-    PopFrame();
-    if (deletePending_)
-        return -1;
-    // As after a native: a run that suspended publishes its globals.
-    if (suspendCount > 0)
-        StoreGlobals();
     if (!pushResult)
         return 0;
     // The call site's result as a fresh value of its type.
@@ -309,7 +344,8 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
     ScriptCallSite& site = callSites.At(static_cast<std::int32_t>(callSiteIndex));
     // The fast code gives such sites a runner of their own.
     if (!bound && CallsOwnFunction(site)) {
-        const std::int32_t result = CallOwnFunction(sp, site.argumentCount, site.resultType, true, nullptr, nullptr);
+        const std::int32_t result = CallOwnFunction(sp, site.argumentCount, site.resultType, true, nullptr, nullptr,
+            GetScriptNativeCache().entries.At(site.binding).targets);
         if (result != kNotOwnFunctionCall)
             return result;
     }
@@ -507,7 +543,9 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
     // the scratch value: the result is not pushed, and the popreg is passed.
     const std::uint32_t resultType = in.variable;
     const bool popped = in.resultPopped && resultType != kScriptString;
-    const std::int32_t result = script.CallOwnFunction(top, 2, resultType, !popped, &in, code);
+    const ScriptCallSite& site = script.callSites.At(static_cast<std::int32_t>(call.b));
+    const std::int32_t result = script.CallOwnFunction(
+        top, 2, resultType, !popped, &in, code, GetScriptNativeCache().entries.At(site.binding).targets);
     // Arguments of other kinds go to the native.
     if (result == kNotOwnFunctionCall)
         return RunNativeInFastCode(in, VLS_GO_ON);

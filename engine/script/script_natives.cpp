@@ -9,6 +9,7 @@ namespace {
 struct RegisteredNative {
     ScriptNative function = nullptr;
     ScriptNativeForm form = ScriptNativeForm::Plain;
+    ScriptCallTargets targets = nullptr;
 };
 
 std::map<std::string, RegisteredNative>& Registry()
@@ -19,9 +20,9 @@ std::map<std::string, RegisteredNative>& Registry()
 
 } // namespace
 
-void RegisterScriptNative(const char* name, ScriptNative function, ScriptNativeForm form)
+void RegisterScriptNative(const char* name, ScriptNative function, ScriptNativeForm form, ScriptCallTargets targets)
 {
-    Registry()[name] = {function, form};
+    Registry()[name] = {function, form, targets};
 }
 
 void UnregisterScriptNative(const char* name) { Registry().erase(name); }
@@ -38,6 +39,12 @@ ScriptNativeForm FindScriptNativeForm(const char* name)
     return found == Registry().end() ? ScriptNativeForm::Plain : found->second.form;
 }
 
+ScriptCallTargets FindScriptNativeTargets(const char* name)
+{
+    const auto found = Registry().find(name);
+    return found == Registry().end() ? nullptr : found->second.targets;
+}
+
 std::int32_t ScriptNativeCache::Find(const char* name) const
 {
     for (std::int32_t i = 0; i < entries.count; ++i) {
@@ -47,12 +54,14 @@ std::int32_t ScriptNativeCache::Find(const char* name) const
     return -1;
 }
 
-std::int32_t ScriptNativeCache::Add(const char* name, ScriptNative function, ScriptNativeForm form)
+std::int32_t ScriptNativeCache::Add(
+    const char* name, ScriptNative function, ScriptNativeForm form, ScriptCallTargets targets)
 {
     NativeCacheEntry entry;
     entry.name = name;
     entry.function = function;
     entry.form = form;
+    entry.targets = targets;
     return entries.Add(entry);
 }
 

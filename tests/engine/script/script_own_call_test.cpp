@@ -158,10 +158,13 @@ const OwnCallCase kOwnCalls[] = {
     {"a text result", "push int 0\n push string \"f\"", "string", " inc ref r\n ret\n", 1},
     {"a float result", "push int 0\n push string \"f\"", "float", " inc ref r\n ret\n", 1},
     {"an object result", "push int 0\n push string \"f\"", "object", " inc ref r\n ret\n", 1},
+    {"a name of 16 characters", "push int 0\n push string \"f_of_sixteen_chr\"", "int", " inc ref r\n ret\n", 1},
+    {"a name of 50 characters",
+        "push int 0\n push string \"a_function_name_of_fifty_characters_for_the_search\"", "int",
+        " inc ref r\n ret\n", 1},
     // What the machine does not recognise goes to the native.
     {"another target", "push int 3\n push string \"f\"", "int", " inc ref r\n ret\n", 2},
     {"a float target", "push float 0\n push string \"f\"", "int", " inc ref r\n ret\n", 2},
-    {"a name of 16 characters", "push int 0\n push string \"f_of_sixteen_chr\"", "int", " inc ref r\n ret\n", 2},
     {"a name that is a number", "push int 0\n push int 7", "int", " inc ref r\n ret\n", 2},
     // The callee's own call finds nothing above its base but the caller's
     // text: the stack underflows before any native runs.
