@@ -16,6 +16,7 @@
 
 #include "bench/paired_rounds.h"
 #include "bench/script_machine_kernels.h"
+#include "bench/script_machine_statement_kernels.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -42,14 +43,35 @@ std::int32_t Mix(ScriptCallFrame* frame)
     return 0;
 }
 
-// Runs a function of the calling script by name, keeping the caller's point,
-// as the engine's own run-by-name native does for its target 0, the calling
-// script; registered with the same form, so the machine makes such calls
-// itself.
+// The project script of the kernel that runs, target -1 of the run-by-name
+// native.
+cKestruneScript* g_projectScript = nullptr;
+
+cKestruneScript* RunScriptTarget(std::int32_t target, cKestruneScript* caller)
+{
+    return target == 0 ? caller : target == -1 ? g_projectScript : nullptr;
+}
+
+// Runs a function by name in the calling script (target 0) or the project
+// script (-1), keeping the caller's point, as the engine's own run-by-name
+// native does; registered with the same form and targets, so the machine
+// makes such calls itself.
 std::int32_t RunScriptFunction(ScriptCallFrame* frame)
 {
-    if (frame->Argument(0).intValue == 0)
+    cKestruneScript* const target = RunScriptTarget(frame->Argument(0).intValue, frame->script);
+    if (target == frame->script) {
         frame->script->RunNested(frame->Argument(1).GetText());
+    } else if (target) {
+        frame->script->PushFrame();
+        target->Run(frame->Argument(1).GetText());
+        frame->script->PopFrame();
+    }
+    return 0;
+}
+
+std::int32_t Twice(ScriptCallFrame* frame)
+{
+    frame->result.intValue = bench::TwiceFigure(frame->Argument(0).intValue);
     return 0;
 }
 
@@ -68,6 +90,12 @@ int LuaMix(lua_State* lua)
     const auto a = static_cast<std::int32_t>(lua_tointeger(lua, 1));
     const auto b = static_cast<float>(lua_tonumber(lua, 2));
     lua_pushinteger(lua, bench::MixFigure(a, b));
+    return 1;
+}
+
+int LuaTwice(lua_State* lua)
+{
+    lua_pushinteger(lua, bench::TwiceFigure(static_cast<std::int32_t>(lua_tointeger(lua, 1))));
     return 1;
 }
 
@@ -92,8 +120,14 @@ public:
         if (!lua_)
             return;
         luaL_openlibs(lua_);
-        lua_gc(lua_, collector, 0, 0);
+        // Zeros keep the collector's own settings: the incremental one takes
+        // three of them, the generational one two.
+        if (collector == LUA_GCINC)
+            lua_gc(lua_, LUA_GCINC, 0, 0, 0);
+        else
+            lua_gc(lua_, LUA_GCGEN, 0, 0);
         lua_register(lua_, "bench_mix", LuaMix);
+        lua_register(lua_, "bench_twice", LuaTwice);
         lua_register(lua_, "bench_step", LuaStep);
         if (luaL_dostring(lua_, "Mover = {} Mover.__index = Mover Mover.step = bench_step") != LUA_OK
             || luaL_loadstring(lua_, ("local N = ... " + body).c_str()) != LUA_OK) {
@@ -112,7 +146,12 @@ public:
 
     bool Ready() const { return lua_ && kernel_ != LUA_NOREF; }
     const std::string& Error() const { return error_; }
-    const std::vector<double>& Results() const { return results_; }
+    struct Result {
+        bool integer;
+        lua_Integer whole;
+        double number;
+    };
+    const std::vector<Result>& Results() const { return results_; }
 
     bool Run(int turns)
     {
@@ -126,7 +165,7 @@ public:
         }
         results_.clear();
         for (int i = top + 1; i <= lua_gettop(lua_); ++i)
-            results_.push_back(lua_tonumber(lua_, i));
+            results_.push_back({lua_isinteger(lua_, i) != 0, lua_tointeger(lua_, i), lua_tonumber(lua_, i)});
         lua_settop(lua_, top);
         return true;
     }
@@ -134,7 +173,7 @@ public:
 private:
     lua_State* lua_;
     int kernel_ = LUA_NOREF;
-    std::vector<double> results_;
+    std::vector<Result> results_;
     std::string error_ = "Lua 5.4 could not be started";
 };
 
@@ -147,6 +186,7 @@ const ScriptValue* FindVariable(const cKestruneScript& script, const char* name)
     return nullptr;
 }
 
+// A result within a float result's tolerance, or an integer result exactly.
 bool Near(double value, const bench::KernelResult& want)
 {
     return std::fabs(value - want.expected) <= want.tolerance;
@@ -155,23 +195,32 @@ bool Near(double value, const bench::KernelResult& want)
 // What is wrong with the results of the last runs of both sides, or "".
 std::string CheckResults(const bench::ScriptKernel& kernel, const cKestruneScript& script, const LuaKernel& lua)
 {
-    const std::vector<double>& luaResults = lua.Results();
+    const auto& luaResults = lua.Results();
     for (std::size_t i = 0; i < kernel.results.size(); ++i) {
         const bench::KernelResult& want = kernel.results[i];
         const ScriptValue* const variable = FindVariable(script, want.variable);
         if (!variable)
             return std::string("no variable ") + want.variable;
-        const double ours = variable->type == kScriptString ? variable->Text().GetLength()
-            : variable->type == kScriptFloat                 ? variable->floatValue
-                                                             : variable->intValue;
+        const bool exact = want.tolerance == 0;
+        const auto expected = static_cast<std::int64_t>(want.expected);
         char text[160];
-        if (!Near(ours, want)) {
-            std::snprintf(text, sizeof text, "our %s is %g, not %g", want.variable, ours, want.expected);
+        bool ours;
+        if (variable->type == kScriptString)
+            ours = variable->Text().GetLength() == expected;
+        else if (exact)
+            ours = variable->type != kScriptFloat && variable->intValue == expected;
+        else
+            ours = Near(variable->floatValue, want);
+        if (!ours) {
+            std::snprintf(text, sizeof text, "our %s is %d (%g), not %g", want.variable, variable->intValue,
+                static_cast<double>(variable->floatValue), want.expected);
             return text;
         }
-        if (i >= luaResults.size() || !Near(luaResults[i], want)) {
+        const bool theirs = i < luaResults.size()
+            && (exact ? luaResults[i].integer && luaResults[i].whole == expected : Near(luaResults[i].number, want));
+        if (!theirs) {
             std::snprintf(text, sizeof text, "Lua's %s is %g, not %g", want.variable,
-                i < luaResults.size() ? luaResults[i] : NAN, want.expected);
+                i < luaResults.size() ? luaResults[i].number : NAN, want.expected);
             return text;
         }
     }
@@ -193,7 +242,9 @@ std::map<std::string, double>& IncrementalRatios()
 void RunKernel(benchmark::State& state, const bench::ScriptKernel& kernel)
 {
     RegisterScriptNative("bench__Mix", Mix);
-    RegisterScriptNative("bench__RunScript", RunScriptFunction, ScriptNativeForm::RunsCallingScriptFunction);
+    RegisterScriptNative(
+        "bench__RunScript", RunScriptFunction, ScriptNativeForm::RunsCallingScriptFunction, RunScriptTarget);
+    RegisterScriptNative("bench__Twice", Twice);
     RegisterScriptNative("bench__Step", Step);
     Mover hero, other;
     const cObjectHandleEntry heroEntry(&hero, ObjectKind::Test);
@@ -201,10 +252,14 @@ void RunKernel(benchmark::State& state, const bench::ScriptKernel& kernel)
 
     const std::vector<std::uint8_t> bytes = vls::tools::AssembleScriptBytes(kernel.script);
     cKestruneScript script;
-    if (script.LoadFromMemory(bytes.data(), bytes.size()) != 0) {
+    cKestruneScript project;
+    const std::vector<std::uint8_t> projectBytes = vls::tools::AssembleScriptBytes(kernel.project);
+    if (script.LoadFromMemory(bytes.data(), bytes.size()) != 0
+        || (!kernel.project.empty() && project.LoadFromMemory(projectBytes.data(), projectBytes.size()) != 0)) {
         state.SkipWithError("script did not load");
         return;
     }
+    g_projectScript = kernel.project.empty() ? nullptr : &project;
     for (std::int32_t i = 0; i < script.variables.count; ++i) {
         ScriptValue& variable = script.variables.data[i];
         if (variable.name == "hero" || variable.name == "other")
@@ -288,7 +343,11 @@ void BM_GeometricMean(benchmark::State& state)
 }
 
 const bool kRegistered = [] {
-    static const std::vector<bench::ScriptKernel> kernels = bench::ScriptMachineKernels();
+    static const std::vector<bench::ScriptKernel> kernels = [] {
+        std::vector<bench::ScriptKernel> all = bench::ScriptMachineKernels();
+        bench::AddStatementKernels(all);
+        return all;
+    }();
     for (const bench::ScriptKernel& kernel : kernels) {
         benchmark::RegisterBenchmark(("BM_Kernel/" + std::string(kernel.name)).c_str(),
             [&kernel](benchmark::State& state) { RunKernel(state, kernel); })

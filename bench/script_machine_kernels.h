@@ -17,7 +17,9 @@ struct KernelResult {
     const char* variable; // a string variable gives the length of its text
 
     double expected;
-    double tolerance = 0; // floats: the two machines round differently
+    // Floats: the two machines round differently. Without one the result is
+    // an integer, which both must give exactly.
+    double tolerance = 0;
 };
 
 struct ScriptKernel {
@@ -26,6 +28,8 @@ struct ScriptKernel {
     std::string script;
     std::string lua; // the body of a chunk that starts `local N = ...`
     std::vector<KernelResult> results;
+    // A project script, whose functions the kernel runs by name as target -1.
+    std::string project = {};
 };
 
 // The tail of every kernel's loop: the counter i counts the turns.
@@ -262,7 +266,9 @@ return hits, misses, phase)",
     }
 
     {
-        // Game-wide values changed in a loop; Lua's are its globals.
+        // Game-wide values changed in a loop. The machine loads them when the
+        // run starts and stores them when it returns; Lua keeps its globals
+        // in locals for the run and stores them at the end, alike.
         constexpr int n = 1000000;
         std::int32_t gold = 0, score = 0, health = 1000;
         for (int i = 0; i < n; ++i) {
@@ -322,14 +328,16 @@ keep:
 alive:
 )" + NextTurn(n),
             R"(
-gold, score, health = 0, 0, 1000
+g_gold, g_score, g_health = 0, 0, 1000
+local gold, score, health = g_gold, g_score, g_health
 for i = 1, N do
   gold = gold + 7
   if gold >= 100 then gold = gold - 100 score = score + 1 end
   health = health - 1
   if health == 0 then health = 1000 end
 end
-return gold, score, health)",
+g_gold, g_score, g_health = gold, score, health
+return g_gold, g_score, g_health)",
             {{"gold", double(gold)}, {"score", double(score)}, {"health", double(health)}}});
     }
 

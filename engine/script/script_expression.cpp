@@ -340,15 +340,19 @@ VLS_INLINE std::uint64_t PickAgain(VLS_RUNNER_ARGUMENTS)
 }
 
 // A statement whose last step, compiled for its operand shapes, ends in an
-// assignment or a test.
-template <ScriptStatementEnd End>
+// assignment or a test. Without steps before it (Prefix false) a statement
+// fills no more slots than the fast code keeps free, and its runner calls
+// nothing.
+template <ScriptStatementEnd End, bool Prefix>
 struct FinalRunner {
     template <ScriptStepOp Op, std::uint32_t XS, std::uint32_t YS>
     struct For {
         static std::uint64_t Run(VLS_RUNNER_ARGUMENTS)
         {
-            if (!RunFirstSteps(in, s, vars)) [[unlikely]]
-                return GiveToLongForm(in, code);
+            if constexpr (Prefix) {
+                if (!RunFirstSteps(in, s, vars)) [[unlikely]]
+                    return GiveToLongForm(in, code);
+            }
             std::uint32_t x, y = 0;
             if (!Load<XS>(in.x, s.registers, vars, x)) [[unlikely]]
                 return PickAgain<End>(in, VLS_GO_ON);
@@ -388,7 +392,9 @@ std::uint64_t PickFinal(VLS_RUNNER_ARGUMENTS)
         in.run = &PickFinal<End>;
         return GiveToLongForm(in, code);
     }
-    const ScriptFastRun compiled = CompiledRunner<FinalRunner<End>::template For>(in.finalOp, x, y);
+    const ScriptFastRun compiled = in.stepCount > 0
+        ? CompiledRunner<FinalRunner<End, true>::template For>(in.finalOp, x, y)
+        : CompiledRunner<FinalRunner<End, false>::template For>(in.finalOp, x, y);
     in.run = compiled ? compiled : &RunAnyFinal<End>;
     return in.run(in, VLS_GO_ON);
 }

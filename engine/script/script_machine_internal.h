@@ -287,7 +287,8 @@ inline void AssignPlainViews(ScriptValue& variable, std::uint32_t type, std::uin
 
 // The views any popped value but a text gives a variable: an object or a
 // reference carries only its payload.
-inline void AssignPoppedViews(ScriptValue& variable, std::uint32_t type, std::uint32_t payload)
+__attribute__((always_inline)) inline void AssignPoppedViews(
+    ScriptValue& variable, std::uint32_t type, std::uint32_t payload)
 {
     if (type == kScriptInteger || type == kScriptFloat || type == kScriptBoolean) {
         AssignPlainViews(variable, type, payload);
