@@ -198,17 +198,23 @@ std::int32_t AgainNative(ScriptCallFrame* frame)
     return 0;
 }
 
-// What the engine's run-by-name native does: target -2 is the scene script,
-// -1 the project's, 0 the calling script; any other target does nothing.
+// The script a run-by-name target names, as the engine's run-by-name native
+// and the machine both ask it: -2 the scene script, -1 the project's, 0 the
+// calling script; any other target names none.
+cKestruneScript* RunByNameTarget(std::int32_t target, cKestruneScript* caller)
+{
+    switch (target) {
+    case -2: return g_play->scripts[kSceneScript];
+    case -1: return g_play->scripts[kProjectScript];
+    case 0: return caller;
+    default: return nullptr;
+    }
+}
+
+// What the engine's run-by-name native does with the script its target names.
 std::int32_t RunByNameNative(ScriptCallFrame* frame)
 {
-    cKestruneScript* target = nullptr;
-    switch (frame->Argument(0).intValue) {
-    case -2: target = g_play->scripts[kSceneScript]; break;
-    case -1: target = g_play->scripts[kProjectScript]; break;
-    case 0: target = frame->script; break;
-    default: break;
-    }
+    cKestruneScript* const target = RunByNameTarget(frame->Argument(0).intValue, frame->script);
     if (!target || !frame->script)
         return 0;
     const char* const function = frame->Argument(1).GetText();
@@ -361,8 +367,10 @@ std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const P
     RegisterScriptNative("t__ResumeNow", ResumeNowNative);
     RegisterScriptNative("t__Retype", RetypeNative);
     RegisterScriptNative("t__Point", PointNative);
-    RegisterScriptNative("t__Run", RunByNameNative,
-        way.runByNameRecognised ? ScriptNativeForm::RunsCallingScriptFunction : ScriptNativeForm::Plain);
+    if (way.runByNameRecognised)
+        RegisterScriptNative("t__Run", RunByNameNative, ScriptNativeForm::RunsCallingScriptFunction, RunByNameTarget);
+    else
+        RegisterScriptNative("t__Run", RunByNameNative);
 
     Play play;
     g_play = &play;
