@@ -331,7 +331,7 @@ private:
     mutable std::int32_t functionSlotsCount_ = -1;
     // The name FindFunction was asked for last, filled with NULs to the end,
     // and what it gave (-1: none).
-    mutable char lastFunctionName_[32] = {};
+    mutable char lastFunctionName_[64] = {};
     mutable std::int32_t lastFunction_ = -1;
 
     friend void DeleteScript(cKestruneScript* script);

@@ -97,7 +97,7 @@ void cKestruneScript::LoadGlobalsFrom()
             continue;
         }
         variable.type = global->type;
-        variable.SetText(global->Text());
+        variable.SetTextOf(*global);
         variable.intValue = global->intValue;
         variable.floatValue = global->floatValue;
         variable.boolValue = global->boolValue;

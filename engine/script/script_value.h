@@ -71,6 +71,16 @@ public:
         textNumber_.i = value ? 1 : 0;
     }
     void ClearText() { SetText(""); }
+    // Takes other's text, which stays unspelt while other's is.
+    void SetTextOf(const ScriptValue& other)
+    {
+        if (other.textSource_ == kTextStored) {
+            SetText(other.text_);
+            return;
+        }
+        textSource_ = other.textSource_;
+        textNumber_ = other.textNumber_;
+    }
     // Appends to the string view (the string variable's increment).
     void AppendText(const char* text);
     // Drops the last character of the string view; an empty text stays empty.
