@@ -234,6 +234,46 @@ return m, negatives)",
             {{"m", double(n - 1 - half)}, {"negatives", double(half)}}});
     }
     {
+        // A float sum of integer quotients, a shape of mixed types.
+        float s = 0.0f;
+        std::int32_t d = 0;
+        for (std::int32_t i = 0; i < n; ++i) {
+            d = i - 500000;
+            s = s + static_cast<float>(d / 100000);
+        }
+        kernels.push_back({"FloatSumOfQuotients", n, WithCounter(R"(
+var d int
+var s float
+    push ref s
+    push float 0
+    assign
+loop:
+    push ref d
+    pushvar ref i
+    push int 500000
+    neg
+    add
+    assign
+    push ref s
+    pushvar ref s
+    pushvar ref d
+    push int 100000
+    div
+    add
+    assign
+)" + NextTurn(n)),
+            R"(
+local d, s = 0, 0.0
+for i = 0, N - 1 do
+  d = i - 500000
+  local q = d // 100000
+  if d < 0 and q * 100000 ~= d then q = q + 1 end
+  s = s + q
+end
+return d, s)",
+            {{"d", double(d)}, {"s", double(s), 0.5}}});
+    }
+    {
         // The project script's function runs by name (target -1), as the
         // rooms of a game call the project's; a game-wide counter keeps the
         // calls. Lua calls a function of its own that counts in an upvalue.
