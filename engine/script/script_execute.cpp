@@ -291,7 +291,7 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
 
     op_TouchObject:
         // Decoding an object operand gives its object a reference.
-        variableAt(in->a).object;
+        (void)variableAt(in->a).object;
         DISPATCH();
 
     op_Nop:
