@@ -112,6 +112,12 @@ public:
         const std::string name = header.name;
         loadedEffects.emplace_back(name, Read(file, header));
     }
+    cKestruneScene* PrepareScene(const char* fileName) override
+    {
+        if (whilePreparing)
+            whilePreparing();
+        return cKestruneNullSavegameHost::PrepareScene(fileName);
+    }
     void EnterRestoredScene(cKestruneScene* scene) override
     {
         g_calls->push_back("enter restored " + std::string(scene->RoomName()));
@@ -122,6 +128,8 @@ public:
     const char* PreviousSceneName() override { return previous.c_str(); }
     void SetPreviousSceneName(const char* name) override { previous = name; }
 
+    // Runs after the file was checked and before anything of it is used.
+    std::function<void()> whilePreparing;
     std::map<SavegameOwner, Bytes> state;
     std::map<SavegameOwner, Bytes> loaded;
     std::vector<std::pair<std::string, Bytes>> effects;
@@ -286,6 +294,25 @@ TEST_F(SavegameTest, WriteReadWriteGivesTheSameBytes)
     ASSERT_EQ(second.size(), expected.size());
     const auto differ = std::mismatch(second.begin(), second.end(), expected.begin());
     EXPECT_EQ(differ.first, second.end()) << "first difference at byte " << (differ.first - second.begin());
+}
+
+// Another engine saving over the file while this one loads it changes
+// nothing of the load: every block comes from the bytes that were checked.
+TEST_F(SavegameTest, AFileReplacedDuringTheLoadDoesNotMixTwoGames)
+{
+    FillGame();
+    ASSERT_TRUE(gameplay.SaveGame(Path("first").string().c_str()));
+    const Bytes first = ReadFileBytes(Path("first"));
+    owners.state[SavegameOwner::Inventory] = {2, 0, 4, 5};
+    globals.Clear();
+    ASSERT_TRUE(gameplay.SaveGame(Path("other").string().c_str()));
+    const Bytes other = ReadFileBytes(Path("other"));
+    owners.whilePreparing = [&] { WriteFileBytes(Path("first"), other); };
+
+    ASSERT_EQ(gameplay.LoadGame(Path("first").string().c_str()), 0);
+    EXPECT_EQ(globals.entries.count, 1) << "the globals of the checked file";
+    EXPECT_EQ(owners.loaded[SavegameOwner::Inventory], (Bytes{1, 0, 3})) << "and its inventory";
+    EXPECT_EQ(ReadFileBytes(Path("first")), other) << "the file was replaced during the load";
 }
 
 TEST_F(SavegameTest, ScriptRecordsBindByExactNameAndLeaveObjectsAlone)
