@@ -13,12 +13,9 @@
 #include "engine/app/kestrune_engine.h"
 #include "engine/audio/kestrune_sound.h"
 #include "engine/world/kestrune_gameplay.h"
-#include "platform/fmod/null_output.h"
-#include "platform/win32/kernel/clock.h"
+#include "tests/engine/app/demo_engine_fixture.h"
 #include "tests/e2e/demo_run.h"
-#include "tests/support/demo_data.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -169,38 +166,8 @@ Bytes SaveIn(const Room& room)
     return run.lastgame;
 }
 
-std::uint64_t g_microseconds = 0;
-std::uint32_t StoppedClock() { return 0; }
-
-class SavegameMutationTest : public ::testing::Test {
+class SavegameMutationTest : public DemoEngineTest {
 protected:
-    SavegameMutationTest() : previous_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(work_.path());
-    }
-    ~SavegameMutationTest() override
-    {
-        engine_.reset();
-        g_engine = nullptr;
-        fmod::SetNullOutputClock(nullptr);
-        win32::SetClockSource({});
-        std::filesystem::current_path(previous_);
-    }
-
-    // The engine started on the demo as the program starts it, on clocks
-    // that move only when the test says so.
-    void StartEngine()
-    {
-        CopyDemoArchive(work_.path());
-        g_microseconds = 1'000'000;
-        win32::SetClockSource([] { return g_microseconds; });
-        engine_ = std::make_unique<cKestruneEngine>(nullptr, nullptr, "");
-        g_engine = engine_.get();
-        ASSERT_EQ(engine_->Init(), 0);
-        fmod::SetNullOutputClock(StoppedClock);
-        engine_->Members().RunProjectFunction(*engine_, "initiate");
-    }
-
     // Loads bytes as a savegame; the result of the load and what it said.
     // Music playing at a load fades out beside the restored one: the game
     // that loads plays none, as at the program's start, so that every load
@@ -227,10 +194,6 @@ protected:
 
     // The game as it was saved just before the last load.
     Bytes before_;
-    TempDir work_;
-    ScopedConfig config_;
-    std::filesystem::path previous_;
-    std::unique_ptr<cKestruneEngine> engine_;
 };
 
 TEST_F(SavegameMutationTest, EveryBlockCutGrownOrTornIsRefusedOrLoadsTheSameGame)
@@ -241,6 +204,7 @@ TEST_F(SavegameMutationTest, EveryBlockCutGrownOrTornIsRefusedOrLoadsTheSameGame
         ASSERT_FALSE(Blocks(originals.back()).empty()) << room.name;
     }
     StartEngine();
+    engine_->Members().RunProjectFunction(*engine_, "initiate");
     std::size_t variants = 0, refused = 0;
     for (std::size_t r = 0; r < originals.size(); ++r) {
         SCOPED_TRACE(kRooms[r].name);

@@ -14,11 +14,8 @@
 #include "engine/ui/kestrune_inventory.h"
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_gameplay.h"
-#include "platform/fmod/null_output.h"
-#include "platform/win32/kernel/clock.h"
-#include "tests/support/demo_data.h"
+#include "tests/engine/app/demo_engine_fixture.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/temp_dir.h"
 #include "tools/demo/demo_data.h"
 #include "tools/demo/demo_story.h"
 #include "tools/inventory_writer.h"
@@ -36,11 +33,6 @@ namespace vls::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t StoppedClock() { return 0; }
-
-// The program's clock, moved only by the test.
-std::uint64_t g_microseconds = 0;
 
 // The demo's project with a player setup, so a load re-creates the player
 // its block is read into.
@@ -96,40 +88,19 @@ Bytes WithoutTime(Bytes bytes)
     return bytes;
 }
 
-class SavegameRoundTripTest : public ::testing::Test {
+class SavegameRoundTripTest : public DemoEngineTest {
 protected:
-    SavegameRoundTripTest() : previous_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(work_.path());
-    }
-    ~SavegameRoundTripTest() override
-    {
-        engine_.reset();
-        g_engine = nullptr;
-        fmod::SetNullOutputClock(nullptr);
-        win32::SetClockSource({});
-        std::filesystem::current_path(previous_);
-    }
-
     // The demo's archive with the project replaced through the updates
     // folder, the engine started on it and a new game entered.
     void StartGame()
     {
-        CopyDemoArchive(work_.path());
         std::filesystem::create_directories(work_.path() / "updates");
         std::vector<std::uint8_t> project =
             tools::MakeDemoProject(tools::DemoProjectScriptSource());
         const tools::DemoStory story = tools::MakeDemoStory();
         tools::PutProjectItems(project, story.items, story.inventory);
         WriteFileBytes(work_.path() / "updates" / "project", project);
-        g_microseconds = 1'000'000;
-        win32::SetClockSource([] { return g_microseconds; });
-        engine_ = std::make_unique<cKestruneEngine>(nullptr, nullptr, "");
-        // The program's one engine, as its entry makes it.
-        g_engine = engine_.get();
-        ASSERT_EQ(engine_->Init(), 0);
-        // The music's place moves only when the test says so.
-        fmod::SetNullOutputClock(StoppedClock);
+        StartEngine();
         cKestruneMembers& members = engine_->Members();
         members.SetGameState(*engine_, 0x207);
         members.RunProjectFunction(*engine_, "initiate");
@@ -144,11 +115,6 @@ protected:
     }
 
     std::string Path(const char* name) const { return (work_.path() / name).string(); }
-
-    TempDir work_;
-    ScopedConfig config_;
-    std::filesystem::path previous_;
-    std::unique_ptr<cKestruneEngine> engine_;
 };
 
 TEST_F(SavegameRoundTripTest, AGameHoldingEveryBlockSavesTheSameBytesAfterALoad)
