@@ -7,8 +7,8 @@ scripts/install-deps.sh
 if [[ ! -f "${VLS_BUILD_DIR:-build}/bin/vls" ]]; then
   echo "First run: building the programs, the tests and the demo (tens of minutes on a small machine)."
 fi
-scripts/configure.sh
-cmake --build "${VLS_BUILD_DIR:-build}" --target demo
+# One build of everything and the demo: the demo data are made once per start.
+scripts/configure.sh --target all demo
 root=$(pwd)/${VLS_BUILD_DIR:-build}
 program="$root/bin/vls"
 if [[ "${1:-}" == "launcher" ]]; then

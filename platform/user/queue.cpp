@@ -266,20 +266,31 @@ void InstallCloseSignals()
     installed = true;
     // The window manager itself need not be up: a program installs these
     // first thing, so a signal in its first moments is kept, not fatal.
+    // SIGHUP (the terminal closed) is a close request like the others.
     struct sigaction action {};
     action.sa_handler = OnCloseSignal;
     sigemptyset(&action.sa_mask);
     // The handler stays: a signal repeated while the program shuts down only
     // counts again, so the one orderly shut-down always finishes.
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A parent may have left them blocked; one sent meanwhile is pending and
-    // arrives now, as a close request.
     sigset_t closeSignals;
     sigemptyset(&closeSignals);
-    sigaddset(&closeSignals, SIGINT);
-    sigaddset(&closeSignals, SIGTERM);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&closeSignals, signal);
+        // A shell starts a background job with SIGINT ignored, and nohup
+        // ignores SIGHUP: what the parent ignored stays ignored for the
+        // whole run. Setting it ignored again drops one held meanwhile.
+        // SIGTERM is always a close request.
+        struct sigaction inherited {};
+        sigaction(signal, nullptr, &inherited);
+        if (signal != SIGTERM && inherited.sa_handler == SIG_IGN) {
+            sigaction(signal, &inherited, nullptr);
+            continue;
+        }
+        sigaction(signal, &action, nullptr);
+    }
+    // A parent, or the program's own starter, may have left them blocked;
+    // one sent meanwhile is pending and arrives now, as a close request.
     pthread_sigmask(SIG_UNBLOCK, &closeSignals, nullptr);
 }
 

@@ -24,7 +24,7 @@ bool IsHeadless();
 using MessageBoxHook = std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
-// SIGINT and SIGTERM become WM_CLOSE to the program's main window (the
+// SIGINT, SIGTERM and SIGHUP become WM_CLOSE to the program's main window (the
 // active window's shown root owner), posted from the message loop; with no
 // window they post WM_QUIT. Installed by the first top-level window at the
 // latest; a program calls it first thing, before the window manager is up,

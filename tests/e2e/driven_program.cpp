@@ -118,7 +118,10 @@ bool DrivenProgram::CatchesTerminate() const
     // The forked child keeps the test's handlers until it runs the program.
     std::ifstream comm("/proc/" + std::to_string(child_) + "/comm");
     std::string name;
-    if (child_ <= 0 || !std::getline(comm, name) || program_.find(name) == std::string::npos)
+    // The engine's starter `vls` runs the program `vls.bin`: its name begins
+    // with the started file's name.
+    const std::string started = std::filesystem::path(program_).filename().string().substr(0, 15);
+    if (child_ <= 0 || !std::getline(comm, name) || name.rfind(started, 0) != 0)
         return false;
     std::ifstream status("/proc/" + std::to_string(child_) + "/status");
     std::string line;

@@ -63,7 +63,7 @@ public:
     {
         std::ifstream comm("/proc/" + std::to_string(child_) + "/comm");
         std::string name;
-        if (!std::getline(comm, name) || name != "vls")
+        if (!std::getline(comm, name) || (name != "vls" && name != "vls.bin"))
             return false;
         std::ifstream status("/proc/" + std::to_string(child_) + "/status");
         std::string line;
