@@ -2,12 +2,6 @@
 
 #include "platform/win32/kernel/version.h"
 
-std::string MapDataPath(const char* name)
-{
-    const auto path = vls::win32::MapPath(name);
-    return path ? *path : std::string();
-}
-
 bool IsWindows95()
 {
     OSVERSIONINFOA version = {};

@@ -11,7 +11,5 @@
 
 #include <string>
 
-// The working-folder path that a data file name stands for.
-std::string MapDataPath(const char* name);
 // Whether the system reports itself as version 4.0.
 bool IsWindows95();

@@ -7,6 +7,7 @@
 #include "engine/natives/engine_natives.h"
 #include "engine/world/retired_objects.h"
 #include "engine/world/savegame_file.h"
+#include "platform/crt/crt_io.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,9 +87,9 @@ cKestruneEngine::cKestruneEngine(HWND window_, HINSTANCE instance_, const char* 
 {
     SetEngineLink(this);
     const cString probe = basePath + "resource.dsg";
-    if (std::FILE* const file = std::fopen(MapDataPath(probe.GetText()).c_str(), "rb")) {
+    if (const int file = _open(probe.GetText(), _O_RDONLY | _O_BINARY); file >= 0) {
         demoData = 1;
-        std::fclose(file);
+        _close(file);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/app/engine_platform.h"
 
 #include "platform/user/winuser.h"
+#include "platform/win32/kernel/open_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -52,12 +53,11 @@ HWND CreateEngineWindow()
 // run goes on without one.
 void OpenLog(const char* firstLine)
 {
-    // Non-blocking: a FIFO without a reader in the log's place is refused
-    // instead of holding the start.
-    const int file = open("kestrune.log", O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    // A file only: a folder, a FIFO or a device in the log's place is
+    // refused instead of holding the start or taking the lines.
+    const int file = vls::win32::OpenRegularFile("kestrune.log", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (file >= 0 && dup2(file, STDOUT_FILENO) == STDOUT_FILENO) {
         close(file);
-        fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) & ~O_NONBLOCK);
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         std::fputs(firstLine, stdout);
         std::fflush(stdout);

@@ -2,6 +2,7 @@
 #include "engine/app/kestrune_engine.h"
 #include "engine/app/program.h"
 
+#include "platform/win32/kernel/open_file.h"
 #include "platform/win32/kernel/paths.h"
 #include "platform/user/winuser.h"
 
@@ -143,16 +144,13 @@ void OnHintKey(cKestruneEngine& engine)
         members.ShowHints(engine, true);
 }
 
-bool FileOpens(const std::string& name)
+// A screenshot never takes the place of anything: a name held by a file, a
+// folder, a FIFO or a link is passed over (only looked at, never opened, so
+// none of them can hold the key).
+bool NameTaken(const std::string& name)
 {
     const auto path = vls::win32::MapPath(name);
-    if (!path)
-        return false;
-    std::FILE* const file = std::fopen(path->c_str(), "rb");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
+    return !path || vls::win32::NameTaken(*path);
 }
 
 void OnScreenshotKey(cKestruneEngine& engine)
@@ -162,7 +160,7 @@ void OnScreenshotKey(cKestruneEngine& engine)
     for (int n = 0; n < INT_MAX; ++n) {
         char name[32];
         std::snprintf(name, sizeof(name), "screenshot %d.bmp", n);
-        if (!FileOpens(name)) {
+        if (!NameTaken(name)) {
             engine.Members().SaveScreenshot(engine, name);
             return;
         }

@@ -1,5 +1,6 @@
 #include "platform/crt/crt_io.h"
 
+#include "platform/win32/kernel/open_file.h"
 #include "platform/win32/kernel/paths.h"
 
 #include <cerrno>
@@ -10,10 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Regular files and devices (as "NUL" is on Windows) open; folders, FIFOs
-// and sockets do not.
-bool OpensAsFile(mode_t mode) { return !S_ISDIR(mode) && !S_ISFIFO(mode) && !S_ISSOCK(mode); }
 
 int PosixFlags(int openFlags)
 {
@@ -156,27 +153,13 @@ int _open(const char* fileName, int openFlags, int permissionMode)
         errno = ENOENT;
         return -1;
     }
-    // A FIFO or a socket under a file's name would block the open (or the
-    // first read) for ever, and a restarted signal handler never ends it:
-    // such names are refused before they are opened. Folders are not files on
-    // Windows: opening one fails there.
-    struct stat info {};
-    if (stat(path->c_str(), &info) == 0 && !OpensAsFile(info.st_mode)) {
-        errno = EACCES;
-        return -1;
-    }
+    // Only regular files open: a FIFO, a device or a folder in a file's
+    // place is refused without waiting on it (folders are not files on
+    // Windows either).
     const mode_t mode = (permissionMode & _S_IWRITE) ? 0666 : 0444;
-    // Non-blocking, so a FIFO put in the name's place since the look above
-    // is still caught by the look below instead of holding the open.
-    const int fd = open(path->c_str(), PosixFlags(openFlags) | O_NONBLOCK, mode);
-    if (fd < 0)
-        return -1;
-    if (fstat(fd, &info) != 0 || !OpensAsFile(info.st_mode)) {
-        close(fd);
+    const int fd = vls::win32::OpenRegularFile(*path, PosixFlags(openFlags), mode);
+    if (fd < 0 && errno == EISDIR)
         errno = EACCES;
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

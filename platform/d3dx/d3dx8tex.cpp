@@ -1,16 +1,21 @@
 #include "platform/d3dx/d3dx8tex.h"
 
 #include "platform/d3d8/d3d8_format.h"
+#include "platform/win32/kernel/open_file.h"
 #include "platform/win32/kernel/paths.h"
 
 #include "platform/d3dx/picture_decode.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -24,6 +29,9 @@ using vls::d3d8::writePixel;
 namespace {
 
 constexpr int kMaxPictureSide = 4096;
+// Twice the largest uncompressed picture of the largest side the decoder
+// takes: a file beyond it is refused before it is read.
+constexpr std::uint64_t kMaxPictureFileBytes = 2ull * kMaxPictureSide * kMaxPictureSide * 4;
 
 // A picture as 32-bit A8R8G8B8 pixels.
 struct Picture {
@@ -251,11 +259,11 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, LPCSTR fileName, 
     *texture = nullptr;
     const auto path = vls::win32::MapPath(fileName);
     if (!path) return D3DERR_NOTAVAILABLE;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return D3DERR_NOTAVAILABLE;
-    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() > 0x7FFFFFFF) return D3DXERR_INVALIDDATA;
-    return D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), static_cast<UINT>(bytes.size()), width, height,
+    // A regular file only, read no further than its size: a folder, a FIFO
+    // or a device under a picture's name fails like a missing file.
+    const auto bytes = vls::win32::ReadRegularFile(*path, kMaxPictureFileBytes);
+    if (!bytes) return errno == EFBIG ? D3DXERR_INVALIDDATA : D3DERR_NOTAVAILABLE;
+    return D3DXCreateTextureFromFileInMemoryEx(device, bytes->data(), static_cast<UINT>(bytes->size()), width, height,
                                                mipLevels, usage, format, pool, filter, mipFilter, colorKey, sourceInfo,
                                                palette, texture);
 }
@@ -309,13 +317,23 @@ HRESULT D3DXSaveSurfaceToFileA(LPCSTR fileName, D3DXIMAGE_FILEFORMAT format, IDi
     }
     const auto path = vls::win32::MapPath(fileName);
     if (!path) return D3DERR_INVALIDCALL;
+    // What holds the name must be a file to be replaced; the picture is
+    // written beside it first, so a failed write leaves the old one.
+    struct stat target {};
+    if (stat(path->c_str(), &target) == 0 && !S_ISREG(target.st_mode)) return D3DERR_INVALIDCALL;
     const std::string temporary = *path + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()))) {
-            std::remove(temporary.c_str());
-            return D3DERR_INVALIDCALL;
-        }
+    const int file = vls::win32::OpenRegularFile(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0) return D3DERR_INVALIDCALL;
+    size_t written = 0;
+    while (written < out.size()) {
+        const ssize_t done = write(file, out.data() + written, out.size() - written);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) break;
+        written += static_cast<size_t>(done);
+    }
+    if (close(file) != 0 || written != out.size()) {
+        std::remove(temporary.c_str());
+        return D3DERR_INVALIDCALL;
     }
     std::error_code error;
     std::filesystem::rename(temporary, *path, error);

@@ -1,10 +1,11 @@
 #include "platform/fmod/file_data.h"
 
 #include "platform/fmod/fmod.h"
+#include "platform/win32/kernel/open_file.h"
 #include "platform/win32/kernel/paths.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -15,15 +16,6 @@ namespace {
 // Sound files are capped well above anything the programs ship, so a huge
 // or endless "file" cannot exhaust memory.
 constexpr std::uint64_t kMaxSoundFileBytes = 512ull << 20;
-
-// Callers name files the Windows way; the kernel layer's mapping finds them.
-std::ifstream OpenFile(const char* name)
-{
-    const std::optional<std::string> path = vls::win32::MapPath(name);
-    if (!path)
-        return {};
-    return std::ifstream(*path, std::ios::binary);
-}
 
 } // namespace
 
@@ -43,31 +35,23 @@ bool LoadSoundBytes(const char* name_or_data, unsigned int mode, int offset, int
         out.assign(bytes + offset, bytes + length);
         return true;
     }
-    std::ifstream file = OpenFile(name_or_data);
+    // Callers name files the Windows way; a regular file only, read no
+    // further than its size.
+    const std::optional<std::string> path = vls::win32::MapPath(name_or_data);
+    const std::optional<std::vector<std::uint8_t>> file
+        = path ? vls::win32::ReadRegularFile(*path, kMaxSoundFileBytes + std::uint64_t(offset)) : std::nullopt;
     if (!file) {
-        error = FMOD_ERR_FILE_NOTFOUND;
+        error = path && errno == EFBIG ? FMOD_ERR_MEMORY : FMOD_ERR_FILE_NOTFOUND;
         return false;
     }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0 || offset > size) {
+    if (static_cast<std::uint64_t>(offset) > file->size()) {
         error = FMOD_ERR_FILE_BAD;
         return false;
     }
-    std::uint64_t count = static_cast<std::uint64_t>(size - offset);
+    std::uint64_t count = file->size() - static_cast<std::uint64_t>(offset);
     if (length > 0)
         count = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(length));
-    if (count > kMaxSoundFileBytes) {
-        error = FMOD_ERR_MEMORY;
-        return false;
-    }
-    out.resize(static_cast<std::size_t>(count));
-    file.seekg(offset);
-    file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(count));
-    if (!file) {
-        error = FMOD_ERR_FILE_BAD;
-        return false;
-    }
+    out.assign(file->begin() + offset, file->begin() + offset + static_cast<std::ptrdiff_t>(count));
     return true;
 }
 

@@ -1,6 +1,10 @@
 #include "platform/gdi/font.h"
 
 #include "platform/gdi/font_library.h"
+#include "platform/win32/kernel/open_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -159,6 +163,19 @@ void Font::Resolve() const
     std::call_once(matched_, [this] { const_cast<Font*>(this)->OpenFace(); });
 }
 
+namespace {
+
+bool IsRegularFile(const std::string& path)
+{
+    const int fd = vls::win32::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+} // namespace
+
 void Font::OpenFace()
 {
     const LOGFONTW& lf = logFont_;
@@ -183,7 +200,10 @@ void Font::OpenFace()
     tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = kScreenDpi;
     // A file was matched only if the font libraries are loaded.
     const FontLibrary* const fonts = LoadFontLibrary();
-    if (m.file.empty() || fonts->FT_New_Face(Library(), m.file.c_str(), m.index, &face_->face) != 0) {
+    // The font library opens the file itself: it is looked at through the
+    // one open first, so a FIFO or a device in a font's place is passed over.
+    if (m.file.empty() || !IsRegularFile(m.file)
+        || fonts->FT_New_Face(Library(), m.file.c_str(), m.index, &face_->face) != 0) {
         face_->face = nullptr;
         // No font at all: fixed 8 x 13 cells so that layout still works.
         tm.tmHeight = 13;

@@ -1,4 +1,5 @@
 #include "platform/win32/kernel/files.h"
+#include "platform/win32/kernel/open_file.h"
 
 #include "platform/win32/kernel/handles.h"
 #include "platform/win32/kernel/last_error.h"
@@ -80,11 +81,11 @@ bool WriteAll(int fd, const char* data, size_t size)
 // into place; keeps the source's permissions and last-write time.
 BOOL CopyThroughTemporary(const std::string& source, const std::string& target)
 {
-    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenRegularFile(source, O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return FailFromErrno(source);
+        return errno == EISDIR || errno == EACCES ? Fail(ERROR_ACCESS_DENIED) : FailFromErrno(source);
     struct stat info;
-    if (fstat(in, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (fstat(in, &info) != 0) {
         close(in);
         return Fail(ERROR_ACCESS_DENIED);
     }
@@ -223,13 +224,13 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRI
         flags |= O_DSYNC;
 
     const bool existed = ExistsNoFollow(*path);
-    if (IsDirectory(*path)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    const int fd = open(path->c_str(), flags, 0666);
+    // Files only: a folder, a FIFO or a device in the name's place is
+    // refused, without waiting on it.
+    const int fd = OpenRegularFile(*path, flags, 0666);
     if (fd < 0) {
-        SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno, path->c_str()));
+        SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS
+                : errno == EISDIR || errno == EACCES ? ERROR_ACCESS_DENIED
+                : ErrorFromErrno(errno, path->c_str()));
         return INVALID_HANDLE_VALUE;
     }
     // Opening over an existing file with CREATE_ALWAYS or OPEN_ALWAYS succeeds

@@ -1,0 +1,31 @@
+#pragma once
+
+// The one open of the programs' files (data, savegames, pictures, settings,
+// logs, fonts, sounds): a name that is not a regular file - a folder, a FIFO,
+// a device, a socket, or a link to one - is refused without blocking, so no
+// name put in a file's place can hang a program or feed it without end.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vls::win32 {
+
+// open(2) of a host path for a regular file. A FIFO or a device is refused
+// before the open could wait on it (errno EACCES), a folder with EISDIR.
+// O_TRUNC is applied only once the name is known to be a file. The
+// descriptor is blocking, as an ordinary open's.
+int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666);
+
+// The whole of a regular file, read through the open above; no more than
+// `limit` bytes (a larger file fails with EFBIG), and never more than the
+// file's size when it was opened, however it grows meanwhile.
+std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path, std::uint64_t limit);
+
+// Whether anything at all - file, folder, FIFO, link - has this host path.
+bool NameTaken(const std::string& path);
+
+}  // namespace vls::win32
