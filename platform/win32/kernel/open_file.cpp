@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 namespace vls::win32 {
 namespace {
@@ -38,6 +40,28 @@ void Trace(const std::string& path, int flags)
     }
 }
 
+const char* KindOf(mode_t mode)
+{
+    return S_ISDIR(mode) ? "a folder" : S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket"
+        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "not a regular file";
+}
+
+// Says once per name, on standard error, what stands where a file was
+// looked for: the caller only learns that the open failed, and may go on
+// without the file, so this is where the user learns what to remove.
+void SayRefused(const std::string& path, mode_t mode)
+{
+    static std::mutex lock;
+    static std::set<std::string> said;
+    {
+        const std::lock_guard guard(lock);
+        if (!said.insert(path).second)
+            return;
+    }
+    std::fprintf(stderr, "%s: %s is %s, not a file: it is passed over.\n", program_invocation_short_name,
+        path.c_str(), KindOf(mode));
+}
+
 }  // namespace
 
 int OpenRegularFile(const std::string& path, int flags, mode_t mode)
@@ -46,15 +70,20 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode)
     // Non-blocking, so the open of a FIFO returns at once (or fails, for a
     // writer without a reader); the look at what was opened then refuses it.
     const int fd = open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    struct stat info {};
     if (fd < 0) {
-        if (errno == ENXIO)
-            errno = EACCES;
+        // A FIFO without a reader or a socket, opened for writing; or a
+        // folder opened for writing.
+        const int error = errno == ENXIO ? EACCES : errno;
+        if ((error == EACCES || error == EISDIR) && stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            SayRefused(path, info.st_mode);
+        errno = error;
         return -1;
     }
-    struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
         close(fd);
+        SayRefused(path, info.st_mode);
         errno = error;
         return -1;
     }
