@@ -31,7 +31,7 @@ void cKestruneDefaultMembers::DeleteScene(cKestruneScene* scene)
     delete scene;
     worldHost_.RebindPlayerWalkMap();
 }
-int32_t cKestruneDefaultMembers::LoadScene(cKestruneScene* scene) { return scene->Load(scene->fileSlot); }
+int32_t cKestruneDefaultMembers::LoadScene(cKestruneScene* scene) { return scene->LoadToPlay(scene->fileSlot); }
 
 void cKestruneDefaultMembers::CloseSceneSlot(cKestruneScene* scene)
 {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr const char* kMapName = "resource.map";
@@ -154,7 +156,14 @@ std::int32_t cKestruneFileSystem::Locate(std::string& path)
             return index;
         }
     }
-    ReportError("filesystem/sf", candidate.c_str(), 0, "File open failed.");
+    // Named as the user finds it: the archive's own name and the folder it
+    // was looked for in, not the last drive tried.
+    char folder[4096] = ".";
+    if (!getcwd(folder, sizeof folder))
+        std::strcpy(folder, ".");
+    ReportError("filesystem/sf", archive.c_str(), 0,
+        "File open failed.\nThe archive %s is neither in the game folder %s nor on a drive c: to z:.", archive.c_str(),
+        folder);
     return kNotFound;
 }
 
@@ -187,6 +196,11 @@ std::int32_t cKestruneFileSystem::Open(const char* name)
 bool cKestruneFileSystem::IsOpenSlot(std::int32_t slot) const
 {
     return slot >= kFirstSlot && slot < kSlotCount && descriptors[slot] != 0;
+}
+
+const char* cKestruneFileSystem::SlotName(std::int32_t slot) const
+{
+    return IsOpenSlot(slot) ? fullNames_[slot].c_str() : "";
 }
 
 std::int32_t cKestruneFileSystem::Close(std::int32_t slot)
@@ -280,12 +294,12 @@ void* cKestruneFileSystem::ReadAlloc(std::int32_t slot, std::int32_t size)
     // A size past the entry's end can only end in a short read: report that
     // without allocating what a damaged size asks for.
     if (size >= 0 && size > GetRemaining(slot)) {
-        ReportError("filesystem", "", 0, "File reading failed.");
+        ReportError("filesystem", SlotName(slot), 0, "File reading failed.");
         return nullptr;
     }
     void* const buffer = size >= 0 ? std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1) : nullptr;
     if (!buffer) {
-        ReportError("filesystem", "", 0, "Memory allocation of size %d failed.", size);
+        ReportError("filesystem", SlotName(slot), 0, "Memory allocation of size %d failed.", size);
         return nullptr;
     }
     if (Read(slot, buffer, size) != 0) {
@@ -298,7 +312,7 @@ void* cKestruneFileSystem::ReadAlloc(std::int32_t slot, std::int32_t size)
 std::int32_t cKestruneFileSystem::Read(std::int32_t slot, void* buffer, std::int32_t size)
 {
     if (!IsOpenSlot(slot) || size < 0) {
-        ReportError("filesystem", "", 0, "File reading failed.");
+        ReportError("filesystem", SlotName(slot), 0, "File reading failed.");
         return -1;
     }
     // Reads stop at the entry's end instead of running into the next entry.
@@ -306,7 +320,7 @@ std::int32_t cKestruneFileSystem::Read(std::int32_t slot, void* buffer, std::int
     const std::int32_t wanted = size < remaining ? size : static_cast<std::int32_t>(remaining);
     const int got = wanted > 0 ? _read(descriptors[slot], buffer, static_cast<unsigned>(wanted)) : 0;
     if (got != size) {
-        ReportError("filesystem", "", 0, "File reading failed.");
+        ReportError("filesystem", SlotName(slot), 0, "File reading failed.");
         return -1;
     }
     return 0;
@@ -316,7 +330,7 @@ std::int32_t cKestruneFileSystem::Seek(std::int32_t slot, std::int32_t offset)
 {
     const std::int64_t target = IsOpenSlot(slot) ? EntryStart(slot) + offset : -1;
     if (target < 0 || _lseek(descriptors[slot], static_cast<long>(target), SEEK_SET) < 0) {
-        ReportError("filesystem", "", 0, "File seeking failed.");
+        ReportError("filesystem", SlotName(slot), 0, "File seeking failed.");
         return -1;
     }
     return 0;

@@ -47,6 +47,9 @@ public:
     std::int32_t Exists(const char* name);
     std::int32_t GetSize(std::int32_t slot);
 
+    // The data name a slot was opened with ("" for a bad slot): reports of
+    // what went wrong while reading it name it.
+    const char* SlotName(std::int32_t slot) const;
     // Bytes between the slot's position and its entry's end (0 for a bad slot).
     std::int64_t GetRemaining(std::int32_t slot);
     // The slot's position from its entry's start, as Seek takes it (0 for a bad slot).

@@ -70,14 +70,14 @@ int32_t cKestruneImage::Load(int32_t slot)
     cKestruneFileSystem* files = cKestruneFileSystem::Current();
     uint8_t bytes[kImageHeaderSize];
     if (!files || files->Read(slot, bytes, kImageHeaderSize) != 0) {
-        ReportError("image", "", 0, "File reading failed.");
+        ReportError("image", files ? files->SlotName(slot) : "", 0, "File reading failed.");
         return -1;
     }
     ParseImageHeader(bytes, header);
     // A damaged header would have us write past a texture or read frames
-    // that are not there: refuse it like a short read.
-    if (!CheckImageHeader(header, files->GetRemaining(slot)).empty()) {
-        ReportError("image", "", 0, "File reading failed.");
+    // that are not there: refuse it like a short read, saying what is wrong.
+    if (const std::string problem = CheckImageHeader(header, files->GetRemaining(slot)); !problem.empty()) {
+        ReportError("image", files->SlotName(slot), 0, "File reading failed.\n%s", problem.c_str());
         return -1;
     }
     if (header.frameCount < 2) header.frameCount = 1;
@@ -101,13 +101,13 @@ int32_t cKestruneImage::Skip(int32_t slot)
     uint8_t bytes[kImageHeaderSize];
     KestruneImageHeader skipped;
     if (!files || files->Read(slot, bytes, kImageHeaderSize) != 0) {
-        ReportError("image", "", 0, "File reading failed.");
+        ReportError("image", files ? files->SlotName(slot) : "", 0, "File reading failed.");
         return -1;
     }
     ParseImageHeader(bytes, skipped);
     const int64_t remaining = files->GetRemaining(slot);
-    if (!CheckImageHeader(skipped, remaining).empty()) {
-        ReportError("image", "", 0, "File reading failed.");
+    if (const std::string problem = CheckImageHeader(skipped, remaining); !problem.empty()) {
+        ReportError("image", files->SlotName(slot), 0, "File reading failed.\n%s", problem.c_str());
         return -1;
     }
     // A video's stream is read through a handle of its own: Load leaves the

@@ -58,7 +58,7 @@ int32_t cKestruneMeshAnimation::Read(int32_t slot)
         granny_file_info* info = loaded ? GrannyGetFileInfo(loaded) : nullptr;
         if (!info || info->AnimationCount <= 0 || !info->Animations[0]) {
             GrannyFreeFile(loaded);
-            ReportError("meshanimation", "", 1, "File reading failed. Code: (%08x)", 0u);
+            ReportError("meshanimation", files ? files->SlotName(slot) : "", 1, "File reading failed. Code: (%08x)", 0u);
             return -1;
         }
         // A second read replaces the first; its file stays with the owner

@@ -79,7 +79,7 @@ int32_t cKestruneMeshSprite::Read(int32_t slot, int32_t size)
         file = buffer ? GrannyReadEntireFileFromMemory(size, buffer) : nullptr;
         std::free(buffer);
         if (!file) {
-            ReportError(kModule, "", 1, "File reading failed. Code: (%08x)", 0u);
+            ReportError(kModule, files ? files->SlotName(slot) : "", 1, "File reading failed. Code: (%08x)", 0u);
             return -1;
         }
         fileInfo = GrannyGetFileInfo(file);

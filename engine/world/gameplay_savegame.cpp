@@ -3,6 +3,7 @@
 
 #include "engine/base/datafile_bytes.h"
 #include "engine/base/engine_link.h"
+#include "engine/base/printable_text.h"
 #include "engine/script/kestrune_script.h"
 #include "engine/script/savegame_block.h"
 #include "engine/script/savegame_value.h"
@@ -86,7 +87,7 @@ bool ReadWrittenBlocks(int file, std::vector<std::uint8_t>& bytes)
 
 std::int32_t Refuse(const char* fileName, const std::string& why)
 {
-    std::printf("Savegame %s refused: %s.\n", fileName, why.c_str());
+    std::printf("Savegame %s refused: %s.\n", PrintableText(fileName).c_str(), why.c_str());
     std::fflush(stdout);
     ReportError("gameplay", "LoadGame", 0, "Savegame is damaged and could not be loaded.");
     return -1;

@@ -89,8 +89,10 @@ std::int32_t cKestruneScene::Load(std::int32_t slot)
     // hold are refused before anything is read for them.
     const std::uint64_t least = std::uint64_t{header.viewCount} * kViewHeaderSize
         + std::uint64_t{header.layerCount} * kLayerHeaderSize + std::uint64_t{header.hotspotCount} * kHotspotHeaderSize;
+    // Reports name the resource, which a damaged header cannot hide.
+    const std::string resource = files->SlotName(slot);
     if (least > static_cast<std::uint64_t>(files->GetRemaining(slot))) {
-        ReportError("gameplay", header.name.c_str(), 0, "Scene file is shorter than its counts.");
+        ReportError("gameplay", resource.c_str(), 0, "Scene file is shorter than its counts.");
         return -1;
     }
 
@@ -133,6 +135,34 @@ std::int32_t cKestruneScene::Load(std::int32_t slot)
     }
     script = new cKestruneScript();
     return script->Load(slot) == 0 ? 0 : -1;
+}
+
+std::int32_t cKestruneScene::LoadToPlay(std::int32_t slot)
+{
+    if (Load(slot) != 0)
+        return -1;
+    if (const char* const problem = UnplayableBecause()) {
+        cKestruneFileSystem* const files = cKestruneFileSystem::Current();
+        ReportError("gameplay", files ? files->SlotName(slot) : "", 0, "Scene cannot be played: %s.", problem);
+        return -1;
+    }
+    return 0;
+}
+
+// A room the player would be stranded in: nothing to show (a body all
+// zeros loads as a black room), or a view to walk in with no floor to walk
+// on. Such a scene is refused like a damaged one.
+const char* cKestruneScene::UnplayableBecause() const
+{
+    if (views.count == 0)
+        return "it has no view that can be shown";
+    bool walkedIn = false;
+    for (std::int32_t i = 0; i < views.count && !walkedIn; ++i)
+        walkedIn = !views.data[i]->IsDetailView();
+    DynArray<cKestruneEnvironmentLayer*> walkMaps;
+    if (walkedIn && CollectAreasByPrefix("walkmap", walkMaps) == 0)
+        return "it has no walk map for the player to walk on";
+    return nullptr;
 }
 
 std::int32_t cKestruneScene::Enter(std::uint8_t restoring)

@@ -31,6 +31,11 @@ public:
     // Reads the scene from fileSlot's position. 0, or -1 when the resource is
     // damaged (reported; such a scene is never entered).
     std::int32_t Load(std::int32_t slot);
+    // Load, and refuse with a report a scene the player would be stranded
+    // in (see UnplayableBecause): the load of a room to be entered.
+    std::int32_t LoadToPlay(std::int32_t slot);
+    // Why the loaded scene cannot be played, or null when it can.
+    const char* UnplayableBecause() const;
     std::int32_t Enter(std::uint8_t restoring);
     std::int32_t Leave(std::uint8_t restoring);
 

@@ -1,6 +1,7 @@
 #include "engine/world/savegame_file.h"
 
 #include "engine/base/datafile_bytes.h"
+#include "engine/base/printable_text.h"
 #include "engine/script/savegame_block.h"
 #include "engine/script/savegame_value.h"
 #include "engine/world/savegame_payloads.h"
@@ -62,6 +63,12 @@ int Rank(const SavegameBlockHeader& header)
     return -1;
 }
 
+// A block's tag as the log shows it: the bytes come from the file.
+std::string TagText(const SavegameBlockHeader& header)
+{
+    return PrintableText(std::string_view(header.tag, strnlen(header.tag, sizeof header.tag)));
+}
+
 // Reads the next header and bounds its payload by the file.
 bool NextBlock(DatafileByteReader& reader, Block& block, std::string& why)
 {
@@ -73,8 +80,7 @@ bool NextBlock(DatafileByteReader& reader, Block& block, std::string& why)
     reader.Bytes(block.header.name, sizeof block.header.name);
     block.header.length = reader.U32();
     if (block.header.length > reader.Remaining()) {
-        why = std::string("block ") + std::string(block.header.tag, strnlen(block.header.tag, 4))
-            + " is longer than the rest of the file";
+        why = "block " + TagText(block.header) + " is longer than the rest of the file";
         return false;
     }
     block.payload = reader.Take(block.header.length);
@@ -121,7 +127,7 @@ bool CheckPayload(const Block& block, std::string& why)
 {
     if (OwnerPayloadFits(block.header, block.payload))
         return true;
-    why = "block " + std::string(block.header.tag, strnlen(block.header.tag, 4)) + " does not match its counts";
+    why = "block " + TagText(block.header) + " does not match its counts";
     return false;
 }
 
@@ -177,7 +183,7 @@ bool CheckOwnerBlocks(DatafileByteReader& reader, std::string& why)
         }
         const int blockRank = Rank(block.header);
         if (blockRank < 0 || blockRank < rank || (blockRank == rank && blockRank != kRankEffect)) {
-            why = "block " + std::string(block.header.tag, strnlen(block.header.tag, 4)) + " is out of place";
+            why = "block " + TagText(block.header) + " is out of place";
             return false;
         }
         if (!CheckPayload(block, why))

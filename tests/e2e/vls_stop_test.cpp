@@ -59,7 +59,7 @@ bool WaitUntilRunning(const DrivenProgram& program, const std::string& line)
 
 TEST(VlsStop, RepeatedCloseSignalsLeadToTheOneOrderlyShutDown)
 {
-    for (const int second : {SIGTERM, SIGINT}) {
+    for (const int second : {SIGTERM, SIGINT, SIGHUP}) {
         DrivenProgram program(VLS_PROGRAM_PATH);
         GiveDemoData(program);
         program.Start("", "");
@@ -279,6 +279,12 @@ TEST(VlsStop, AnErrorBoxTheDesktopCannotShowIsDrawnByTheProgram)
     // The box's own close button, here by the close signal: its cancel answer.
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 1) << program.Errors();
+    // The terminal has the box's text, and nothing of the desktop's helper
+    // for boxes that the user never asked for.
+    const std::string errors = program.Errors();
+    EXPECT_NE(errors.find("Reading resource map file failed."), std::string::npos) << errors;
+    for (const char* helper : {"zenity", "kdialog", "message box of the desktop"})
+        EXPECT_EQ(errors.find(helper), std::string::npos) << errors;
     const std::string log = program.work.read("kestrune.log");
     EXPECT_NE(log.find("Reading resource map file failed."), std::string::npos) << log;
     EXPECT_TRUE(EndsWith(log, kShutDownLines)) << log;

@@ -147,9 +147,10 @@ TEST_F(FileSystemTest, ArchiveOnNoDriveGivesTwoReportsButStillExists)
     cKestruneFileSystem files;
     EXPECT_EQ(files.Open("intro.image"), -1);
     ASSERT_EQ(log_.reports.size(), 2u);
-    EXPECT_EQ(log_.reports[0].text, "File open failed.");
+    EXPECT_EQ(log_.reports[0].text, "File open failed.\nThe archive resource.002 is neither in the game folder "
+            + std::filesystem::current_path().string() + " nor on a drive c: to z:.");
     EXPECT_EQ(log_.reports[0].module, "filesystem/sf");
-    EXPECT_EQ(log_.reports[0].where, "z:\\resource.002");
+    EXPECT_EQ(log_.reports[0].where, "resource.002");
     EXPECT_EQ(log_.reports[1].text, "File not found.");
     EXPECT_EQ(log_.reports[1].module, "filesystem");
     EXPECT_EQ(log_.reports[1].where, "intro.image");
@@ -195,6 +196,7 @@ TEST_F(FileSystemTest, SeekAndPositionWorkWithinTheEntry)
     EXPECT_EQ(files.GetRemaining(slot), 6);
     EXPECT_EQ(files.Seek(slot, -11), -1);
     EXPECT_EQ(log_.reports.back().text, "File seeking failed.");
+    EXPECT_EQ(log_.reports.back().where, "second");
     files.Close(slot);
 }
 
@@ -210,6 +212,7 @@ TEST_F(FileSystemTest, ReadsStopAtTheEntrysEnd)
     EXPECT_EQ(files.Read(slot, bytes, 6), -1);
     EXPECT_EQ(std::string(bytes, 6), std::string("1234\0\0", 6));
     EXPECT_EQ(log_.reports.back().text, "File reading failed.");
+    EXPECT_EQ(log_.reports.back().where, "first");
     ASSERT_EQ(files.Seek(slot, 0), 0);
     EXPECT_EQ(files.ReadAlloc(slot, 5), nullptr);
     EXPECT_EQ(files.ReadAlloc(slot, -1), nullptr);

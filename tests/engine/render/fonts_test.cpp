@@ -298,7 +298,8 @@ TEST_F(RenderWorld, FontPagesAreReadWhenATextOfTheFontIsFirstDrawn)
     EXPECT_LT(BytesRead() - beforeLoad, 256 * 256) << "the page's 256 KB wait";
     EXPECT_EQ(fonts->fonts[0].pages[0], nullptr);
     ASSERT_EQ(reports.reports.size(), 1u) << "the cut page of font2";
-    EXPECT_EQ(reports.reports[0].text, "File reading failed.");
+    EXPECT_EQ(reports.reports[0].text, "File reading failed.\nframe data larger than the entry");
+    EXPECT_EQ(reports.reports[0].where, "font2");
 
     testing::internal::CaptureStdout();
     fonts->CreateText(0, "ab", 0, 0, 0xFFFFFFFF, 0);

@@ -155,7 +155,9 @@ TEST_F(Images, DamagedHeadersAreRefusedWithoutWritingPastTheTexture)
         files->Close(slot);
         EXPECT_EQ(image.frames.count, 0) << name;
         ASSERT_FALSE(reports.reports.empty()) << name;
-        EXPECT_EQ(reports.reports.back().text, "File reading failed.");
+        // The report names the image, and a damaged header says what is wrong with it.
+        EXPECT_EQ(reports.reports.back().text.rfind("File reading failed.", 0), 0u) << name;
+        EXPECT_EQ(reports.reports.back().where, name);
         EXPECT_EQ(reports.reports.back().module, "image");
         EXPECT_EQ(reports.reports.back().fatal, 0);
     }

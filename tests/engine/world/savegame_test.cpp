@@ -422,6 +422,28 @@ TEST_F(SavegameTest, DamagedSavegamesAreRefusedWithTheGameIntact)
     EXPECT_TRUE(link.reports.empty()) << "a missing savegame is no error";
 }
 
+// Why a savegame was refused reaches the log: the bytes of a damaged tag
+// show as escapes, never as raw control characters.
+TEST_F(SavegameTest, ARefusalShowsTheFilesBytesAsEscapes)
+{
+    FillGame();
+    ASSERT_TRUE(gameplay.SaveGame(Path("good").string().c_str()));
+    const Bytes good = ReadFileBytes(Path("good"));
+    const std::size_t scn = FindTag(good, "SCN");
+    const std::pair<const char*, const char*> tags[] = {
+        {"\x1b[2", "\\x1B[2"}, {"\n\r\x7f", "\\x0A\\x0D\\x7F"}, {"Z\x90\x01", "Z\\x90\\x01"}};
+    for (const auto& [tag, shown] : tags) {
+        Bytes damaged = good;
+        std::memcpy(damaged.data() + scn, tag, 3);
+        SavegameContents contents;
+        std::string why;
+        EXPECT_FALSE(CheckSavegame(damaged.data(), damaged.size(), contents, why));
+        EXPECT_NE(why.find(shown), std::string::npos) << why;
+        for (const char c : why)
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F) << why;
+    }
+}
+
 TEST_F(SavegameTest, AFailedWriteKeepsTheOldSave)
 {
     FillGame();

@@ -380,8 +380,9 @@ public:
         int chosen = -1;
         if (SDL_ShowMessageBox(&data, &chosen) != 0) {
             // Windows of a driver that draws nowhere are seen by nobody; on a
-            // real screen the program can still draw a box of its own.
-            std::fprintf(stderr, "No message box of the desktop's could be shown: %s\n", SDL_GetError());
+            // real screen the program can still draw a box of its own. Either
+            // way the caller says the box's text: why the desktop's helper for
+            // boxes failed is no concern of a user who never asked for it.
             return unseen_ ? kMessageBoxNotShown : kMessageBoxNoDialog;
         }
         return chosen;
