@@ -54,15 +54,19 @@ TEST(VlsSavegameFiles, TemporaryFilesOfEndedEnginesAreRemovedAtStart)
     EXPECT_NE(run.log.find("left by a process that ended while saving"), std::string::npos) << run.log;
 }
 
-// The engine's own temporary file for "lastgame" stands on a device that is
-// always full (the program keeps the shell's process id).
+// The engine's own temporary file for "lastgame" stands on a disk that is
+// full: a file of a small filled memory disk, bound in its place (the
+// program keeps the shell's process id). A device would be refused as no
+// file at all.
 TEST(VlsSavegameFiles, ALastgameOnAFullDiskIsSaidToBeSo)
 {
     if (std::system("unshare -rm true >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no private mount namespace here";
     DrivenProgram program(VLS_PROGRAM_PATH);
     program.prefix = {"unshare", "-rm", "sh", "-c",
-                      "touch lastgame.$$.tmp && mount --bind /dev/full lastgame.$$.tmp && exec \"$0\""};
+                      "mkdir full && mount -t tmpfs -o size=16k tmpfs full && touch full/save && "
+                      "{ dd if=/dev/zero of=full/filler bs=4k 2>/dev/null; true; } && "
+                      "touch lastgame.$$.tmp && mount --bind full/save lastgame.$$.tmp && exec \"$0\""};
     const DemoRun run = PlayDemo(program, std::string("step 200\n") + vls::e2e::kSaveAndClose);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.log.find("Savegame lastgame not written: the disk is full."), std::string::npos) << run.log;
