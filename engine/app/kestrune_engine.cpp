@@ -5,7 +5,7 @@
 #include "engine/app/engine_platform.h"
 #include "engine/app/refused_savegame.h"
 #include "engine/natives/engine_natives.h"
-#include "engine/world/retired_objects.h"
+#include "engine/base/retired_objects.h"
 #include "engine/world/savegame_file.h"
 #include "platform/crt/crt_io.h"
 

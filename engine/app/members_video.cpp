@@ -1,4 +1,5 @@
 #include "engine/app/default_members.h"
+#include "engine/base/retired_objects.h"
 #include "engine/app/kestrune_engine.h"
 #include "engine/render/kestrune_image.h"
 #include "engine/render/kestrune_mesh_sprite.h"
@@ -99,7 +100,9 @@ void cKestruneDefaultMembers::ResumeVideoScript(cKestruneVideo* video)
         video->image->FireEndCallback();
 }
 
-void cKestruneDefaultMembers::DeleteVideo(cKestruneVideo* video) { delete video; }
+// Called from input steps and natives (a replaced queued video), which the
+// video's own callback may be running: the video goes at the safe point.
+void cKestruneDefaultMembers::DeleteVideo(cKestruneVideo* video) { RetireForDeletion(video); }
 
 cKestruneVideo* cKestruneDefaultMembers::UnlinkQueuedVideo(cKestruneVideo* video)
 {

@@ -220,6 +220,9 @@ CHARACTER_NATIVE(cCharacter__SetDefaultAnimation)
 {
     cKestruneMeshSprite& model = *character.model;
     if (model.previousBaseAnimation) {
+        // The default points into the replacement that goes: it is the
+        // model's own again until a new one loads (a missing name keeps it).
+        model.baseAnimation = model.previousBaseAnimation;
         delete model.animation;
         model.animation = nullptr;
     } else {

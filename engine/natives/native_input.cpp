@@ -15,7 +15,7 @@
 #include "engine/world/kestrune_gameplay.h"
 #include "engine/world/kestrune_hotspot.h"
 #include "engine/world/kestrune_object_handle.h"
-#include "engine/world/retired_objects.h"
+#include "engine/base/retired_objects.h"
 #include "engine/world/world_host.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "engine/render/kestrune_fonts.h"
 
 #include "engine/base/engine_link.h"
+#include "engine/base/retired_objects.h"
 #include "engine/base/kestrune_file_system.h"
 #include "engine/render/kestrune_graphics.h"
 #include "engine/render/kestrune_image.h"
@@ -21,7 +22,10 @@ cKestruneFonts::cKestruneFonts() { gCurrent = this; }
 cKestruneFonts::~cKestruneFonts()
 {
     for (Font& font : fonts) ClearFont(font);
-    ReleaseAllTexts();
+    // Nothing runs any more: the texts go now, not at a safe point that
+    // may never come.
+    for (int32_t i = 0; i < texts.count; ++i) delete texts.data[i];
+    texts.count = 0;
     if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -175,15 +179,23 @@ void cKestruneFonts::ReleaseText(cKestruneText* text)
     for (int32_t i = 0; i < texts.count; ++i) {
         if (texts.data[i] == text) {
             texts.RemoveAt(i);
-            delete text;
+            RetireText(text);
             return;
         }
     }
 }
 
+void cKestruneFonts::RetireText(cKestruneText* text)
+{
+    // Gone for every holder of its handle at once; the object itself goes
+    // at the frame's safe point, as a caller up the stack may still hold it.
+    ReleaseObject(text->Handle());
+    RetireForDeletion(text);
+}
+
 void cKestruneFonts::ReleaseAllTexts()
 {
-    for (int32_t i = 0; i < texts.count; ++i) delete texts.data[i];
+    for (int32_t i = 0; i < texts.count; ++i) RetireText(texts.data[i]);
     while (texts.count > 0) texts.RemoveAt(texts.count - 1);
 }
 

@@ -90,6 +90,8 @@ public:
     void MoveText(cKestruneText* text, int32_t x, int32_t y);
     int32_t GetTextWidth(int32_t font, const char16_t* text);
     int32_t GetTextHeight(int32_t font, const char16_t* text);
+    // Take the text out of the drawn list and out of reach of its handle at
+    // once; the object is deleted at the frame's safe point.
     void ReleaseText(cKestruneText* text);
     void ReleaseAllTexts();
     int32_t DrawTexts(uint8_t layer);
@@ -101,6 +103,7 @@ public:
     DynArray<cKestruneText*> texts;
 
 private:
+    static void RetireText(cKestruneText* text);
     void LoadFont(int32_t index, const char* fileName);
     void ClearFont(Font& font);
     const KestruneGlyph* FindGlyph(const Font& font, int32_t index, char16_t code) const;

@@ -102,14 +102,33 @@ bool cKestruneMeshSprite::IsMainModel(const ModelRecord& record) const
     return mainModel.instance != nullptr && record.instance == mainModel.instance;
 }
 
+namespace {
+
+bool FileHoldsAnimation(granny_file* file, const granny_animation* animation)
+{
+    const granny_file_info* const info = animation ? GrannyGetFileInfo(file) : nullptr;
+    if (!info)
+        return false;
+    for (granny_int32 i = 0; i < info->AnimationCount; ++i)
+        if (info->Animations[i] == animation)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void cKestruneMeshSprite::ReleaseRetiredAnimations()
 {
     int32_t kept = 0;
     for (int32_t i = 0; i < retiredAnimations.count; ++i) {
         const RetiredAnimation retired = retiredAnimations.data[i];
         const granny_control* const control = retired.control;
-        const bool played = control
-            && (control == mainControl || control == fadingControl || control == secondControl || control == baseControl);
+        // The sprite's default animations are plain pointers into a file:
+        // the file stays while either still points into it.
+        const bool played = (control
+                             && (control == mainControl || control == fadingControl || control == secondControl
+                                 || control == baseControl))
+            || FileHoldsAnimation(retired.file, baseAnimation) || FileHoldsAnimation(retired.file, previousBaseAnimation);
         if (played)
             retiredAnimations.data[kept++] = retired;
         else

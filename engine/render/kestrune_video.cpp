@@ -1,5 +1,7 @@
 #include "engine/render/kestrune_video.h"
 
+#include "engine/base/retired_objects.h"
+
 #include "engine/base/kestrune_file_system.h"
 #include "engine/render/kestrune_fonts.h"
 #include "engine/render/kestrune_graphics.h"
@@ -67,7 +69,9 @@ void EndCurrentVideo()
     cKestruneVideoHost& host = VideoHost();
     cKestruneVideo*& current = host.CurrentVideo();
     cKestruneVideo*& queued = host.QueuedVideo();
-    delete current;
+    // The ended video's own draw calls this, and the frame may still name
+    // it: it goes at the safe point.
+    RetireForDeletion(current);
     current = queued;
     if (queued) {
         queued = queued->next;

@@ -45,6 +45,14 @@ ScriptCallTargets FindScriptNativeTargets(const char* name)
     return found == Registry().end() ? nullptr : found->second.targets;
 }
 
+std::vector<std::string> RegisteredScriptNativeNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, native] : Registry())
+        names.push_back(name);
+    return names;
+}
+
 std::int32_t ScriptNativeCache::Find(const char* name) const
 {
     for (std::int32_t i = 0; i < entries.count; ++i) {

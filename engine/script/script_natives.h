@@ -4,6 +4,8 @@
 #include "engine/base/kestrune_string.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct ScriptCallFrame;
 class cKestruneScript;
@@ -42,6 +44,8 @@ ScriptNative FindScriptNative(const char* name);
 // The form a native was registered with; Plain for an unknown name.
 ScriptNativeForm FindScriptNativeForm(const char* name);
 ScriptCallTargets FindScriptNativeTargets(const char* name);
+// Every registered name, in name order.
+std::vector<std::string> RegisteredScriptNativeNames();
 
 // One bound native, shared by every script.
 struct NativeCacheEntry {

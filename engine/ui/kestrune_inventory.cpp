@@ -1,4 +1,5 @@
 #include "engine/ui/kestrune_inventory.h"
+#include "engine/base/retired_objects.h"
 
 #include "engine/base/engine_link.h"
 #include "engine/base/kestrune_file_system.h"
@@ -78,7 +79,7 @@ cKestruneInventory::~cKestruneInventory()
 {
     heldItem = nullptr;
     for (InventoryItem& item : items)
-        Unload(item);
+        Unload(item, true);
     delete barImage;
     delete arrowImage;
     if (g_current == this)
@@ -231,12 +232,18 @@ int32_t cKestruneInventory::PresentCount() const
     return n;
 }
 
-void cKestruneInventory::Unload(InventoryItem& item)
+void cKestruneInventory::Unload(InventoryItem& item, bool now)
 {
     if (&item == heldItem)
         DropHeld();
-    delete item.icon;
-    delete item.cursorImage;
+    if (now) {
+        delete item.icon;
+        delete item.cursorImage;
+    } else {
+        // The frame may still draw them (the held item's cursor, the bar).
+        RetireForDeletion(item.icon);
+        RetireForDeletion(item.cursorImage);
+    }
     DeleteScript(item.script);
     item.icon = nullptr;
     item.cursorImage = nullptr;

@@ -110,7 +110,9 @@ private:
     // arrow's strip took it; else item is the item under the mouse, or null.
     bool BarClick(cKestruneGameplay*& gameplay, InventoryItem*& item);
     bool ReadItem(InventoryItem& item);
-    void Unload(InventoryItem& item);
+    // Drops the item's images and script; now only when nothing runs (the
+    // inventory goes), else its images go at the frame's safe point.
+    void Unload(InventoryItem& item, bool now = false);
     void FreePending();
     void RemoveAll();
     void RestoreFromList(const uint8_t* list, int32_t count);

@@ -11,7 +11,7 @@
 #include "engine/world/kestrune_player_control.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/player_control_default.h"
-#include "engine/world/retired_objects.h"
+#include "engine/base/retired_objects.h"
 #include "engine/world/world_host.h"
 #include "platform/granny/granny.h"
 
@@ -45,6 +45,8 @@ cKestruneCharacter::~cKestruneCharacter()
     delete slot2;
     delete slot1;
     delete controller;
+    // Controllers replaced since the last safe point play on the model.
+    DeleteRetiredObjectsOf(this);
     // The figure goes at a safe point (or with its scene): its own object
     // can go with it.
     if (linkedObject && !linkedObject->cached)
@@ -121,7 +123,9 @@ void cKestruneCharacter::DropSlot1()
 
 void cKestruneCharacter::ReplaceController(cKestrunePlayerControl* replacement)
 {
-    delete controller;
+    // The replacement may come from the old controller's own update (its
+    // arrival event), which goes on with its members once the event returns.
+    RetireForDeletion(controller, this);
     controller = replacement ? replacement : new cKestrunePlayerControlDefault(this);
 }
 

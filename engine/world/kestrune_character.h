@@ -43,7 +43,8 @@ public:
     void LinkObject(const cString& name, const cString& bone, float x, float y, float z, float rx, float ry, float rz);
     void UnlinkObject();
     void SetPathfinderDest(float x, float z, float angle);
-    // Deletes the current controller and takes this one (never null).
+    // Takes this controller (a walking one for null); the old one is retired
+    // to the frame's safe point.
     void ReplaceController(cKestrunePlayerControl* replacement);
     // Stops, frees and deletes the slot-1 animation and clears the one-shot flag.
     void DropSlot1();

@@ -14,7 +14,7 @@
 #include "engine/world/kestrune_hotspot.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/kestrune_view.h"
-#include "engine/world/retired_objects.h"
+#include "engine/base/retired_objects.h"
 #include "engine/world/world_host.h"
 #include "tests/engine/world/world_fixture.h"
 

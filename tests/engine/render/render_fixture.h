@@ -7,6 +7,7 @@
 #include "engine/base/engine_link.h"
 #include "engine/base/kestrune_file_system.h"
 #include "engine/render/graphics_host.h"
+#include "engine/base/retired_objects.h"
 #include "engine/render/kestrune_fonts.h"
 #include "engine/render/kestrune_graphics.h"
 #include "engine/render/kestrune_image.h"
@@ -210,6 +211,9 @@ protected:
     }
     ~RenderWorld() override
     {
+        // What a test let go of goes while the device it was made on lives,
+        // as the frame's safe point takes it before anything is shut down.
+        DeleteRetiredObjects();
         fonts.reset();
         graphics.reset();
         files.reset();

@@ -7,7 +7,7 @@
 #include "engine/ui/kestrune_screen_control.h"
 #include "engine/world/kestrune_object_handle.h"
 #include "engine/world/kestrune_scene.h"
-#include "engine/world/retired_objects.h"
+#include "engine/base/retired_objects.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace vls::test {

@@ -1,6 +1,6 @@
 #include "engine/render/kestrune_mesh_sprite.h"
 #include "engine/world/player_control_default.h"
-#include "engine/world/retired_objects.h"
+#include "engine/base/retired_objects.h"
 #include "tests/engine/world/model_world_fixture.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+#include "engine/base/retired_objects.h"
 #include "engine/render/kestrune_mesh_sprite.h"
 #include "engine/world/player_control_infobot.h"
 #include "engine/world/player_control_zodiac.h"
@@ -81,6 +82,9 @@ TEST_F(ControllerSoundsTest, ASoundingControllerStopsItsSoundsWhenReplacedOrDele
         auto character = Sounding(kind);
         ExpectPlaying(kind, true, "set up");
         character->ReplaceController(nullptr);
+        // The replaced controller may be the caller; it goes, with its
+        // sounds, at the frame's safe point.
+        DeleteRetiredObjects();
         ExpectPlaying(kind, false, "replaced");
         character = Sounding(kind);
         character.reset();
@@ -116,6 +120,7 @@ TEST_F(ControllerSoundsTest, LoadingKeepsTheRestoredSoundsForTheLoadedController
             EXPECT_EQ(Count(tag), 1) << "restored: " << tag;
 
         player->ReplaceController(nullptr);
+        DeleteRetiredObjects();
         ExpectPlaying(kind, false, "the loaded controller stops them");
     }
 }
