@@ -172,6 +172,7 @@ var boat object class cCharacter
 var diver object class cCharacter
 var robot object class cCharacter
 var back object class cObject
+var moored object class cObject
 callsite make cSystem__CreateCharacter 5 object
 callsite visible cCharacter__PutVisible 1 int
 callsite place cCharacter__Place 3 int
@@ -192,6 +193,8 @@ callsite floormirror cOutput__CreateFloorMirror 1 int
 callsite talkable cCharacter__PutEnabled 1 int
 callsite meet cCharacter__SetPathfinderDest 3 int
 callsite talk cInput__PlayDialogue 2 int
+callsite acted cInput__GetObject 0 object
+callsite link cCharacter__LinkObject 8 int
 )" + HintCallSite() + "func on_enter\n";
     s += SceneEntryStatements(0.9f, 0.9f, 0.95f);
     // The water mirrors what floats and swims on it, under its surface layer.
@@ -201,6 +204,9 @@ callsite talk cInput__PlayDialogue 2 int
     s += " push ref back\n push string \"Up to the harbour\"\n push int 0\n push int 0\n native - object\n assign\n"
          " push bool true\n native back enable\n";
     s += FloorSpotArguments(camera, kSteps, 0) + " native back dest\n";
+    s += " push ref moored\n push string \"Boat\"\n push int 1\n push int 0\n native - object\n assign\n"
+         " push bool true\n native moored enable\n";
+    s += FloorSpotArguments(camera, kBoarding, 0) + " native moored dest\n";
     s += FloorSpotArguments(camera, kArrival, 0) + " native pc place\n";
     s += MakeCharacter("boat", "Boat", "boat") + " push string \"\"\n push string \"\"\n push string \"Boat\"\n native boat zodiac\n"
         + FloorSpotArguments(camera, kBoatStart, 180) + " native boat place\n" + FloorSpotArguments(camera, kBoatTarget, 180)
@@ -211,7 +217,14 @@ callsite talk cInput__PlayDialogue 2 int
     s += MakeCharacter("robot", "Robot", "robot") + " native robot hover\n"
         + FloorSpotArguments(camera, kRobot, kRobotHeading) + " native robot place\n push bool true\n native robot talkable\n"
         + FloorSpotArguments(camera, kRobotMeet, 0) + " native robot meet\n";
-    s += " ret\nfunc on_leave\n ret\nfunc on_use\n push string \"harbour\"\n native - goto\n ret\n";
+    s += " ret\nfunc on_leave\n ret\n";
+    // A use runs when the player arrives at the thing's walk point: boarding
+    // replaces the controller that is delivering that arrival.
+    s += "func on_use\n native - acted\n pushvar ref moored\n eq\n jnz board\n push string \"harbour\"\n native - goto\n"
+         " ret\nboard:\n push bool false\n native moored enable\n push bool false\n native boat visible\n"
+         " push string \"\"\n push string \"\"\n push string \"Boat\"\n native pc zodiac\n"
+         " push string \"boat\"\n push string \"Bip01\"\n push float 0.0\n push float -0.9\n push float 0.0\n"
+         " push float 0.0\n push float 0.0\n push float 0.0\n native pc link\n ret\n";
     // The robot is the one to talk to here: its dialogue turns it.
     s += "func on_talk\n push string \"robot\"\n push object robot\n native - talk\n ret\n";
     s += HintFunction({{0, {60, 380}, HintKind::Exit, 7}});
@@ -242,6 +255,8 @@ std::vector<DemoResource> MakeCoveResources()
     scene.layers.push_back(FloorLayer("walkmap_cove", camera, {{0, 250}, {1024, 250}, {1024, 512}, {0, 512}}));
     // The steps back up, at the beach's left edge.
     scene.hotspots.push_back(QuadHotspot({{0, 330}, {50, 330}, {50, 512}, {0, 512}}, 0));
+    // The boat where it comes to lie, by the beach.
+    scene.hotspots.push_back(QuadHotspot({{330, 290}, {440, 290}, {440, 335}, {330, 335}}, 0));
     scene.script = AssembleScriptBytes(CoveScript(camera));
     const Picture picture = CovePicture();
     ViewDescription view = HarbourView("cove_water", picture, camera);

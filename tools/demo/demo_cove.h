@@ -5,7 +5,9 @@
 // controller), a diver swims below the surface (the diver controller) and a
 // robot hovers on the beach (the infobot controller), turning to the sea
 // while it is talked to; the water mirrors what floats on it (a floor mirror
-// under the view's water layer).
+// under the view's water layer). Once the boat lies by the beach, clicking it
+// walks the player to it, and his arrival puts him aboard: from then on he
+// steers the boat himself.
 
 #include "tools/demo/demo_floor.h"
 #include "tools/demo/demo_harbour.h"
@@ -24,6 +26,9 @@ constexpr BandPoint kBoatTarget{380, 320}; // and steers for this point
 constexpr BandPoint kDiverStart{560, 320};  // the diver swims below the surface from here
 constexpr BandPoint kDiverTarget{860, 340};
 constexpr BandPoint kRobot{300, 440};
+constexpr BandPoint kBoarding{380, 345};   // where the player steps aboard
+// The boat as it lies at its target, clicked to board it.
+constexpr BandPoint kBoatClick{380, 312};
 constexpr std::uint32_t kSand = 0xFFD8C08C;
 // The robot stands turned away from the heading its controller turns it to
 // while a dialogue runs (140 degrees), so talking to it turns it.
