@@ -97,8 +97,12 @@ cKestruneEngine::~cKestruneEngine()
 {
     // What was retired in the last frame may still name the scene or sprites.
     DeleteRetiredObjects();
-    for (const KestruneMember member : kShutDownOrder)
+    // Between two members nothing runs: what one retires as it goes (the
+    // dialogue's texts) is deleted before the next, on which it may stand.
+    for (const KestruneMember member : kShutDownOrder) {
         members_->Destroy(*this, member);
+        DeleteRetiredObjects();
+    }
     if (GetEngineLink() == this)
         SetEngineLink(nullptr);
     if (ownsMembers_)

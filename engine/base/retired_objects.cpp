@@ -13,8 +13,10 @@ struct RetiredObject {
 
 std::deque<RetiredObject>& Retired()
 {
-    static std::deque<RetiredObject> retired;
-    return retired;
+    // Never destroyed: the engine shuts down from an exit handler, after the
+    // statics made later than its registration are gone.
+    static auto* const retired = new std::deque<RetiredObject>();
+    return *retired;
 }
 
 } // namespace

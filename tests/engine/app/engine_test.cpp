@@ -1,5 +1,6 @@
 #include "engine/app/default_members.h"
 #include "engine/app/kestrune_engine.h"
+#include "engine/base/retired_objects.h"
 #include "tests/engine/app/fake_members.h"
 #include "tests/support/temp_dir.h"
 
@@ -7,6 +8,8 @@
 #include "platform/user/winuser.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <string>
@@ -85,6 +88,36 @@ TEST_F(EngineTest, AMemberThatFailsEndsTheStartAndShutDownStillRuns)
         }
         EXPECT_EQ(fake.calls, kShutDown) << FakeMembers::Name(c.failing);
     }
+}
+
+// A member that goes retires what it held (the dialogue its line texts):
+// nothing runs between two members, so that goes before the next member,
+// whatever it stands on, and nothing is left for a safe point that never
+// comes (the engine shuts down from an exit handler).
+TEST_F(EngineTest, WhatAMemberRetiresAsItGoesIsDeletedBeforeTheNext)
+{
+    struct Retiring : FakeMembers {
+        void Destroy(cKestruneEngine& engine, KestruneMember member) override
+        {
+            FakeMembers::Destroy(engine, member);
+            if (member == KestruneMember::Gameplay)
+                RetireForDeletion(new Noted(calls));
+        }
+        struct Noted {
+            explicit Noted(std::vector<std::string>& calls) : calls(calls) {}
+            ~Noted() { calls.push_back("retired text deleted"); }
+            std::vector<std::string>& calls;
+        };
+    } fake;
+    {
+        cKestruneEngine engine(nullptr, nullptr, "", &fake);
+        fake.calls.clear();
+    }
+    const auto gameplay = std::find(fake.calls.begin(), fake.calls.end(), "destroy gameplay");
+    ASSERT_NE(gameplay, fake.calls.end());
+    ASSERT_NE(gameplay + 1, fake.calls.end());
+    EXPECT_EQ(*(gameplay + 1), "retired text deleted");
+    EXPECT_EQ(RetiredObjectCount(), 0u);
 }
 
 TEST_F(EngineTest, SettingsDefaultWithoutARegistryKey)
