@@ -272,14 +272,7 @@ std::int32_t cSystem__RunScript(ScriptCallFrame* frame)
         return 0;
     // The run reads the name before it starts, so the argument's own text
     // serves.
-    const char* const function = frame->Argument(1).GetText();
-    if (target == frame->script) {
-        target->RunNested(function);
-        return 0;
-    }
-    frame->script->PushFrame();
-    target->Run(function);
-    frame->script->PopFrame();
+    frame->script->RunFunctionOf(target, frame->Argument(1).GetText());
     return 0;
 }
 

@@ -127,6 +127,19 @@ public:
         PopFrame();
         return result;
     }
+    // What the run-by-name native does once it has found its target: a
+    // function of this script runs nested, one of another script runs inside
+    // a frame pushed on this one.
+    void RunFunctionOf(cKestruneScript* target, const char* name)
+    {
+        if (target == this) {
+            RunNested(name);
+            return;
+        }
+        PushFrame();
+        target->Run(name);
+        PopFrame();
+    }
 
     // Variable i by the DynArray rule; null for a negative index or an empty table.
     ScriptValue* Variable(std::int32_t index)

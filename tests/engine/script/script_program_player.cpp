@@ -217,14 +217,7 @@ std::int32_t RunByNameNative(ScriptCallFrame* frame)
     cKestruneScript* const target = RunByNameTarget(frame->Argument(0).intValue, frame->script);
     if (!target || !frame->script)
         return 0;
-    const char* const function = frame->Argument(1).GetText();
-    if (target == frame->script) {
-        target->RunNested(function);
-        return 0;
-    }
-    frame->script->PushFrame();
-    target->Run(function);
-    frame->script->PopFrame();
+    frame->script->RunFunctionOf(target, frame->Argument(1).GetText());
     return 0;
 }
 
