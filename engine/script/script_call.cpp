@@ -481,7 +481,7 @@ VLS_INLINE std::uint64_t GoOnAfterCall(std::int32_t result, ScriptFastInstructio
         return EndAt(kEnded, in, code);
     if (result > 0)
         return EndAt(kReload, in, code);
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }
 
 std::uint64_t cKestruneScript::RunNativeInFastCode(VLS_RUNNER_ARGUMENTS)
@@ -519,7 +519,7 @@ std::uint64_t cKestruneScript::RunNativeInFastCode(VLS_RUNNER_ARGUMENTS)
     // the result on the stack, as the call would have left it.
     WriteStackValue(s.stack, s.top, held.type, held.payload);
     s.top += 5;
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }
 
 // The runner of a call site bound to a native that runs a function of its
@@ -562,7 +562,7 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
     }
     s.top = script.sp;
     if (!popped)
-        return GoTo(in.next, VLS_GO_ON);
+        return GoNext(in, VLS_GO_ON);
     *s.scratchType = resultType;
     *s.scratchPayload = EmptyResultPayload(resultType);
     const ScriptFastInstruction& popreg = *reinterpret_cast<const ScriptFastInstruction*>(code + in.next);

@@ -26,10 +26,15 @@ constexpr std::uint32_t kVariable = static_cast<std::uint32_t>(ScriptOperandKind
 constexpr std::uint32_t kRegister = static_cast<std::uint32_t>(ScriptOperandKind::Register);
 
 // The shapes that have compiled runners: numbers first, then booleans, which
-// only the tests and comparisons take.
+// only the tests and comparisons take; the bit operations take integers and
+// booleans (a condition's and, or and exclusive or).
 constexpr std::uint32_t kCompiledShapes[] = {
     kConstant << 8 | kScriptInteger, kVariable << 8 | kScriptInteger, kRegister << 8 | kScriptInteger,
     kConstant << 8 | kScriptFloat, kVariable << 8 | kScriptFloat, kRegister << 8 | kScriptFloat,
+    kConstant << 8 | kScriptBoolean, kVariable << 8 | kScriptBoolean, kRegister << 8 | kScriptBoolean,
+};
+constexpr std::uint32_t kLogicShapes[] = {
+    kConstant << 8 | kScriptInteger, kVariable << 8 | kScriptInteger, kRegister << 8 | kScriptInteger,
     kConstant << 8 | kScriptBoolean, kVariable << 8 | kScriptBoolean, kRegister << 8 | kScriptBoolean,
 };
 
@@ -189,8 +194,19 @@ bool RunAnyStep(ScriptExprStep& step, ScriptRegister* registers, const ScriptVal
     return Work(step.op, xType, x, yType, y, out.type, out.payload) && GoOn(step, registers, vars);
 }
 
+constexpr bool IsLogicStep(ScriptStepOp op)
+{
+    return op == ScriptStepOp::Or || op == ScriptStepOp::And || op == ScriptStepOp::Xor;
+}
+
 template <ScriptStepOp Op>
-constexpr std::size_t kShapeCount = TakesBooleans(Op) ? 9 : 6;
+constexpr std::size_t kShapeCount = IsLogicStep(Op) ? 6 : TakesBooleans(Op) ? 9 : 6;
+
+template <ScriptStepOp Op>
+constexpr std::uint32_t CompiledShape(std::size_t i)
+{
+    return IsLogicStep(Op) ? kLogicShapes[i] : kCompiledShapes[i];
+}
 
 // The choice among compiled runners: Runner<Op, XS, YS>::run for the shapes
 // x and y, or null where none is compiled.
@@ -199,7 +215,7 @@ template <template <ScriptStepOp, std::uint32_t, std::uint32_t> class Runner, Sc
 auto PickSecond(std::uint32_t y, std::index_sequence<I...>)
 {
     decltype(&Runner<Op, XS, 0>::Run) run = nullptr;
-    ((y == kCompiledShapes[I] ? (run = &Runner<Op, XS, kCompiledShapes[I]>::Run) : run), ...);
+    ((y == CompiledShape<Op>(I) ? (run = &Runner<Op, XS, CompiledShape<Op>(I)>::Run) : run), ...);
     return run;
 }
 
@@ -216,7 +232,7 @@ template <template <ScriptStepOp, std::uint32_t, std::uint32_t> class Runner, Sc
 auto PickFirst(std::uint32_t x, std::uint32_t y, std::index_sequence<I...>)
 {
     decltype(&Runner<Op, 0, 0>::Run) run = nullptr;
-    ((x == kCompiledShapes[I] ? (run = PickForFirst<Runner, Op, kCompiledShapes[I]>(y)) : run), ...);
+    ((x == CompiledShape<Op>(I) ? (run = PickForFirst<Runner, Op, CompiledShape<Op>(I)>(y)) : run), ...);
     return run;
 }
 
@@ -235,6 +251,12 @@ auto CompiledRunner(ScriptStepOp op, std::uint32_t x, std::uint32_t y)
         return pick(std::integral_constant<C, C::Multiply>{});
     case C::Divide:
         return pick(std::integral_constant<C, C::Divide>{});
+    case C::Or:
+        return pick(std::integral_constant<C, C::Or>{});
+    case C::And:
+        return pick(std::integral_constant<C, C::And>{});
+    case C::Xor:
+        return pick(std::integral_constant<C, C::Xor>{});
     case C::Equal:
         return pick(std::integral_constant<C, C::Equal>{});
     case C::Subtract:
@@ -322,7 +344,7 @@ VLS_INLINE std::uint64_t Finish(ScriptFastInstruction& in, std::uint32_t type, s
 {
     if constexpr (End == ScriptStatementEnd::Assign) {
         AssignPoppedViews(vars[in.variable], type, value);
-        return GoTo(in.next, VLS_GO_ON);
+        return GoNext(in, VLS_GO_ON);
     } else {
         return Branch(in, BoolView(type, value, kNoText), VLS_GO_ON);
     }
@@ -414,7 +436,7 @@ std::uint64_t RunPushes(VLS_RUNNER_ARGUMENTS)
         WriteStackValue(stack, top + i * 5u, type, payload);
     }
     s.top = top + in.depth * 5u;
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }
 
 } // namespace

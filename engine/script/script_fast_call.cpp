@@ -26,7 +26,7 @@ std::uint64_t PushConstant(VLS_RUNNER_ARGUMENTS)
         return EndAt(kLongForm, in, code);
     WriteStackValue(s.stack, top, in.general.type, in.general.a);
     s.top = top + 5;
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }
 
 // in.constant is where the text's stack image starts in the program's
@@ -38,7 +38,7 @@ std::uint64_t PushConstantText(VLS_RUNNER_ARGUMENTS)
     if (!Leaves(s.top, std::uint64_t{length} + 2))
         return EndAt(kLongForm, in, code);
     PushTextImage(s.stack, s.top, s.program->reversedCode.data() + in.constant, length);
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }
 
 // The same for a text of up to 15 characters whose image, 16 bytes of the
@@ -60,7 +60,7 @@ std::uint64_t PushShortConstantText(VLS_RUNNER_ARGUMENTS)
     if (length + 1 >= kShortTextImage)
         to[length + 1] = kScriptString;
     s.top = top + length + 2;
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }
 
 void ShortTextInOrder(const ScriptFastInstruction& push, ScriptLeaf (&values)[3])
@@ -101,5 +101,5 @@ std::uint64_t cKestruneScript::PopScratchInFastCode(VLS_RUNNER_ARGUMENTS)
     *s.scratchType = s.stack[top];
     *s.scratchPayload = FromStackOrder(raw);
     s.top = top - 5;
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }

@@ -35,6 +35,22 @@ VLS_INLINE std::uint64_t GoTo(std::uint32_t offset, VLS_RUNNER_ARGUMENTS_TAIL)
     return next.run(next, s, vars, code, chain - 1);
 }
 
+// Runs the instruction after in. The fast code is laid out so that it
+// mostly lies right behind in (script_typed.cpp): taken from in's own
+// address it is at hand at once, and the test against in.next, which the
+// processor predicts, keeps the read of in.next off the path from one
+// instruction to the next.
+VLS_INLINE std::uint64_t GoNext(const ScriptFastInstruction& in, VLS_RUNNER_ARGUMENTS_TAIL)
+{
+    if (chain == 0)
+        return in.next;
+    ScriptFastInstruction& following = const_cast<ScriptFastInstruction&>((&in)[1]);
+    if (reinterpret_cast<std::uint8_t*>(&following) - code == in.next) [[likely]]
+        return following.run(following, s, vars, code, chain - 1);
+    ScriptFastInstruction& next = *reinterpret_cast<ScriptFastInstruction*>(code + in.next);
+    return next.run(next, s, vars, code, chain - 1);
+}
+
 // A jump spends one of the jump budget first.
 VLS_INLINE std::uint64_t JumpFrom(const ScriptFastInstruction& in, VLS_RUNNER_ARGUMENTS_TAIL)
 {
@@ -48,7 +64,7 @@ VLS_INLINE std::uint64_t Branch(const ScriptFastInstruction& in, bool value, VLS
 {
     if (value == in.whenTrue)
         return JumpFrom(in, VLS_GO_ON);
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }
 
 // The runner of an instruction where a text statement starts: picks between

@@ -54,7 +54,7 @@ std::uint64_t AssignPopped(VLS_RUNNER_ARGUMENTS)
         s.top = top;
         return EndAt(kLongForm, in, code);
     }
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }
 
 // A binary instruction on the two values on top, worked out as the run loop
@@ -69,7 +69,7 @@ std::uint64_t BinaryPopped(VLS_RUNNER_ARGUMENTS)
         return EndAt(kLongForm, in, code);
     WriteStackValue(s.stack, top - 10, type, result);
     s.top = top - 5;
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }
 
 // The same for a unary instruction on the value on top.
@@ -81,7 +81,7 @@ std::uint64_t UnaryPopped(VLS_RUNNER_ARGUMENTS)
         return EndAt(kLongForm, in, code);
     UnaryResult(in.general.op, xType, x, type, result);
     WriteStackValue(s.stack, top - 5, type, result);
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }
 
 } // namespace script_detail

@@ -275,7 +275,8 @@ inline void AssignTextViews(ScriptValue& variable, const char* text)
 }
 
 // The views a number or a boolean popped as type gives a variable.
-inline void AssignPlainViews(ScriptValue& variable, std::uint32_t type, std::uint32_t payload)
+__attribute__((always_inline)) inline void AssignPlainViews(
+    ScriptValue& variable, std::uint32_t type, std::uint32_t payload)
 {
     if (type == kScriptInteger)
         AssignIntegerViews(variable, static_cast<std::int32_t>(payload));

@@ -112,7 +112,7 @@ std::uint64_t JoinAndAssign(VLS_RUNNER_ARGUMENTS)
     if (!Join(statement, program, vars, text, need) || !Fits(s.top, need + 5))
         return Decline(in, code);
     AssignTextViews(vars[statement.target], text.c_str());
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }
 
 // The join, the other piece, eq, a conditional jump.

@@ -18,10 +18,10 @@ std::uint64_t Count(VLS_RUNNER_ARGUMENTS)
     ScriptValue& variable = vars[in.variable];
     if (!CountInPlace(variable, Up))
         return EndAt(kLongForm, in, code);
-    return GoTo(in.next, VLS_GO_ON);
+    return GoNext(in, VLS_GO_ON);
 }
 
-std::uint64_t Next(VLS_RUNNER_ARGUMENTS) { return GoTo(in.next, VLS_GO_ON); }
+std::uint64_t Next(VLS_RUNNER_ARGUMENTS) { return GoNext(in, VLS_GO_ON); }
 
 std::uint64_t Jump(VLS_RUNNER_ARGUMENTS) { return JumpFrom(in, VLS_GO_ON); }
 
@@ -194,6 +194,45 @@ bool JumpTarget(const ScriptFastInstruction& in, const ScriptProgram& program, s
     return true;
 }
 
+// Orders the fast code so that an instruction is followed by the one the
+// run goes on to after it, wherever no other instruction comes there first:
+// a runner then finds the next by its own address (GoNext), without waiting
+// for its `next` to be read. Each trace starts at the first instruction not
+// laid out yet and follows `end` until it meets one that is; a stop ends it.
+// indexAt and isMade follow the instructions to their new places.
+void LayOutInRunOrder(
+    std::vector<ScriptFastInstruction>& fast, std::vector<bool>& isMade, std::vector<std::uint32_t>& indexAt)
+{
+    const std::size_t count = fast.size();
+    std::vector<std::uint32_t> order;
+    order.reserve(count);
+    std::vector<bool> placed(count, false);
+    for (std::size_t first = 0; first < count; ++first) {
+        for (std::uint32_t i = static_cast<std::uint32_t>(first); !placed[i];) {
+            placed[i] = true;
+            order.push_back(i);
+            if (!isMade[i])
+                break;
+            i = indexAt[fast[i].end];
+        }
+    }
+    std::vector<std::uint32_t> newIndex(count);
+    std::vector<ScriptFastInstruction> laidOut;
+    laidOut.reserve(count);
+    std::vector<bool> made(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        newIndex[order[k]] = static_cast<std::uint32_t>(k);
+        laidOut.push_back(fast[order[k]]);
+        made[k] = isMade[order[k]];
+    }
+    for (std::uint32_t& index : indexAt) {
+        if (index != kNoFastInstruction)
+            index = newIndex[index];
+    }
+    fast = std::move(laidOut);
+    isMade = std::move(made);
+}
+
 } // namespace
 
 void BuildScriptFastCode(ScriptProgram& program, std::uint32_t size, std::int32_t variableCount)
@@ -237,13 +276,18 @@ void BuildScriptFastCode(ScriptProgram& program, std::uint32_t size, std::int32_
         program.fastHighestVariable = 0;
         return;
     }
-    for (std::size_t i = 0; i < made; ++i) {
+    std::vector<bool> isMade(fast.size(), false);
+    std::fill(isMade.begin(), isMade.begin() + static_cast<std::ptrdiff_t>(made), true);
+    LayOutInRunOrder(fast, isMade, indexAt);
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+        if (!isMade[i])
+            continue;
         const std::uint32_t next = indexOf(fast[i].end);
         fast[i].next = next * kFastInstructionSize;
         const bool call = fast[i].run == &cKestruneScript::RunNativeInFastCode;
         fast[i].resultPopped = call && fast[next].run == &cKestruneScript::PopScratchInFastCode;
         fast[i].resultAssigned = call && fast[next].run == &AssignPopped;
-        if (fast[i].run == &PushShortConstantText && next < made
+        if (fast[i].run == &PushShortConstantText && isMade[next]
             && fast[next].run == &cKestruneScript::RunNativeInFastCode) {
             fast[next].afterShortText = true;
             fast[next].jump = static_cast<std::uint32_t>(i) * kFastInstructionSize;
@@ -255,7 +299,9 @@ void BuildScriptFastCode(ScriptProgram& program, std::uint32_t size, std::int32_
             fast[i].jump = jump * kFastInstructionSize;
         }
     }
-    for (std::size_t i = 0; i < made; ++i) {
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+        if (!isMade[i])
+            continue;
         // The run loop runs a native call, an instruction that takes its
         // values off the stack, or a return itself: entering the fast code
         // for one costs more than it saves when what follows is left to the
