@@ -154,44 +154,58 @@ VLS_INLINE bool Load(const ScriptOperand& operand, const ScriptRegister* registe
     }
 }
 
-bool PickStep(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue* vars);
+#define VLS_STEP_ARGUMENTS ScriptExprStep &step, ScriptFastInstruction &in, VLS_RUNNER_ARGUMENTS_TAIL
+#define VLS_STEP_GO_ON in, s, vars, code, chain
 
-// The steps of a statement follow each other in the program, each runner
-// going on into the next one's; the entry after the last runs StepsDone.
-VLS_INLINE bool GoOn(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue* vars)
+std::uint64_t PickStep(VLS_STEP_ARGUMENTS);
+
+// A statement that meets a text or a division by zero: the long form runs
+// it, and the next run looks at a text statement that starts there again.
+VLS_INLINE std::uint64_t GiveToLongForm(ScriptFastInstruction& in, const std::uint8_t* code)
 {
-    ScriptExprStep& next = (&step)[1];
-    return next.run(next, registers, vars);
+    if (in.text != kNoTextStatement)
+        in.run = &PickFastRunner;
+    return EndAt(kLongForm, in, code);
 }
 
-bool StepsDone(ScriptExprStep&, ScriptRegister*, const ScriptValue*) { return true; }
+// The steps of a statement follow each other in the program, each runner
+// going on into the next one's by a tail call; the entry after the last runs
+// StepsDone, which goes on into what the statement does with their values.
+// Nothing returns between the steps, so no runner keeps registers of its
+// own across a call.
+VLS_INLINE std::uint64_t GoOn(ScriptExprStep& step, VLS_RUNNER_ARGUMENTS)
+{
+    ScriptExprStep& next = (&step)[1];
+    return next.run(next, in, VLS_GO_ON);
+}
+
+std::uint64_t StepsDone(ScriptExprStep&, VLS_RUNNER_ARGUMENTS) { return in.afterSteps(in, VLS_GO_ON); }
 
 template <ScriptStepOp Op, std::uint32_t XS, std::uint32_t YS>
-bool RunStep(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue* vars)
+std::uint64_t RunStep(VLS_STEP_ARGUMENTS)
 {
     std::uint32_t x, y = 0;
-    if (!Load<XS>(step.x, registers, vars, x)) [[unlikely]]
-        return PickStep(step, registers, vars);
+    if (!Load<XS>(step.x, s.registers, vars, x)) [[unlikely]]
+        return PickStep(step, VLS_STEP_GO_ON);
     if constexpr (!IsUnaryStep(Op)) {
-        if (!Load<YS>(step.y, registers, vars, y)) [[unlikely]]
-            return PickStep(step, registers, vars);
+        if (!Load<YS>(step.y, s.registers, vars, y)) [[unlikely]]
+            return PickStep(step, VLS_STEP_GO_ON);
     }
-    ScriptRegister& out = registers[step.out];
+    ScriptRegister& out = s.registers[step.out];
     if (!Work(Op, XS & 0xFF, x, YS & 0xFF, y, out.type, out.payload)) [[unlikely]]
-        return false;
-    return GoOn(step, registers, vars);
+        return GiveToLongForm(in, code);
+    return GoOn(step, VLS_STEP_GO_ON);
 }
 
 // Every operand that is no text, of any type, and every operation.
-bool RunAnyStep(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue* vars)
+std::uint64_t RunAnyStep(VLS_STEP_ARGUMENTS)
 {
     std::uint32_t xType, x, yType = 0, y = 0;
-    if (!Read(step.x, registers, vars, xType, x))
-        return false;
-    if (!IsUnaryStep(step.op) && !Read(step.y, registers, vars, yType, y))
-        return false;
-    ScriptRegister& out = registers[step.out];
-    return Work(step.op, xType, x, yType, y, out.type, out.payload) && GoOn(step, registers, vars);
+    ScriptRegister& out = s.registers[step.out];
+    if (!Read(step.x, s.registers, vars, xType, x) || (!IsUnaryStep(step.op) && !Read(step.y, s.registers, vars, yType, y))
+        || !Work(step.op, xType, x, yType, y, out.type, out.payload))
+        return GiveToLongForm(in, code);
+    return GoOn(step, VLS_STEP_GO_ON);
 }
 
 constexpr bool IsLogicStep(ScriptStepOp op)
@@ -282,10 +296,7 @@ auto CompiledRunner(ScriptStepOp op, std::uint32_t x, std::uint32_t y)
 
 template <ScriptStepOp Op, std::uint32_t XS, std::uint32_t YS>
 struct StepRunner {
-    static bool Run(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue* vars)
-    {
-        return RunStep<Op, XS, YS>(step, registers, vars);
-    }
+    static std::uint64_t Run(VLS_STEP_ARGUMENTS) { return RunStep<Op, XS, YS>(step, VLS_STEP_GO_ON); }
 };
 
 bool ShapeNow(const ScriptOperand& operand, const ScriptRegister* registers, const ScriptValue* vars,
@@ -300,41 +311,35 @@ bool ShapeNow(const ScriptOperand& operand, const ScriptRegister* registers, con
 
 // A step's first run, and the next after an operand changed type: the
 // runner for the shapes its operands have now.
-bool PickStep(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue* vars)
+std::uint64_t PickStep(VLS_STEP_ARGUMENTS)
 {
     std::uint32_t x = 0, y = 0;
-    if (!ShapeNow(step.x, registers, vars, x) || (!IsUnaryStep(step.op) && !ShapeNow(step.y, registers, vars, y))) {
+    if (!ShapeNow(step.x, s.registers, vars, x)
+        || (!IsUnaryStep(step.op) && !ShapeNow(step.y, s.registers, vars, y))) {
         step.run = &PickStep;
-        return false;
+        return GiveToLongForm(in, code);
     }
     const ScriptStepRun compiled = CompiledRunner<StepRunner>(step.op, x, y);
     step.run = compiled ? compiled : &RunAnyStep;
-    return step.run(step, registers, vars);
+    return step.run(step, VLS_STEP_GO_ON);
 }
 
-// A statement that meets a text or a division by zero: the long form runs
-// it, and the next run looks at a text statement that starts there again.
-VLS_INLINE std::uint64_t GiveToLongForm(ScriptFastInstruction& in, const std::uint8_t* code)
+// Whether the long form must run a statement because the stack has too
+// little room for what it may fill; it reports the overflow where there is
+// one.
+VLS_INLINE bool LacksRoom(const ScriptFastInstruction& in, const ScriptFastState& s)
 {
-    if (in.text != kNoTextStatement)
-        in.run = &PickFastRunner;
-    return EndAt(kLongForm, in, code);
+    return in.room > kFastRoomSlots && s.top + in.room * 5u > kStackLast;
 }
 
-// The steps of a statement before its last; false where the statement goes
-// to the long form. The long form may fill more slots than the fast code
-// keeps free, and reports the overflow where it does.
-// The steps of a statement before its last; false where the statement goes
-// to the long form. The long form may fill more slots than the fast code
-// keeps free, and reports the overflow where it does.
-VLS_INLINE bool RunFirstSteps(const ScriptFastInstruction& in, ScriptFastState& s, const ScriptValue* vars)
+// The runner of a statement with steps before its last: they run first,
+// and the last of them goes on into in.afterSteps.
+std::uint64_t RunSteps(VLS_RUNNER_ARGUMENTS)
 {
-    if (in.room > kFastRoomSlots && s.top + in.room * 5u > kStackLast) [[unlikely]]
-        return false;
-    if (in.stepCount == 0)
-        return true;
+    if (LacksRoom(in, s)) [[unlikely]]
+        return GiveToLongForm(in, code);
     ScriptExprStep& first = s.steps[in.firstStep];
-    return first.run(first, s.registers, vars);
+    return first.run(first, in, VLS_GO_ON);
 }
 
 // What a statement does with its value.
@@ -353,28 +358,35 @@ VLS_INLINE std::uint64_t Finish(ScriptFastInstruction& in, std::uint32_t type, s
 template <ScriptStatementEnd End>
 std::uint64_t PickFinal(VLS_RUNNER_ARGUMENTS);
 
-// An operand has another type than the runner was compiled for.
+// Where the runner of a statement's last step sits: in.afterSteps when
+// steps come before it, else in.run.
+VLS_INLINE void SetFinalRunner(ScriptFastInstruction& in, ScriptFastRun run)
+{
+    (in.stepCount > 0 ? in.afterSteps : in.run) = run;
+}
+
+// An operand has another type than the runner was compiled for. A text
+// statement that starts here too is looked at again, from the start.
 template <ScriptStatementEnd End>
 VLS_INLINE std::uint64_t PickAgain(VLS_RUNNER_ARGUMENTS)
 {
-    in.run = in.text != kNoTextStatement ? &PickFastRunner : &PickFinal<End>;
-    return in.run(in, VLS_GO_ON);
+    SetFinalRunner(in, &PickFinal<End>);
+    if (in.text != kNoTextStatement) {
+        in.run = &PickFastRunner;
+        return PickFastRunner(in, VLS_GO_ON);
+    }
+    return PickFinal<End>(in, VLS_GO_ON);
 }
 
-// A statement whose last step, compiled for its operand shapes, ends in an
-// assignment or a test. Without steps before it (Prefix false) a statement
-// fills no more slots than the fast code keeps free, and its runner calls
+// A statement's last step, compiled for its operand shapes, ending in an
+// assignment or a test; what steps came before it have run. It calls
 // nothing.
-template <ScriptStatementEnd End, bool Prefix>
+template <ScriptStatementEnd End>
 struct FinalRunner {
     template <ScriptStepOp Op, std::uint32_t XS, std::uint32_t YS>
     struct For {
         static std::uint64_t Run(VLS_RUNNER_ARGUMENTS)
         {
-            if constexpr (Prefix) {
-                if (!RunFirstSteps(in, s, vars)) [[unlikely]]
-                    return GiveToLongForm(in, code);
-            }
             std::uint32_t x, y = 0;
             if (!Load<XS>(in.x, s.registers, vars, x)) [[unlikely]]
                 return PickAgain<End>(in, VLS_GO_ON);
@@ -395,38 +407,35 @@ template <ScriptStatementEnd End>
 std::uint64_t RunAnyFinal(VLS_RUNNER_ARGUMENTS)
 {
     std::uint32_t xType, x, yType = 0, y = 0, type, value;
-    if (!RunFirstSteps(in, s, vars) || !Read(in.x, s.registers, vars, xType, x)
-        || (!IsUnaryStep(in.finalOp) && !Read(in.y, s.registers, vars, yType, y))
+    if (!Read(in.x, s.registers, vars, xType, x) || (!IsUnaryStep(in.finalOp) && !Read(in.y, s.registers, vars, yType, y))
         || !Work(in.finalOp, xType, x, yType, y, type, value)) [[unlikely]]
         return GiveToLongForm(in, code);
     return Finish<End>(in, type, value, VLS_GO_ON);
 }
 
-// A statement's first run, and the next after an operand of its last step
-// changed type: the runner for the shapes they have now, which the steps
-// before it give.
+// The first run of a statement's last step, and the next after one of its
+// operands changed type: the runner for the shapes they have now, which
+// the steps before it have given.
 template <ScriptStatementEnd End>
 std::uint64_t PickFinal(VLS_RUNNER_ARGUMENTS)
 {
     std::uint32_t x = 0, y = 0;
-    if (!RunFirstSteps(in, s, vars) || !ShapeNow(in.x, s.registers, vars, x)
-        || (!IsUnaryStep(in.finalOp) && !ShapeNow(in.y, s.registers, vars, y))) {
-        in.run = &PickFinal<End>;
+    if (LacksRoom(in, s) || !ShapeNow(in.x, s.registers, vars, x)
+        || (!IsUnaryStep(in.finalOp) && !ShapeNow(in.y, s.registers, vars, y)))
         return GiveToLongForm(in, code);
-    }
-    const ScriptFastRun compiled = in.stepCount > 0
-        ? CompiledRunner<FinalRunner<End, true>::template For>(in.finalOp, x, y)
-        : CompiledRunner<FinalRunner<End, false>::template For>(in.finalOp, x, y);
-    in.run = compiled ? compiled : &RunAnyFinal<End>;
-    return in.run(in, VLS_GO_ON);
+    const ScriptFastRun compiled = CompiledRunner<FinalRunner<End>::template For>(in.finalOp, x, y);
+    const ScriptFastRun run = compiled ? compiled : &RunAnyFinal<End>;
+    SetFinalRunner(in, run);
+    return run(in, VLS_GO_ON);
 }
 
-// Values left pushed, for a native's arguments say.
+// Values left pushed, for a native's arguments say; what steps came before
+// them have run.
 std::uint64_t RunPushes(VLS_RUNNER_ARGUMENTS)
 {
-    const std::uint32_t top = s.top;
-    if (!RunFirstSteps(in, s, vars)) [[unlikely]]
+    if (LacksRoom(in, s)) [[unlikely]]
         return GiveToLongForm(in, code);
+    const std::uint32_t top = s.top;
     const ScriptOperand* const pushed = s.pushed + in.firstPushed;
     std::uint8_t* const stack = s.stack;
     for (std::uint32_t i = 0; i < in.depth; ++i) {
@@ -456,7 +465,8 @@ void SetUpStatement(ScriptFastInstruction& in, const ScriptStatement& statement,
         program.steps[statement.firstStep + k].run = &PickStep;
     program.steps[statement.firstStep + statement.stepCount].run = &StepsDone;
     if (statement.end == ScriptStatementEnd::Pushes) {
-        in.run = &RunPushes;
+        in.afterSteps = &RunPushes;
+        in.run = in.stepCount > 0 ? &RunSteps : &RunPushes;
         return;
     }
     // The value is the last step's, or a leaf when there are none.
@@ -470,6 +480,7 @@ void SetUpStatement(ScriptFastInstruction& in, const ScriptStatement& statement,
         --in.stepCount;
         program.steps[statement.firstStep + in.stepCount].run = &StepsDone;
     }
-    in.run = statement.end == ScriptStatementEnd::Assign ? &PickFinal<ScriptStatementEnd::Assign>
-                                                         : &PickFinal<ScriptStatementEnd::JumpIfFalse>;
+    in.run = in.stepCount > 0 ? &RunSteps : nullptr;
+    SetFinalRunner(in, statement.end == ScriptStatementEnd::Assign ? &PickFinal<ScriptStatementEnd::Assign>
+                                                                   : &PickFinal<ScriptStatementEnd::JumpIfFalse>);
 }

@@ -142,9 +142,14 @@ struct ScriptRegister {
 
 class ScriptValue;
 struct ScriptExprStep;
-// A step's runner, picked for the types its operands have; false when the
-// statement goes to the long form (a text, an integer division by zero).
-using ScriptStepRun = bool (*)(ScriptExprStep& step, ScriptRegister* registers, const ScriptValue* variables);
+struct ScriptFastInstruction;
+struct ScriptFastState;
+// A step's runner, picked for the types its operands have. It goes on into
+// the next step's runner, and the last into what the statement in does with
+// the value, or gives the statement to the long form (a text, an integer
+// division by zero); its result is a fast runner's (ScriptFastRun).
+using ScriptStepRun = std::uint64_t (*)(ScriptExprStep& step, ScriptFastInstruction& in, ScriptFastState& state,
+    ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
 
 // Step k of a statement writes register k.
 struct ScriptExprStep {
@@ -207,7 +212,6 @@ struct ScriptTextStatement {
 inline constexpr std::uint32_t kNoTextStatement = 0xFFFFFFFFu;
 
 class cKestruneScript;
-struct ScriptFastInstruction;
 struct ScriptProgram;
 
 // What a fast runner works on: the script's tables and stack as they are
@@ -292,6 +296,9 @@ struct ScriptFastInstruction {
     std::uint32_t room = 0; // the most slots its long form fills
     // The statement's runner, where a text statement starts here too.
     ScriptFastRun statementRun = nullptr;
+    // What a statement with steps before its last does once they have run:
+    // its last step and the assignment or test, or the pushes.
+    ScriptFastRun afterSteps = nullptr;
     std::uint32_t highestVariable = 0; // the highest variable index it names
     bool whenTrue = false; // a test jumps when its value is true
     bool resultPopped = false; // a native call that a popreg follows
