@@ -169,17 +169,16 @@ VLS_INLINE std::uint64_t GiveToLongForm(ScriptFastInstruction& in, const std::ui
 }
 
 // The steps of a statement follow each other in the program, each runner
-// going on into the next one's by a tail call; the entry after the last runs
-// StepsDone, which goes on into what the statement does with their values.
-// Nothing returns between the steps, so no runner keeps registers of its
-// own across a call.
+// going on into the next one's by a tail call, and the last into what the
+// statement does with their values. Nothing returns between the steps, so
+// no runner keeps registers of its own across a call.
 VLS_INLINE std::uint64_t GoOn(ScriptExprStep& step, VLS_RUNNER_ARGUMENTS)
 {
+    if (step.last)
+        return in.afterSteps(in, VLS_GO_ON);
     ScriptExprStep& next = (&step)[1];
     return next.run(next, in, VLS_GO_ON);
 }
-
-std::uint64_t StepsDone(ScriptExprStep&, VLS_RUNNER_ARGUMENTS) { return in.afterSteps(in, VLS_GO_ON); }
 
 template <ScriptStepOp Op, std::uint32_t XS, std::uint32_t YS>
 std::uint64_t RunStep(VLS_STEP_ARGUMENTS)
@@ -461,9 +460,10 @@ void SetUpStatement(ScriptFastInstruction& in, const ScriptStatement& statement,
     in.variable = statement.end == ScriptStatementEnd::Assign ? statement.target : 0;
     in.whenTrue = statement.end == ScriptStatementEnd::JumpIfTrue;
     in.highestVariable = statement.highestVariable;
-    for (std::uint32_t k = 0; k < statement.stepCount; ++k)
+    for (std::uint32_t k = 0; k < statement.stepCount; ++k) {
         program.steps[statement.firstStep + k].run = &PickStep;
-    program.steps[statement.firstStep + statement.stepCount].run = &StepsDone;
+        program.steps[statement.firstStep + k].last = k + 1 == statement.stepCount;
+    }
     if (statement.end == ScriptStatementEnd::Pushes) {
         in.afterSteps = &RunPushes;
         in.run = in.stepCount > 0 ? &RunSteps : &RunPushes;
@@ -478,7 +478,8 @@ void SetUpStatement(ScriptFastInstruction& in, const ScriptStatement& statement,
         in.x = last.x;
         in.y = last.y;
         --in.stepCount;
-        program.steps[statement.firstStep + in.stepCount].run = &StepsDone;
+        if (in.stepCount > 0)
+            program.steps[statement.firstStep + in.stepCount - 1].last = true;
     }
     in.run = in.stepCount > 0 ? &RunSteps : nullptr;
     SetFinalRunner(in, statement.end == ScriptStatementEnd::Assign ? &PickFinal<ScriptStatementEnd::Assign>

@@ -156,6 +156,9 @@ struct ScriptExprStep {
     ScriptStepRun run = nullptr;
     ScriptStepOp op = ScriptStepOp::Add;
     std::uint8_t out = 0;
+    // The last step before the statement's own: its runner goes on into
+    // what the statement does with the values.
+    bool last = false;
     ScriptOperand x;
     ScriptOperand y; // unused by unary steps
 };

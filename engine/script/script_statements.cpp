@@ -156,8 +156,6 @@ public:
         statement.firstStep = static_cast<std::uint32_t>(program_.steps.size());
         statement.stepCount = static_cast<std::uint32_t>(steps_.size());
         program_.steps.insert(program_.steps.end(), steps_.begin(), steps_.end());
-        // Where the runners of the steps stop (script_expression.cpp).
-        program_.steps.emplace_back();
         statement.firstPushed = static_cast<std::uint32_t>(program_.pushed.size());
         statement.depth = static_cast<std::uint32_t>(stack_.size());
         program_.pushed.insert(program_.pushed.end(), stack_.begin(), stack_.end());
