@@ -158,6 +158,7 @@ VLS_INLINE bool Load(const ScriptOperand& operand, const ScriptRegister* registe
 #define VLS_STEP_GO_ON in, s, vars, code, chain
 
 std::uint64_t PickStep(VLS_STEP_ARGUMENTS);
+std::uint64_t RunSteps(VLS_RUNNER_ARGUMENTS);
 
 // A statement that meets a text or a division by zero: the long form runs
 // it, and the next run looks at a text statement that starts there again.
@@ -298,6 +299,17 @@ struct StepRunner {
     static std::uint64_t Run(VLS_STEP_ARGUMENTS) { return RunStep<Op, XS, YS>(step, VLS_STEP_GO_ON); }
 };
 
+// The same step as a statement's own runner, for its first step where the
+// statement needs no look at the stack's room first: the run goes into the
+// step at once.
+template <ScriptStepOp Op, std::uint32_t XS, std::uint32_t YS>
+struct FirstStepRunner {
+    static std::uint64_t Run(VLS_RUNNER_ARGUMENTS)
+    {
+        return RunStep<Op, XS, YS>(s.steps[in.firstStep], in, VLS_GO_ON);
+    }
+};
+
 bool ShapeNow(const ScriptOperand& operand, const ScriptRegister* registers, const ScriptValue* vars,
     std::uint32_t& shape)
 {
@@ -320,6 +332,9 @@ std::uint64_t PickStep(VLS_STEP_ARGUMENTS)
     }
     const ScriptStepRun compiled = CompiledRunner<StepRunner>(step.op, x, y);
     step.run = compiled ? compiled : &RunAnyStep;
+    // in.run is the statement's while its steps run.
+    if (&step == &s.steps[in.firstStep] && in.room <= kFastRoomSlots)
+        in.run = compiled ? CompiledRunner<FirstStepRunner>(step.op, x, y) : &RunSteps;
     return step.run(step, VLS_STEP_GO_ON);
 }
 
