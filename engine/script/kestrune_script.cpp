@@ -13,7 +13,7 @@
 namespace {
 
 std::uint32_t g_lastSerial = 0;
-bool g_idiomFusion = true;
+bool g_fastCode = true;
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -113,10 +113,10 @@ std::int32_t cKestruneScript::LookUpFunction(const char* name) const
 
 void cKestruneScript::Translate()
 {
-    program_ = code ? TranslateScript(code, codeSize, variables.count, g_idiomFusion) : ScriptProgram();
+    program_ = code ? TranslateScript(code, codeSize, variables.count, g_fastCode) : ScriptProgram();
 }
 
-void SetScriptIdiomFusion(bool fused) { g_idiomFusion = fused; }
+void SetScriptFastCode(bool on) { g_fastCode = on; }
 
 bool cKestruneScript::FillTables(DatafileByteReader& reader, const ScriptStreamHeader& header)
 {

@@ -154,8 +154,6 @@ public:
     }
     // Whether code was loaded (a script whose code failed to load never runs).
     bool HasCode() const { return code != nullptr; }
-    // Whether a run of this script is in progress.
-    bool IsRunning() const { return runDepth_ > 0; }
     // The identity a savegame records for this script: a serial number, never
     // 0, unique among the scripts of the process. A savegame reader hands it
     // back to the script it restores as id, which FindScriptById matches.
@@ -362,10 +360,10 @@ void DeleteScript(cKestruneScript* script);
 // more than once loop by their calls.
 void SetScriptJumpBudget(std::uint64_t jumps);
 
-// Whether scripts loaded from now on run the fixed idioms of compiled code in
-// fused forms (the default). Both ways give the same results; off runs every
-// instruction on its own, so that the two can be compared.
-void SetScriptIdiomFusion(bool fused);
+// Whether scripts loaded from now on get the fast code (the default). Both
+// ways give the same results; off runs every instruction in the run loop, so
+// that the two can be compared.
+void SetScriptFastCode(bool on);
 
 // Suspension: the object that takes over the work calls Suspend inside the
 // native and keeps the returned resume point ("#" + code offset after the

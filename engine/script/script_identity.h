@@ -25,7 +25,6 @@ public:
 
     // The live script, or null.
     cKestruneScript* Get() const { return ScriptFromSaveId(serial_); }
-    std::uint32_t Serial() const { return serial_; }
     // Whether a script was named, alive or not.
     explicit operator bool() const { return serial_ != 0; }
     bool operator==(const cKestruneScript* script) const { return Get() == script; }

@@ -5,7 +5,7 @@
 // gives, operands read, bounds and variable indexes checked, so that the run
 // loop trusts what it finds. Because each offset has its own entry, a jump or
 // a resume point may land anywhere, even inside another instruction or a
-// fused idiom, and still runs exactly what the bytes there say.
+// statement of the fast code, and still runs exactly what the bytes there say.
 
 #include <cstdint>
 #include <string>
@@ -80,8 +80,7 @@ constexpr bool IsUnaryOp(ScriptOp op)
 
 struct ScriptInstruction {
     ScriptOp op = ScriptOp::FailOverrun;
-    std::uint8_t type = 0;     // the operand's type tag
-    std::uint16_t target = 0;  // the jump target of a fused idiom
+    std::uint8_t type = 0; // the operand's type tag
     std::uint32_t next = 0;    // the offset after the instruction
     std::uint32_t a = 0;
     std::uint32_t b = 0;
@@ -339,9 +338,9 @@ struct ScriptProgram {
 };
 
 // One entry per code offset plus one for the offset just past the code,
-// which fails as an overrun. fuse: whether to make the fast code.
+// which fails as an overrun. fastCode: whether to make the fast code.
 ScriptProgram TranslateScript(
-    const std::uint8_t* code, std::uint32_t size, std::int32_t variableCount, bool fuse);
+    const std::uint8_t* code, std::uint32_t size, std::int32_t variableCount, bool fastCode);
 
 // Finds the statement that starts at every offset where one does, into
 // program.statementAt; program.instructions holds the decoded code.

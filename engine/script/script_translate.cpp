@@ -14,8 +14,8 @@ std::uint32_t LoadLittle32(const std::uint8_t* p)
 
 class Translator {
 public:
-    Translator(const std::uint8_t* code, std::uint32_t size, std::int32_t variableCount, bool fuse)
-        : code_(code), size_(size), variableCount_(variableCount), fuse_(fuse), nul_(size + 1)
+    Translator(const std::uint8_t* code, std::uint32_t size, std::int32_t variableCount, bool fastCode)
+        : code_(code), size_(size), variableCount_(variableCount), fastCode_(fastCode), nul_(size + 1)
     {
         // The first NUL at or after each offset, so that no string operand
         // is scanned more than once however many offsets start inside it.
@@ -35,7 +35,7 @@ public:
             program[p] = Decode(p);
         program[size_] = Fail(ScriptOp::FailOverrun, size_);
         out.reversedCode.assign(std::make_reverse_iterator(code_ + size_), std::make_reverse_iterator(code_));
-        if (!fuse_)
+        if (!fastCode_)
             return out;
         BuildScriptStatements(size_, out);
         BuildScriptFastCode(out, size_, variableCount_);
@@ -197,14 +197,14 @@ private:
     const std::uint8_t* code_;
     std::uint32_t size_;
     std::int32_t variableCount_;
-    bool fuse_;
+    bool fastCode_;
     std::vector<std::uint32_t> nul_;
 };
 
 } // namespace
 
 ScriptProgram TranslateScript(
-    const std::uint8_t* code, std::uint32_t size, std::int32_t variableCount, bool fuse)
+    const std::uint8_t* code, std::uint32_t size, std::int32_t variableCount, bool fastCode)
 {
-    return Translator(code, size, variableCount, fuse).Run();
+    return Translator(code, size, variableCount, fastCode).Run();
 }

@@ -1534,9 +1534,9 @@ TEST_P(ScriptFusionTable, FusedAndLongFormsAgree)
     RegisterScriptNative("test__Run", RunNative);
     Outcome outcomes[2];
     for (int fused = 0; fused < 2; ++fused) {
-        SetScriptIdiomFusion(fused != 0);
+        SetScriptFastCode(fused != 0);
         const auto script = Load(c.source);
-        SetScriptIdiomFusion(true);
+        SetScriptFastCode(true);
         std::string start = c.start;
         if (c.resume || c.stackRoom >= 0) {
             // A pending suspension keeps the stack the test lays out.
@@ -1633,9 +1633,9 @@ low:
     };
     std::vector<std::string> outcomes[2];
     for (int fused = 0; fused < 2; ++fused) {
-        SetScriptIdiomFusion(fused != 0);
+        SetScriptFastCode(fused != 0);
         const auto script = Load(source);
-        SetScriptIdiomFusion(true);
+        SetScriptFastCode(true);
         ScriptValue& v = script->variables.data[0];
         v.intValue = 5;
         ASSERT_EQ(script->Run(""), 0);
@@ -1720,9 +1720,9 @@ high:
     RegisterScriptNative("test__Morph", MorphNative);
     std::string outcomes[2];
     for (int fused = 0; fused < 2; ++fused) {
-        SetScriptIdiomFusion(fused != 0);
+        SetScriptFastCode(fused != 0);
         const auto script = Load(source);
-        SetScriptIdiomFusion(true);
+        SetScriptFastCode(true);
         // A loop that never ends fails instead of hanging.
         SetScriptJumpBudget(1000);
         ASSERT_EQ(script->Run(""), 0) << link.LastText();

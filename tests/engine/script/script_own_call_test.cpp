@@ -72,7 +72,7 @@ protected:
     }
     ~OwnCallTest() override
     {
-        SetScriptIdiomFusion(true);
+        SetScriptFastCode(true);
         SetScriptJumpBudget(0);
     }
 
@@ -86,9 +86,9 @@ protected:
         std::string text = source;
         for (std::size_t at = text.find("RUN"); at != std::string::npos; at = text.find("RUN", at))
             text.replace(at, 3, way == Way::Native ? "test__RunPlain" : "test__RunOwn");
-        SetScriptIdiomFusion(way != Way::OwnRunLoop);
+        SetScriptFastCode(way != Way::OwnRunLoop);
         const auto script = Load(text);
-        SetScriptIdiomFusion(true);
+        SetScriptFastCode(true);
         globals.entries.count = 0;
         link.reports.clear();
         g_nativeCalls = 0;
@@ -368,7 +368,7 @@ func g
 TEST_F(OwnCallTest, ACalleeThatDeletesTheScriptEndsEveryLevel)
 {
     for (const Way way : {Way::Native, Way::OwnFast, Way::OwnRunLoop}) {
-        SetScriptIdiomFusion(way != Way::OwnRunLoop);
+        SetScriptFastCode(way != Way::OwnRunLoop);
         cKestruneScript* const script = Load(std::string(R"(
 var r int
 callsite run )") + (way == Way::Native ? "test__RunPlain" : "test__RunOwn") + R"( 2 int
@@ -386,7 +386,7 @@ func f
     inc ref r
     ret
 )").release();
-        SetScriptIdiomFusion(true);
+        SetScriptFastCode(true);
         EXPECT_EQ(script->Run("main"), -1);
         EXPECT_FALSE(IsLiveScript(script));
         EXPECT_TRUE(link.reports.empty()) << link.LastText();

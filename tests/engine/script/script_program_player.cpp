@@ -367,7 +367,7 @@ std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const P
 
     Play play;
     g_play = &play;
-    SetScriptIdiomFusion(way.fastCode);
+    SetScriptFastCode(way.fastCode);
     for (std::size_t s = 0; s < program.scripts.size() && s < 3; ++s) {
         const std::vector<std::uint8_t> bytes = tools::AssembleScriptBytes(program.scripts[s].source);
         play.scripts[s] = new cKestruneScript();
@@ -375,7 +375,7 @@ std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const P
             play.lines.push_back("script " + std::to_string(s) + " did not load");
         ApplyStart(*play.scripts[s], program.scripts[s].start);
     }
-    SetScriptIdiomFusion(true);
+    SetScriptFastCode(true);
 
     for (std::size_t r = 0; r < program.runs.size(); ++r) {
         SetScriptJumpBudget(kJumpsPerRun);

@@ -164,10 +164,10 @@ func own_function_with_a_long_name
             source.replace(source.find("RUN"), 3, plain ? "test__RunPlain" : "test__RunTargets");
             return source;
         };
-        SetScriptIdiomFusion(std::strcmp(way, "run loop") != 0);
+        SetScriptFastCode(std::strcmp(way, "run loop") != 0);
         const auto projectScript = Load(replace(project));
         const auto callerScript = Load(replace(caller));
-        SetScriptIdiomFusion(true);
+        SetScriptFastCode(true);
         g_project = projectScript.get();
         if (c.suspendProject)
             projectScript->suspendCount = 1;

@@ -112,9 +112,9 @@ TEST_P(UnaryChainTable, EveryStepOfTheChainApplies)
     const ChainCase& c = GetParam();
     std::string seen[2];
     for (int fast = 0; fast < 2; ++fast) {
-        SetScriptIdiomFusion(fast != 0);
+        SetScriptFastCode(fast != 0);
         const auto script = Load(c.source);
-        SetScriptIdiomFusion(true);
+        SetScriptFastCode(true);
         // The second run goes through the runner the first one picked.
         ASSERT_EQ(script->Run(""), 0);
         ASSERT_EQ(script->Run(""), 0);
@@ -164,9 +164,9 @@ TEST_F(ScriptTest, UnaryChainsOfEveryOrderAgreeWithTheLongForm)
         source += "    ret\n";
         std::vector<std::string> seen[2];
         for (int fast = 0; fast < 2; ++fast) {
-            SetScriptIdiomFusion(fast != 0);
+            SetScriptFastCode(fast != 0);
             const auto script = Load(source);
-            SetScriptIdiomFusion(true);
+            SetScriptFastCode(true);
             CapturedCalls().clear();
             ASSERT_EQ(script->Run(""), 0);
             for (const auto& call : CapturedCalls())
