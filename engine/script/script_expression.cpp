@@ -9,6 +9,7 @@
 
 #include "engine/script/script_fast_dispatch.h"
 
+#include <iterator>
 #include <utility>
 
 using namespace script_detail;
@@ -38,39 +39,14 @@ constexpr std::uint32_t kLogicShapes[] = {
     kConstant << 8 | kScriptBoolean, kVariable << 8 | kScriptBoolean, kRegister << 8 | kScriptBoolean,
 };
 
-constexpr ScriptOp MachineOp(ScriptStepOp op)
-{
-    switch (op) {
-    case ScriptStepOp::Add:
-    case ScriptStepOp::Subtract:
-    case ScriptStepOp::AddAtLeastZero:
-    case ScriptStepOp::SubtractAtLeastZero:
-        return ScriptOp::Add;
-    case ScriptStepOp::Multiply:
-        return ScriptOp::Multiply;
-    case ScriptStepOp::Divide:
-        return ScriptOp::Divide;
-    case ScriptStepOp::Or:
-        return ScriptOp::Or;
-    case ScriptStepOp::And:
-        return ScriptOp::And;
-    case ScriptStepOp::Xor:
-        return ScriptOp::Xor;
-    case ScriptStepOp::Equal:
-        return ScriptOp::Equal;
-    case ScriptStepOp::Negate:
-        return ScriptOp::Negate;
-    case ScriptStepOp::ToBoolean:
-        return ScriptOp::ToBoolean;
-    case ScriptStepOp::Not:
-        return ScriptOp::Not;
-    case ScriptStepOp::TestNonNegative:
-        return ScriptOp::TestNonNegative;
-    case ScriptStepOp::Copy:
-        break;
-    }
-    return ScriptOp::Nop;
-}
+// The machine's instruction each operation is worked out with, in the order
+// of ScriptStepOp; the three that stand for more start with an add.
+constexpr ScriptOp kMachineOps[] = {ScriptOp::Add, ScriptOp::Multiply, ScriptOp::Divide, ScriptOp::Or,
+    ScriptOp::And, ScriptOp::Xor, ScriptOp::Equal, ScriptOp::Add, ScriptOp::Add, ScriptOp::Add, ScriptOp::Negate,
+    ScriptOp::ToBoolean, ScriptOp::Not, ScriptOp::TestNonNegative, ScriptOp::Nop};
+static_assert(std::size(kMachineOps) == static_cast<std::size_t>(ScriptStepOp::Copy) + 1);
+
+constexpr ScriptOp MachineOp(ScriptStepOp op) { return kMachineOps[static_cast<std::size_t>(op)]; }
 
 constexpr bool TakesBooleans(ScriptStepOp op)
 {
@@ -250,48 +226,23 @@ auto PickFirst(std::uint32_t x, std::uint32_t y, std::index_sequence<I...>)
     return run;
 }
 
+// Every operation, Copy the last, has compiled runners.
+template <template <ScriptStepOp, std::uint32_t, std::uint32_t> class Runner, std::size_t... Op>
+auto PickOperation(ScriptStepOp op, std::uint32_t x, std::uint32_t y, std::index_sequence<Op...>)
+{
+    decltype(&Runner<ScriptStepOp::Add, 0, 0>::Run) run = nullptr;
+    constexpr auto kOp = [](std::size_t i) { return static_cast<ScriptStepOp>(i); };
+    ((op == kOp(Op) ? (run = PickFirst<Runner, kOp(Op)>(x, y, std::make_index_sequence<kShapeCount<kOp(Op)>>{}))
+                    : run),
+        ...);
+    return run;
+}
+
 template <template <ScriptStepOp, std::uint32_t, std::uint32_t> class Runner>
 auto CompiledRunner(ScriptStepOp op, std::uint32_t x, std::uint32_t y)
 {
-    const auto pick = [&](auto constant) {
-        constexpr ScriptStepOp Op = decltype(constant)::value;
-        return PickFirst<Runner, Op>(x, y, std::make_index_sequence<kShapeCount<Op>>{});
-    };
-    using C = ScriptStepOp;
-    switch (op) {
-    case C::Add:
-        return pick(std::integral_constant<C, C::Add>{});
-    case C::Multiply:
-        return pick(std::integral_constant<C, C::Multiply>{});
-    case C::Divide:
-        return pick(std::integral_constant<C, C::Divide>{});
-    case C::Or:
-        return pick(std::integral_constant<C, C::Or>{});
-    case C::And:
-        return pick(std::integral_constant<C, C::And>{});
-    case C::Xor:
-        return pick(std::integral_constant<C, C::Xor>{});
-    case C::Equal:
-        return pick(std::integral_constant<C, C::Equal>{});
-    case C::Subtract:
-        return pick(std::integral_constant<C, C::Subtract>{});
-    case C::AddAtLeastZero:
-        return pick(std::integral_constant<C, C::AddAtLeastZero>{});
-    case C::SubtractAtLeastZero:
-        return pick(std::integral_constant<C, C::SubtractAtLeastZero>{});
-    case C::Negate:
-        return pick(std::integral_constant<C, C::Negate>{});
-    case C::ToBoolean:
-        return pick(std::integral_constant<C, C::ToBoolean>{});
-    case C::Not:
-        return pick(std::integral_constant<C, C::Not>{});
-    case C::TestNonNegative:
-        return pick(std::integral_constant<C, C::TestNonNegative>{});
-    case C::Copy:
-        return pick(std::integral_constant<C, C::Copy>{});
-    default:
-        return decltype(pick(std::integral_constant<C, C::Add>{})){nullptr};
-    }
+    return PickOperation<Runner>(
+        op, x, y, std::make_index_sequence<static_cast<std::size_t>(ScriptStepOp::Copy) + 1>{});
 }
 
 template <ScriptStepOp Op, std::uint32_t XS, std::uint32_t YS>
