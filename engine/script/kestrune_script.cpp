@@ -68,6 +68,7 @@ void cKestruneScript::ResetTables()
     code = nullptr;
     program_ = ScriptProgram();
     codeSize = variableCount = functionCount = callSiteCount = 0;
+    targetCalls_.clear();
     // A new table may come in the storage of the old one.
     globalNamedCount_ = -1;
     functionSlotsCount_ = -1;

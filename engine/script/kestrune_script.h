@@ -2,6 +2,7 @@
 
 #include "engine/base/dynarray.h"
 #include "engine/script/script_format.h"
+#include "engine/script/script_globals.h"
 #include "engine/script/script_natives.h"
 #include "engine/script/script_program.h"
 #include "engine/script/script_value.h"
@@ -222,8 +223,42 @@ private:
     // result goes on the stack, as a native's does; the fast code may take it
     // into the scratch value instead. call is the fast code's instruction of
     // the call, when it makes it, and code the fast code.
-    std::int32_t CallOwnFunction(std::uint32_t top, std::uint32_t argumentCount, std::uint32_t resultType,
-        bool pushResult, const ScriptFastInstruction* call, const std::uint8_t* code, ScriptCallTargets targets);
+    std::int32_t CallOwnFunction(std::uint32_t top, std::uint32_t siteIndex, std::uint32_t argumentCount,
+        std::uint32_t resultType, bool pushResult, const ScriptFastInstruction* call, const std::uint8_t* code,
+        ScriptCallTargets targets);
+    // What a call site of a RunsCallingScriptFunction native found the last
+    // time it ran a function by name: the name, as the text and as its
+    // stack image (its NUL, then its characters last to first), and the
+    // function of that name in the script it ran. It holds while the stack
+    // holds that image, the target is the same script with the same code
+    // and function table, and the script is live.
+    struct TargetCall {
+        std::string text;
+        std::string image;
+        const cKestruneScript* target = nullptr;
+        std::uint32_t serial = 0;
+        std::uint64_t program = 0;
+        const ScriptFunction* functions = nullptr;
+        std::int32_t functionCount = -1;
+        std::int32_t found = -1;
+    };
+    // Whether the text on top of the stack, above the run's base, is
+    // known's name.
+    bool HoldsCallName(const TargetCall& known, std::uint32_t top) const;
+    // Whether known holds for target.
+    static bool KnowsTarget(const TargetCall& known, const cKestruneScript& target)
+    {
+        return known.target == &target && known.serial == target.serial_ && known.program == target.program_.serial
+            && known.functions == target.functions.data && known.functionCount == target.functions.count;
+    }
+    void RememberTargetCall(std::uint32_t siteIndex, const char* name, std::uint32_t length,
+        const cKestruneScript& target, std::int32_t found);
+    // Run's steps after the start point is found, for a live script with
+    // code: the base of the run (which the start point may not change), the
+    // run from function found (-10 for none), and the run from pc.
+    std::uint32_t EnterBase();
+    std::int32_t RunLiveFunction(std::int32_t found);
+    std::int32_t RunFromPc(std::uint32_t base);
     // A native call from the fast code, whose stack top is state.top: 0 when
     // it goes on with the tables it has and room on the stack, 1 when the run
     // loop must take up pc, sp and the tables again, -1 when the run ends.
@@ -270,18 +305,28 @@ private:
                 return true;
         }
     }
-    // The indexes of the variables with a global name, in table order. The
-    // names come with the compiled script, so the list is made once for a
-    // table; a table that was grown or replaced from outside gets a new one.
-    const std::vector<std::int32_t>& GlobalNamed() const
+    // The variables with a global name, in table order, each with where its
+    // global lay in the global table when it was last looked for, and under
+    // which name. The names come with the compiled script, so the list is
+    // made once for a table; a table that was grown or replaced from outside
+    // gets a new one.
+    struct GlobalWindow {
+        std::int32_t variable = 0;
+        std::int32_t entry = -1; // -1: the table held no such global
+        std::string name;
+        const char* text = nullptr; // where the variable held name
+
+    };
+    const std::vector<GlobalWindow>& GlobalWindows() const
     {
         if (globalNamedFor_ != variables.data || globalNamedCount_ != variables.count)
             ListGlobalNamed();
-        return globalNamed_;
+        return globalWindows_;
     }
     void ListGlobalNamed() const;
-    // Whether GlobalNamed lists any, told by a flag of its own, as every run
-    // and every nested run asks several times.
+    void PlaceGlobalWindows(const ScriptGlobalTable& table) const;
+    // Whether GlobalWindows lists any, told by a flag of its own, as every
+    // run and every nested run asks several times.
     bool HasGlobalNamed() const
     {
         if (globalNamedFor_ != variables.data || globalNamedCount_ != variables.count)
@@ -330,8 +375,12 @@ private:
     // native that runs this script again sets nothing up but the state's
     // scratch value.
     std::vector<std::unique_ptr<RunState>> runStates_;
-    // What GlobalNamed lists, and the table it was made for.
-    mutable std::vector<std::int32_t> globalNamed_;
+    // By call site index; made when a site first runs a function by name.
+    std::vector<TargetCall> targetCalls_;
+    // What GlobalWindows lists, the variable table it was made for, and the
+    // global table layout its entries were found in (0: none).
+    mutable std::vector<GlobalWindow> globalWindows_;
+    mutable std::uint64_t windowsLayout_ = 0;
     mutable const ScriptValue* globalNamedFor_ = nullptr;
     mutable std::int32_t globalNamedCount_ = -1;
     mutable bool hasGlobalNamed_ = false;

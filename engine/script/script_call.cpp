@@ -249,26 +249,78 @@ VLS_INLINE const char* ReadCallName(const ScriptFastInstruction* call, const std
     return longName.c_str();
 }
 
+bool cKestruneScript::HoldsCallName(const TargetCall& known, std::uint32_t top) const
+{
+    const auto n = static_cast<std::uint32_t>(known.image.size()) - 1;
+    if (known.image.empty() || top <= stackBase_ + n + 1)
+        return false;
+    const std::uint8_t* const at = stack + top - 1 - n;
+#if defined(__SSE2__)
+    // A short name in one load of each side, the bytes past it masked off.
+    if (n < kShortTextImage && top - 1 - n + kShortTextImage <= kScriptStackSize
+        && known.image.capacity() >= kShortTextImage) {
+        const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(known.image.data())));
+        const std::uint32_t mask = (1u << (n + 1)) - 1;
+        return (static_cast<std::uint32_t>(_mm_movemask_epi8(same)) & mask) == mask;
+    }
+#endif
+    return std::memcmp(at, known.image.data(), n + 1) == 0;
+}
+
+void cKestruneScript::RememberTargetCall(std::uint32_t siteIndex, const char* name, std::uint32_t length,
+    const cKestruneScript& target, std::int32_t found)
+{
+    if (callSites.count <= 0 || siteIndex >= static_cast<std::uint32_t>(callSites.count))
+        return;
+    if (targetCalls_.size() != static_cast<std::size_t>(callSites.count))
+        targetCalls_.resize(static_cast<std::size_t>(callSites.count));
+    TargetCall& known = targetCalls_[siteIndex];
+    if (known.text.size() != length || std::memcmp(known.text.data(), name, length) != 0) {
+        known.text.assign(name, length);
+        known.image.assign(1, '\0');
+        known.image.append(known.text.rbegin(), known.text.rend());
+        // Room for the one load of a short name.
+        known.image.reserve(kShortTextImage);
+    }
+    known.target = &target;
+    known.serial = target.serial_;
+    known.program = target.program_.serial;
+    known.functions = target.functions.data;
+    known.functionCount = target.functions.count;
+    known.found = found;
+}
+
 // A call of a script function through a native of the
 // RunsCallingScriptFunction form, run as the native would run it, without a
 // call frame: kNotOwnFunctionCall, with nothing taken, when the arguments on
 // the stack are not an integer and a text that names a function, when the
 // integer names no script (targets gives the others than 0, this one), or
 // when this script or the one named is not in the plain state of a run
-// (suspended, being deleted); otherwise what CallNativeBody returns.
-VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std::uint32_t argumentCount,
-    std::uint32_t resultType, bool pushResult, const ScriptFastInstruction* call, const std::uint8_t* code,
-    ScriptCallTargets targets)
+// (suspended, being deleted); otherwise what CallNativeBody returns. A call
+// site that runs the same name in the same script again finds the function
+// as it did the time before.
+VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std::uint32_t siteIndex,
+    std::uint32_t argumentCount, std::uint32_t resultType, bool pushResult, const ScriptFastInstruction* call,
+    const std::uint8_t* code, ScriptCallTargets targets)
 {
     if (argumentCount != 2 || suspendCount != 0 || deletePending_ || top > kStackLast || stack[top] != kScriptString)
         return kNotOwnFunctionCall;
     char shortName[16];
     static std::string longName;
     std::uint32_t length = 0;
-    const char* const name = ReadCallName(call, code, stack, top, stackBase_, shortName, longName, length);
-    // An empty name or a resume point is run from elsewhere than a function.
-    if (!name || length == 0 || name[0] == '#')
-        return kNotOwnFunctionCall;
+    // Null while the name is known only as the one the site ran last.
+    const char* name = nullptr;
+    const TargetCall* known = siteIndex < targetCalls_.size() ? &targetCalls_[siteIndex] : nullptr;
+    if (known && HoldsCallName(*known, top)) {
+        length = static_cast<std::uint32_t>(known->text.size());
+    } else {
+        known = nullptr;
+        name = ReadCallName(call, code, stack, top, stackBase_, shortName, longName, length);
+        // An empty name or a resume point is run from elsewhere than a function.
+        if (!name || length == 0 || name[0] == '#')
+            return kNotOwnFunctionCall;
+    }
     const std::uint32_t at = top - length - 2;
     if (at < stackBase_ + 5 || stack[at] != kScriptInteger)
         return kNotOwnFunctionCall;
@@ -281,11 +333,29 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std:
     const std::uint32_t callerSp = at - 5;
     sp = callerSp;
 
+    // The function, found by name where the site's last call does not tell
+    // it; -2 for a script that Run would refuse (not live, or without code).
+    std::int32_t found;
+    if (known && KnowsTarget(*known, *target) && target->code) {
+        found = known->found;
+    } else {
+        if (!name)
+            name = known->text.c_str();
+        const bool runs = target == this || (target->code && (target->runDepth_ > 0 || IsLiveScript(target)));
+        if (runs) {
+            found = target == this && name == shortName ? FindShortFunction(shortName) : target->FindFunction(name);
+            RememberTargetCall(siteIndex, name, length, *target, found);
+        } else {
+            found = -2;
+        }
+    }
+
     if (target != this) {
         // As the native: PushFrame, the target's Run, PopFrame.
         const std::int32_t suspensionsBefore = suspendCount;
         PushFrame();
-        target->Run(name);
+        if (found != -2)
+            target->RunLiveFunction(found);
         PopFrame();
         if (deletePending_)
             return -1;
@@ -299,7 +369,6 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std:
         if (globals)
             StoreGlobalsFrom();
         PushFrameEntry(pc, callerSp);
-        const std::int32_t found = name == shortName ? FindShortFunction(shortName) : FindFunction(name);
         if (found >= 0) {
             pc = functions.data[found].offset;
             if (globals)
@@ -344,8 +413,8 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
     ScriptCallSite& site = callSites.At(static_cast<std::int32_t>(callSiteIndex));
     // The fast code gives such sites a runner of their own.
     if (!bound && CallsOwnFunction(site)) {
-        const std::int32_t result = CallOwnFunction(sp, site.argumentCount, site.resultType, true, nullptr, nullptr,
-            GetScriptNativeCache().entries.At(site.binding).targets);
+        const std::int32_t result = CallOwnFunction(sp, callSiteIndex, site.argumentCount, site.resultType, true,
+            nullptr, nullptr, GetScriptNativeCache().entries.At(site.binding).targets);
         if (result != kNotOwnFunctionCall)
             return result;
     }
@@ -545,7 +614,7 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
     const bool popped = in.resultPopped && resultType != kScriptString;
     const ScriptCallSite& site = script.callSites.At(static_cast<std::int32_t>(call.b));
     const std::int32_t result = script.CallOwnFunction(
-        top, 2, resultType, !popped, &in, code, GetScriptNativeCache().entries.At(site.binding).targets);
+        top, call.b, 2, resultType, !popped, &in, code, GetScriptNativeCache().entries.At(site.binding).targets);
     // Arguments of other kinds go to the native.
     if (result == kNotOwnFunctionCall)
         return RunNativeInFastCode(in, VLS_GO_ON);

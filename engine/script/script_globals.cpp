@@ -6,30 +6,65 @@
 
 namespace {
 
-ScriptGlobalTable* g_installed = nullptr;
+// Every layout a table has had or has, in the whole process, is a number
+// taken from here.
+std::uint64_t g_lastLayout = 0;
+
+std::uint64_t NextLayout() { return ++g_lastLayout; }
+
+// Names of globals are short: compared here rather than in a library call.
+bool SameName(const char* a, const char* b)
+{
+    for (; *a == *b; ++a, ++b) {
+        if (*a == 0)
+            return true;
+    }
+    return false;
+}
 
 // A name takes other text only when it differs: the names of a variable and
 // of its global entry stay the same from one publication to the next.
 void TakeName(cString& name, const cString& from)
 {
-    if (name != from)
+    if (!SameName(name.GetText(), from.GetText()))
         name = from;
 }
 
 } // namespace
 
+namespace {
+
+// The table scripts use while none is installed.
+ScriptGlobalTable g_fallbackGlobalTable;
+
+} // namespace
+
+namespace script_detail {
+
+// Set before any initialiser runs, as it needs no code.
+ScriptGlobalTable* g_currentGlobalTable = &g_fallbackGlobalTable;
+
+} // namespace script_detail
+
+ScriptGlobalTable::ScriptGlobalTable() : layout_(NextLayout()) {}
+
+// A table made later at the same address starts with a number of its own,
+// so what scripts remember of this one is never taken for it.
+ScriptGlobalTable::~ScriptGlobalTable() = default;
+
 const ScriptValue* ScriptGlobalTable::FindGlobal(const char* globalName) const
 {
-    return const_cast<ScriptGlobalTable*>(this)->FindGlobal(globalName);
+    const std::int32_t index = FindGlobalIndex(globalName);
+    return index < 0 ? nullptr : &entries_.data[index];
 }
 
-ScriptValue* ScriptGlobalTable::FindGlobal(const char* globalName)
+std::int32_t ScriptGlobalTable::FindGlobalIndex(const char* globalName) const
 {
-    for (std::int32_t i = 0; i < entries.count; ++i) {
-        if (std::strcmp(entries.data[i].globalName.GetText(), globalName) == 0)
-            return &entries.data[i];
+    for (std::int32_t i = 0; i < entries_.count; ++i) {
+        if (std::strcmp(entries_.data[i].globalName.GetText(), globalName) == 0)
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 ScriptValue ScriptGlobalTable::FetchGlobal(const char* globalName, std::uint32_t defaultType) const
@@ -43,36 +78,63 @@ ScriptValue ScriptGlobalTable::FetchGlobal(const char* globalName, std::uint32_t
 
 void ScriptGlobalTable::StoreGlobal(const ScriptValue& value)
 {
-    if (ScriptValue* const found = FindGlobal(value.globalName.GetText()))
-        *found = value;
+    const std::int32_t index = FindGlobalIndex(value.globalName.GetText());
+    if (index >= 0)
+        entries_.data[index] = value; // the same global name
     else
-        entries.Add(value);
+        Add(value);
+}
+
+void ScriptGlobalTable::Add(const ScriptValue& value)
+{
+    entries_.Add(value);
+    layout_ = NextLayout();
 }
 
 void ScriptGlobalTable::Clear()
 {
-    while (entries.count > 0)
-        entries.RemoveAt(entries.count - 1);
+    while (entries_.count > 0)
+        entries_.RemoveAt(entries_.count - 1);
+    layout_ = NextLayout();
 }
 
-void SetScriptGlobalTable(ScriptGlobalTable* table) { g_installed = table; }
-
-ScriptGlobalTable& GetScriptGlobalTable()
+void SetScriptGlobalTable(ScriptGlobalTable* table)
 {
-    static ScriptGlobalTable fallback;
-    return g_installed ? *g_installed : fallback;
+    script_detail::g_currentGlobalTable = table ? table : &g_fallbackGlobalTable;
 }
 
 void cKestruneScript::ListGlobalNamed() const
 {
-    globalNamed_.clear();
+    globalWindows_.clear();
     for (std::int32_t i = 0; i < variables.count; ++i) {
         if (variables.data[i].globalName.GetText()[0] != 0)
-            globalNamed_.push_back(i);
+            globalWindows_.push_back({i, -1, {}, nullptr});
     }
     globalNamedFor_ = variables.data;
     globalNamedCount_ = variables.count;
-    hasGlobalNamed_ = !globalNamed_.empty();
+    hasGlobalNamed_ = !globalWindows_.empty();
+    windowsLayout_ = 0;
+}
+
+// Where each window's global lies in table now. A table of the layout the
+// windows were placed for holds the same entries under the same names: only
+// a window whose variable took another global name looks again.
+void cKestruneScript::PlaceGlobalWindows(const ScriptGlobalTable& table) const
+{
+    const bool placed = windowsLayout_ == table.Layout();
+    for (GlobalWindow& window : globalWindows_) {
+        const char* const name = variables.data[window.variable].globalName.GetText();
+        // Only the load gives a variable its global name, so the text it
+        // was looked for under is as a rule the one it holds now.
+        if (placed && (name == window.text || SameName(name, window.name.c_str()))) {
+            window.text = name;
+            continue;
+        }
+        window.name = name;
+        window.text = name;
+        window.entry = table.FindGlobalIndex(name);
+    }
+    windowsLayout_ = table.Layout();
 }
 
 // Each window becomes what FetchGlobal gives for it, worked in place so that
@@ -82,12 +144,13 @@ void cKestruneScript::ListGlobalNamed() const
 void cKestruneScript::LoadGlobalsFrom()
 {
     const ScriptGlobalTable& globals = GetScriptGlobalTable();
-    for (const std::int32_t i : GlobalNamed()) {
-        ScriptValue& variable = variables.data[i];
+    GlobalWindows();
+    PlaceGlobalWindows(globals);
+    for (const GlobalWindow& window : globalWindows_) {
+        ScriptValue& variable = variables.data[window.variable];
         if (variable.type > kScriptObject)
             continue;
-        const ScriptValue* const global = globals.FindGlobal(variable.globalName.GetText());
-        if (!global) {
+        if (window.entry < 0) {
             // A fresh value of the window's own type.
             variable.SetText("");
             variable.intValue = 0;
@@ -96,12 +159,13 @@ void cKestruneScript::LoadGlobalsFrom()
             variable.object = kNoObject;
             continue;
         }
-        variable.type = global->type;
-        variable.SetTextOf(*global);
-        variable.intValue = global->intValue;
-        variable.floatValue = global->floatValue;
-        variable.boolValue = global->boolValue;
-        variable.object = global->object;
+        const ScriptValue& global = globals.Entry(window.entry);
+        variable.type = global.type;
+        variable.SetTextOf(global);
+        variable.intValue = global.intValue;
+        variable.floatValue = global.floatValue;
+        variable.boolValue = global.boolValue;
+        variable.object = global.object;
     }
 }
 
@@ -110,27 +174,31 @@ void cKestruneScript::LoadGlobalsFrom()
 void cKestruneScript::StoreGlobalsFrom() const
 {
     ScriptGlobalTable& table = GetScriptGlobalTable();
-    for (const std::int32_t i : GlobalNamed()) {
-        const ScriptValue& variable = variables.data[i];
+    GlobalWindows();
+    PlaceGlobalWindows(table);
+    for (GlobalWindow& window : globalWindows_) {
+        const ScriptValue& variable = variables.data[window.variable];
         if (variable.type > kScriptObject)
             continue;
-        ScriptValue* const entry = table.FindGlobal(variable.globalName.GetText());
-        if (!entry) {
+        if (window.entry < 0) {
             ScriptValue copy = variable;
             copy.Normalise();
-            table.entries.Add(copy);
+            table.Add(copy);
+            // A later window of the same name finds this entry.
+            PlaceGlobalWindows(table);
             continue;
         }
-        entry->type = variable.type;
-        TakeName(entry->name, variable.name);
-        TakeName(entry->className, variable.className);
+        ScriptValue& entry = table.MutableEntry(window.entry);
+        entry.type = variable.type;
+        TakeName(entry.name, variable.name);
+        TakeName(entry.className, variable.className);
         // Normalising spells the text of numbers and booleans from their views.
         if (variable.type != kScriptInteger && variable.type != kScriptFloat && variable.type != kScriptBoolean)
-            entry->SetText(variable.Text());
-        entry->intValue = variable.intValue;
-        entry->floatValue = variable.floatValue;
-        entry->boolValue = variable.boolValue;
-        entry->object = variable.object;
-        entry->Normalise();
+            entry.SetText(variable.Text());
+        entry.intValue = variable.intValue;
+        entry.floatValue = variable.floatValue;
+        entry.boolValue = variable.boolValue;
+        entry.object = variable.object;
+        entry.Normalise();
     }
 }

@@ -3,23 +3,59 @@
 #include "engine/base/dynarray.h"
 #include "engine/script/script_value.h"
 
+#include <cstdint>
+
+class cKestruneScript;
+
 // The game-wide globals, keyed by global name (exact, case-sensitive). The
 // gameplay object owns the table and installs it; until one is installed the
 // script machine uses a process-wide table of its own.
+//
+// Scripts remember where each of their globals lies in the table, so every
+// change of which entries the table holds goes through Add and Clear, which
+// give the table a new layout number; an entry's global name never changes
+// in place. Layout numbers are unique in the process, so a number tells the
+// table as well as its state.
 class ScriptGlobalTable {
 public:
-    DynArray<ScriptValue> entries;
+    ScriptGlobalTable();
+    ~ScriptGlobalTable();
+    ScriptGlobalTable(const ScriptGlobalTable&) = delete;
+    ScriptGlobalTable& operator=(const ScriptGlobalTable&) = delete;
 
-    // The first entry named globalName, or null.
+    std::int32_t Count() const { return entries_.count; }
+    // Entry i, 0 <= i < Count().
+    const ScriptValue& Entry(std::int32_t i) const { return entries_.data[i]; }
+
+    // The first entry named globalName, or null; its index, or -1.
     const ScriptValue* FindGlobal(const char* globalName) const;
-    ScriptValue* FindGlobal(const char* globalName);
+    std::int32_t FindGlobalIndex(const char* globalName) const;
     // A copy of the first entry named globalName, or a fresh value of
     // defaultType carrying that global name. Never adds an entry.
     ScriptValue FetchGlobal(const char* globalName, std::uint32_t defaultType) const;
     // Replaces the entry with the same global name, or appends the value.
     void StoreGlobal(const ScriptValue& value);
+    // Appends the value, even under a global name the table holds already
+    // (a restored savegame lists its globals as they were written).
+    void Add(const ScriptValue& value);
     void Clear();
+
+    std::uint64_t Layout() const { return layout_; }
+
+private:
+    friend class cKestruneScript;
+    // For the machine, which writes the values of entries in place.
+    ScriptValue& MutableEntry(std::int32_t i) { return entries_.data[i]; }
+
+    DynArray<ScriptValue> entries_;
+    std::uint64_t layout_;
 };
 
 void SetScriptGlobalTable(ScriptGlobalTable* table);
-ScriptGlobalTable& GetScriptGlobalTable();
+
+namespace script_detail {
+// The installed table, or the process-wide one while none is installed.
+extern ScriptGlobalTable* g_currentGlobalTable;
+} // namespace script_detail
+
+inline ScriptGlobalTable& GetScriptGlobalTable() { return *script_detail::g_currentGlobalTable; }

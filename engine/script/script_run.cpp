@@ -119,29 +119,47 @@ std::int32_t cKestruneScript::Run(const char* name)
     // a script whose run is in progress: such a run need not search the list.
     if ((runDepth_ > 0 ? deletePending_ : !IsLiveScript(this)) || !code)
         return -1;
+    if (!name)
+        name = "";
+    if (name[0] != 0 && name[0] != '#')
+        return RunLiveFunction(FindFunction(name));
     // Only a damaged savegame can leave sp outside the stack.
     if (sp > kStackLast)
         return Fail(kStackOverflow);
-    // A run that starts while another run of this script waits inside a
-    // native call works above that run's stack top.
-    const std::uint32_t base = runDepth_ > 0 ? sp : 0;
-    if (suspendCount == 0)
-        sp = base;
-
-    if (!name)
-        name = "";
+    const std::uint32_t base = EnterBase();
     if (name[0] == 0) {
         pc = 0;
-    } else if (name[0] == '#') {
+    } else {
         pc = ParseResumeOffset(name + 1);
         if (suspendCount > 0)
             --suspendCount;
-    } else {
-        const std::int32_t found = FindFunction(name);
-        if (found < 0)
-            return -10;
-        pc = functions.data[found].offset;
     }
+    return RunFromPc(base);
+}
+
+// A run that starts while another run of this script waits inside a native
+// call works above that run's stack top; a suspended run keeps its stack.
+std::uint32_t cKestruneScript::EnterBase()
+{
+    const std::uint32_t base = runDepth_ > 0 ? sp : 0;
+    if (suspendCount == 0)
+        sp = base;
+    return base;
+}
+
+std::int32_t cKestruneScript::RunLiveFunction(std::int32_t found)
+{
+    if (sp > kStackLast)
+        return Fail(kStackOverflow);
+    const std::uint32_t base = EnterBase();
+    if (found < 0)
+        return -10;
+    pc = functions.data[found].offset;
+    return RunFromPc(base);
+}
+
+std::int32_t cKestruneScript::RunFromPc(std::uint32_t base)
+{
     LoadGlobals();
     if (const char* const refusal = RunRefusal())
         return Fail(refusal);

@@ -461,7 +461,7 @@ int32_t cKestruneMenu::StartNewGame()
     ScriptValue player(kScriptObject);
     player.name = "pc";
     player.globalName = "___playercharacter";
-    GetScriptGlobalTable().entries.Add(player);
+    GetScriptGlobalTable().Add(player);
     project.Run("initiate");
     return 0;
 }

@@ -39,7 +39,7 @@ void WriteInfoBlock(int file, const cKestruneGameplay& gameplay, const cKestrune
     }
     info.previousScene = SavegameHost().PreviousSceneName();
     const ScriptGlobalTable& globals = GetScriptGlobalTable();
-    info.globalCount = static_cast<std::uint32_t>(globals.entries.count);
+    info.globalCount = static_cast<std::uint32_t>(globals.Count());
     info.gameState = gameplay.gameState;
     info.gameState2 = gameplay.gameState2;
     info.effectCount = SavegameHost().EffectCount();
@@ -47,8 +47,8 @@ void WriteInfoBlock(int file, const cKestruneGameplay& gameplay, const cKestrune
     std::vector<std::uint8_t> payload;
     DatafileByteWriter writer(payload);
     WriteSavegameInfo(writer, info);
-    for (std::int32_t i = 0; i < globals.entries.count; ++i)
-        WriteSavegameValue(writer, globals.entries.data[i]);
+    for (std::int32_t i = 0; i < globals.Count(); ++i)
+        WriteSavegameValue(writer, globals.Entry(i));
     WriteSavegameBlockHeader(file, "INF", "", static_cast<std::uint32_t>(payload.size()));
     _write(file, payload.data(), static_cast<unsigned>(payload.size()));
 }
@@ -171,7 +171,7 @@ std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
     globals.Clear();
     for (ScriptValue global : contents.globals) {
         global.object = kNoObject;
-        globals.entries.Add(global);
+        globals.Add(global);
     }
     RestoreScriptBlock(contents.projectScript, *projectScript);
     if (scene->script)

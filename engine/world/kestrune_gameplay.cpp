@@ -123,7 +123,7 @@ void cKestruneGameplay::Load(cKestruneFileSystem& files)
     ScriptValue player(kScriptObject);
     player.name = "pc";
     player.globalName = "___playercharacter";
-    GetScriptGlobalTable().entries.Add(player);
+    GetScriptGlobalTable().Add(player);
 
     exitHotspot = new cKestruneHotspot();
     exitHotspot->MakeScreenFrameHotspot(kExitBorder, 1);

@@ -66,17 +66,17 @@ TEST_F(ScriptTest, GlobalWindowsFollowTheVariablesOfTheLastLoad)
 {
     auto script = Load("var a int\n func set\n push ref a\n push int 4\n assign\n ret\n");
     EXPECT_EQ(script->Run("set"), 0);
-    EXPECT_EQ(globals.entries.count, 0);
+    EXPECT_EQ(globals.Count(), 0);
 
     // The same table size, now with a window.
     Reload(*script, "var a int global g_a\n func set\n push ref a\n push int 5\n assign\n ret\n");
     EXPECT_EQ(script->Run("set"), 0);
-    ASSERT_EQ(globals.entries.count, 1);
-    EXPECT_EQ(globals.entries.data[0].intValue, 5);
+    ASSERT_EQ(globals.Count(), 1);
+    EXPECT_EQ(globals.Entry(0).intValue, 5);
 
     Reload(*script, "var a int\n func set\n push ref a\n push int 6\n assign\n ret\n");
     EXPECT_EQ(script->Run("set"), 0);
-    EXPECT_EQ(globals.entries.data[0].intValue, 5);
+    EXPECT_EQ(globals.Entry(0).intValue, 5);
 
     // A variable that the engine adds to a loaded table is a window too.
     ScriptValue added(kScriptInteger);
@@ -85,8 +85,8 @@ TEST_F(ScriptTest, GlobalWindowsFollowTheVariablesOfTheLastLoad)
     added.intValue = 3;
     script->variables.Add(added);
     EXPECT_EQ(script->Run("set"), 0);
-    ASSERT_EQ(globals.entries.count, 2);
-    EXPECT_EQ(globals.entries.data[1].intValue, 0); // loaded fresh at the start, then published
+    ASSERT_EQ(globals.Count(), 2);
+    EXPECT_EQ(globals.Entry(1).intValue, 0); // loaded fresh at the start, then published
 }
 
 // Publishing and loading work on the entries in place; what they leave must
@@ -100,27 +100,28 @@ TEST_F(ScriptTest, GlobalsPublishNormalisedCopiesAndLoadWholeEntries)
     for (int round = 0; round < 2; ++round) {
         // The second round publishes into the entries the first one made.
         EXPECT_EQ(script->Run("set"), 0) << round;
-        ASSERT_EQ(globals.entries.count, 4) << round; // a variable reference is no window
-        const ScriptValue& n = globals.entries.data[0];
+        ASSERT_EQ(globals.Count(), 4) << round; // a variable reference is no window
+        const ScriptValue& n = globals.Entry(0);
         EXPECT_EQ(n.intValue, 3) << round;
         EXPECT_EQ(n.floatValue, 3.0f) << round;
         EXPECT_STREQ(n.GetText(), "3") << round;
         EXPECT_STREQ(n.name.GetText(), "n") << round;
-        EXPECT_EQ(globals.entries.data[1].floatValue, 2.0f) << round;
-        EXPECT_STREQ(globals.entries.data[1].GetText(), "2.") << round;
-        EXPECT_STREQ(globals.entries.data[2].GetText(), "12") << round;
-        EXPECT_EQ(globals.entries.data[2].intValue, 0) << round;
-        EXPECT_STREQ(globals.entries.data[3].className.GetText(), "cObject") << round;
+        EXPECT_EQ(globals.Entry(1).floatValue, 2.0f) << round;
+        EXPECT_STREQ(globals.Entry(1).GetText(), "2.") << round;
+        EXPECT_STREQ(globals.Entry(2).GetText(), "12") << round;
+        EXPECT_EQ(globals.Entry(2).intValue, 0) << round;
+        EXPECT_STREQ(globals.Entry(3).className.GetText(), "cObject") << round;
     }
 
     // An entry of another type gives the window its type and all its views;
     // the window keeps its own name and class name.
-    ScriptValue& entry = globals.entries.data[0];
+    ScriptValue entry = globals.Entry(0);
     entry.type = kScriptString;
     entry.SetText("true");
     entry.boolValue = 1;
     entry.intValue = 0;
     entry.name = "elsewhere";
+    globals.StoreGlobal(entry);
     const auto reader = Load("var mine int global g_n\n ret\n end\n");
     EXPECT_EQ(reader->Run("#1"), -1); // the end instruction: loads, publishes nothing
     const ScriptValue* const window = reader->Variable(0);

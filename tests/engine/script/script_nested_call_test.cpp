@@ -64,7 +64,7 @@ bottom:
     for (const std::int32_t levels : {1, 2, 60}) {
         g_results.clear();
         n.intValue = levels;
-        globals.entries.count = 0;
+        globals.Clear();
         EXPECT_EQ(script->Run("down"), 0) << levels;
         EXPECT_EQ(g_results, std::vector<std::int32_t>(static_cast<std::size_t>(levels - 1), 0)) << levels;
         EXPECT_EQ(script->variables.data[1].intValue, 0) << levels;

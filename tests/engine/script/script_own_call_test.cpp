@@ -89,7 +89,7 @@ protected:
         SetScriptFastCode(way != Way::OwnRunLoop);
         const auto script = Load(text);
         SetScriptFastCode(true);
-        globals.entries.count = 0;
+        globals.Clear();
         link.reports.clear();
         g_nativeCalls = 0;
         Outcome outcome;
@@ -100,8 +100,8 @@ protected:
             outcome.variables.push_back(Describe(script->variables.data[i]));
             outcome.integers.push_back(script->variables.data[i].intValue);
         }
-        for (std::int32_t i = 0; i < globals.entries.count; ++i)
-            outcome.globals.push_back(Describe(globals.entries.data[i]));
+        for (std::int32_t i = 0; i < globals.Count(); ++i)
+            outcome.globals.push_back(Describe(globals.Entry(i)));
         outcome.stack.assign(script->stack, script->stack + script->sp + 1);
         outcome.pc = script->pc;
         outcome.suspendCount = script->suspendCount;

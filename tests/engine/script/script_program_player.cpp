@@ -398,8 +398,8 @@ std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const P
                     + Views(script->variables.data[i]));
         }
     }
-    for (std::int32_t i = 0; i < globals.entries.count; ++i)
-        play.lines.push_back("global " + Views(globals.entries.data[i]));
+    for (std::int32_t i = 0; i < globals.Count(); ++i)
+        play.lines.push_back("global " + Views(globals.Entry(i)));
     play.lines.insert(play.lines.end(), link.reports.begin(), link.reports.end());
 
     for (cKestruneScript*& script : play.scripts) {

@@ -14,7 +14,7 @@ TEST_F(ScriptTest, EmptyNameStartsAtOffsetZeroAndEndPublishesNothing)
 {
     const auto script = Load("var g int global shared\n end\n");
     EXPECT_EQ(script->Run(""), -1);
-    EXPECT_EQ(globals.entries.count, 0);
+    EXPECT_EQ(globals.Count(), 0);
     EXPECT_TRUE(link.reports.empty());
 }
 
@@ -46,7 +46,7 @@ TEST_F(ScriptTest, GlobalsAreSharedOnReturnOnly)
     const auto sceneB = Load("var mine int\n var seen int global g_counter\n"
                              "func look\n push ref mine\n pushvar ref seen\n assign\n ret\n");
     EXPECT_EQ(sceneA->Run("publish"), 0);
-    ASSERT_EQ(globals.entries.count, 1);
+    ASSERT_EQ(globals.Count(), 1);
     EXPECT_EQ(sceneB->Run("look"), 0);
     EXPECT_EQ(sceneB->Variable(0)->intValue, 7);
     // A run ending with the end instruction does not publish its change.
@@ -63,8 +63,8 @@ TEST_F(ScriptTest, GlobalVariablesKeepTheirOwnNameAndClass)
     EXPECT_EQ(script->Run(""), 0);
     EXPECT_STREQ(script->Variable(0)->name.GetText(), "___pc");
     EXPECT_STREQ(script->Variable(0)->className.GetText(), "cCharacter");
-    ASSERT_EQ(globals.entries.count, 1);
-    EXPECT_STREQ(globals.entries.data[0].globalName.GetText(), "___playercharacter");
+    ASSERT_EQ(globals.Count(), 1);
+    EXPECT_STREQ(globals.Entry(0).globalName.GetText(), "___playercharacter");
 }
 
 TEST_F(ScriptTest, JumpsAreAbsoluteAndOffset65535IsReachable)

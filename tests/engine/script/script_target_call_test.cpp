@@ -171,7 +171,7 @@ func own_function_with_a_long_name
         g_project = projectScript.get();
         if (c.suspendProject)
             projectScript->suspendCount = 1;
-        globals.entries.count = 0;
+        globals.Clear();
         g_nativeCalls = 0;
         link.reports.clear();
         const std::int32_t result = callerScript->Run("main");

@@ -277,7 +277,7 @@ TEST_F(SavegameTest, WriteReadWriteGivesTheSameBytes)
     EXPECT_EQ(gameplay.gameState, 0x207u);
     EXPECT_EQ(gameplay.gameState2, 9u);
     EXPECT_EQ(owners.previous, "market");
-    ASSERT_EQ(globals.entries.count, 1);
+    ASSERT_EQ(globals.Count(), 1);
     EXPECT_EQ(globals.FetchGlobal("g_tide", kScriptInteger).intValue, 5);
     EXPECT_EQ(owners.nested, (std::vector<std::string>{"MSP:204", "PCR:0"}));
     ASSERT_EQ(owners.loadedEffects.size(), 2u);
@@ -310,7 +310,7 @@ TEST_F(SavegameTest, AFileReplacedDuringTheLoadDoesNotMixTwoGames)
     owners.whilePreparing = [&] { WriteFileBytes(Path("first"), other); };
 
     ASSERT_EQ(gameplay.LoadGame(Path("first").string().c_str()), 0);
-    EXPECT_EQ(globals.entries.count, 1) << "the globals of the checked file";
+    EXPECT_EQ(globals.Count(), 1) << "the globals of the checked file";
     EXPECT_EQ(owners.loaded[SavegameOwner::Inventory], (Bytes{1, 0, 3})) << "and its inventory";
     EXPECT_EQ(ReadFileBytes(Path("first")), other) << "the file was replaced during the load";
 }
@@ -413,7 +413,7 @@ TEST_F(SavegameTest, DamagedSavegamesAreRefusedWithTheGameIntact)
         EXPECT_EQ(world.scene, scene);
         EXPECT_TRUE(calls.empty());
         EXPECT_EQ(gameplay.projectScript->Variable(0)->intValue, 42);
-        EXPECT_EQ(globals.entries.count, 1);
+        EXPECT_EQ(globals.Count(), 1);
         ASSERT_EQ(link.reports.size(), 1u);
         EXPECT_EQ(link.reports[0].fatal, 0);
     }
