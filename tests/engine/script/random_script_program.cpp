@@ -251,6 +251,13 @@ void Generator::PlanScript(int index)
     static constexpr std::size_t kLengths[] = {1, 2, 5, 8, 15, 16, 17, 31, 32, 33, 40, 63};
     for (std::uint32_t i = 0; i < functionCount; ++i) {
         std::string name = FunctionName(c_, Pick(c_, kLengths));
+        if (!p.functions.empty() && c_.Percent(30)) {
+            // A name that differs from another of the script in one
+            // character alone, as numbered handlers do.
+            name = p.functions[c_.Below(static_cast<std::uint32_t>(p.functions.size()))];
+            const std::uint32_t at = c_.Below(static_cast<std::uint32_t>(name.size()));
+            name[at] = at > 0 && c_.Percent(50) ? '7' : 'q';
+        }
         if (c_.Percent(8))
             name = std::to_string(c_.Below(100)); // a name that is a number
         p.functions.push_back(name);
@@ -510,16 +517,39 @@ void Generator::RunByName(bool guarded)
         Emit("pushvar ref i0");
     else
         Emit("push int " + std::to_string(target));
-    if (c_.Percent(5))
+    const std::uint32_t name = c_.Below(20);
+    if (name == 0) {
         Emit("push int " + std::to_string(c_.Below(100))); // a name that is a number
-    else
+    } else if (name < 3) {
+        // A name that a variable holds, which may name another function at
+        // each call from the same place.
+        const std::string holder = VariableName(true);
+        Emit("push ref " + holder);
         Emit("push string \"" + TargetName(target) + "\"");
+        Emit("assign");
+        Emit("pushvar ref " + holder);
+    } else {
+        Emit("push string \"" + TargetName(target) + "\"");
+    }
     Emit("native " + CallVariable() + ' ' + Site(kRunByName, arguments, result));
     if (use < 2)
         Emit("assign");
     else if (use < 9)
         Emit("popreg");
     // else the result stays pushed
+    if (c_.Percent(30)) {
+        // The same call site again at once, with a name of the same length
+        // that differs in one character: another function, or none.
+        std::string sibling = TargetName(target);
+        if (!sibling.empty()) {
+            const std::uint32_t at = c_.Below(static_cast<std::uint32_t>(sibling.size()));
+            sibling[at] = sibling[at] == 'q' ? (at > 0 ? '7' : 'r') : 'q';
+        }
+        Emit("push int " + std::to_string(target));
+        Emit("push string \"" + sibling + "\"");
+        Emit("native - " + Site(kRunByName, 2, result));
+        Emit("popreg");
+    }
     if (guarded) {
         Emit(skip + ":");
         Emit("dec ref depth");
