@@ -325,6 +325,7 @@ private:
     }
     void ListGlobalNamed() const;
     void PlaceGlobalWindows(const ScriptGlobalTable& table) const;
+    const std::vector<GlobalWindow>& PlacedGlobalWindows(const ScriptGlobalTable& table) const;
     // Whether GlobalWindows lists any, told by a flag of its own, as every
     // run and every nested run asks several times.
     bool HasGlobalNamed() const

@@ -124,9 +124,7 @@ void cKestruneScript::PlaceGlobalWindows(const ScriptGlobalTable& table) const
     const bool placed = windowsLayout_ == table.Layout();
     for (GlobalWindow& window : globalWindows_) {
         const char* const name = variables.data[window.variable].globalName.GetText();
-        // Only the load gives a variable its global name, so the text it
-        // was looked for under is as a rule the one it holds now.
-        if (placed && (name == window.text || SameName(name, window.name.c_str()))) {
+        if (placed && SameName(name, window.name.c_str())) {
             window.text = name;
             continue;
         }
@@ -137,6 +135,21 @@ void cKestruneScript::PlaceGlobalWindows(const ScriptGlobalTable& table) const
     windowsLayout_ = table.Layout();
 }
 
+// The windows listed and placed for table. Only the load gives a variable
+// its global name, so each holds, as a rule, the very text it was placed
+// under, and its place is known without a look at the names.
+inline const std::vector<cKestruneScript::GlobalWindow>& cKestruneScript::PlacedGlobalWindows(
+    const ScriptGlobalTable& table) const
+{
+    const std::vector<GlobalWindow>& windows = GlobalWindows();
+    bool placed = windowsLayout_ == table.Layout();
+    for (const GlobalWindow& window : windows)
+        placed &= variables.data[window.variable].globalName.GetText() == window.text;
+    if (!placed)
+        PlaceGlobalWindows(table);
+    return windows;
+}
+
 // Each window becomes what FetchGlobal gives for it, worked in place so that
 // a run of a script with globals copies no names: the global's name is the
 // window's by the lookup, and the window keeps its own name and class name
@@ -144,9 +157,7 @@ void cKestruneScript::PlaceGlobalWindows(const ScriptGlobalTable& table) const
 void cKestruneScript::LoadGlobalsFrom()
 {
     const ScriptGlobalTable& globals = GetScriptGlobalTable();
-    GlobalWindows();
-    PlaceGlobalWindows(globals);
-    for (const GlobalWindow& window : globalWindows_) {
+    for (const GlobalWindow& window : PlacedGlobalWindows(globals)) {
         ScriptValue& variable = variables.data[window.variable];
         if (variable.type > kScriptObject)
             continue;
@@ -174,9 +185,7 @@ void cKestruneScript::LoadGlobalsFrom()
 void cKestruneScript::StoreGlobalsFrom() const
 {
     ScriptGlobalTable& table = GetScriptGlobalTable();
-    GlobalWindows();
-    PlaceGlobalWindows(table);
-    for (GlobalWindow& window : globalWindows_) {
+    for (const GlobalWindow& window : PlacedGlobalWindows(table)) {
         const ScriptValue& variable = variables.data[window.variable];
         if (variable.type > kScriptObject)
             continue;
