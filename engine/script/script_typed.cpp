@@ -75,10 +75,10 @@ bool MakeFastInstruction(ScriptProgram& program, std::uint32_t p, ScriptFastInst
         in.end = statement.next;
         return true;
     }
+    // Of the others only counting names a variable in its operand.
     in.variable = general.a;
-    in.highestVariable = general.a;
+    in.highestVariable = general.op == ScriptOp::Increment || general.op == ScriptOp::Decrement ? general.a : 0;
     if (IsBinaryOp(general.op) || IsUnaryOp(general.op)) {
-        in.highestVariable = 0;
         in.run = IsBinaryOp(general.op) ? &BinaryPopped : &UnaryPopped;
         return true;
     }
@@ -91,28 +91,22 @@ bool MakeFastInstruction(ScriptProgram& program, std::uint32_t p, ScriptFastInst
         return true;
     case ScriptOp::Nop:
     case ScriptOp::TouchObject:
-        in.highestVariable = 0;
         in.run = &Next;
         return true;
     case ScriptOp::Jump:
-        in.highestVariable = 0;
         in.run = &Jump;
         return true;
     case ScriptOp::Assign:
         // The variable comes off the stack and is looked up when it runs.
-        in.highestVariable = 0;
         in.run = &AssignPopped;
         return true;
     case ScriptOp::CallNative:
-        in.highestVariable = 0;
         in.run = &cKestruneScript::RunNativeInFastCode;
         return true;
     case ScriptOp::PushValue:
-        in.highestVariable = 0;
         in.run = &PushConstant;
         return true;
     case ScriptOp::PushText:
-        in.highestVariable = 0;
         in.constant = static_cast<std::uint32_t>(program.reversedCode.size()) - 1 - (general.a + general.b);
         in.run = &PushConstantText;
         // A short text's image is kept in the instruction, which is at hand
@@ -123,11 +117,9 @@ bool MakeFastInstruction(ScriptProgram& program, std::uint32_t p, ScriptFastInst
         }
         return true;
     case ScriptOp::PopScratch:
-        in.highestVariable = 0;
         in.run = &cKestruneScript::PopScratchInFastCode;
         return true;
     case ScriptOp::Return:
-        in.highestVariable = 0;
         in.run = &Return;
         return true;
     default:
