@@ -306,10 +306,12 @@ __attribute__((always_inline)) inline void AssignPoppedViews(
 // string, whose text the caller changes.
 inline bool CountInPlace(ScriptValue& variable, bool up)
 {
-    switch (variable.type) {
-    case kScriptInteger:
+    // Counters are integers: their test comes first.
+    if (variable.type == kScriptInteger) [[likely]] {
         variable.intValue = WrapAdd(variable.intValue, up ? 1 : -1);
         return true;
+    }
+    switch (variable.type) {
     case kScriptFloat:
         variable.floatValue += up ? 1.0f : -1.0f;
         return true;
