@@ -155,7 +155,11 @@ void FillResult(ScriptCallFrame* frame)
     const ScriptValue& first = frame->Argument(0);
     ScriptValue& result = frame->result;
     switch (result.type) {
-    case kScriptInteger: result.intValue = n * 37 + first.intValue; break;
+    case kScriptInteger:
+        // Wraps as the machine's own arithmetic does.
+        result.intValue = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(n) * 37u + static_cast<std::uint32_t>(first.intValue));
+        break;
     case kScriptFloat: result.floatValue = static_cast<float>(n) * 0.5f + first.floatValue; break;
     case kScriptString: result.SetText(("r" + std::to_string(n) + first.GetText()).c_str()); break;
     case kScriptBoolean: result.boolValue = static_cast<std::uint8_t>(n & 1); break;
