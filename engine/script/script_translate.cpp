@@ -2,8 +2,10 @@
 #include "engine/script/script_program.h"
 #include "engine/script/script_typed.h"
 
+#include <array>
 #include <atomic>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -11,6 +13,21 @@ std::uint32_t LoadLittle32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
+
+// What each opcode without operands stands for; the others are unsupported.
+constexpr auto kOperandless = [] {
+    std::array<ScriptOp, 256> ops{};
+    ops.fill(ScriptOp::Unsupported);
+    const std::pair<std::uint8_t, ScriptOp> known[] = {{kOpAdd, ScriptOp::Add}, {kOpAssign, ScriptOp::Assign},
+        {kOpNegate, ScriptOp::Negate}, {kOpMultiply, ScriptOp::Multiply}, {kOpDivide, ScriptOp::Divide},
+        {kOpPushScratch, ScriptOp::PushScratch}, {kOpPopScratch, ScriptOp::PopScratch},
+        {kOpToBoolean, ScriptOp::ToBoolean}, {kOpOr, ScriptOp::Or}, {kOpAnd, ScriptOp::And}, {kOpXor, ScriptOp::Xor},
+        {kOpNot, ScriptOp::Not}, {kOpTestNonNegative, ScriptOp::TestNonNegative}, {kOpReturn, ScriptOp::Return},
+        {kOpEqual, ScriptOp::Equal}, {kOpEnd, ScriptOp::End}};
+    for (const auto& [opcode, op] : known)
+        ops[opcode] = op;
+    return ops;
+}();
 
 class Translator {
 public:
@@ -141,44 +158,12 @@ private:
                 in.op = ScriptOp::Nop;
             return in;
         }
-        case kOpAdd:
-            return Simple(ScriptOp::Add, p);
-        case kOpAssign:
-            return Simple(ScriptOp::Assign, p);
-        case kOpNegate:
-            return Simple(ScriptOp::Negate, p);
-        case kOpMultiply:
-            return Simple(ScriptOp::Multiply, p);
-        case kOpDivide:
-            return Simple(ScriptOp::Divide, p);
-        case kOpPushScratch:
-            return Simple(ScriptOp::PushScratch, p);
-        case kOpPopScratch:
-            return Simple(ScriptOp::PopScratch, p);
-        case kOpToBoolean:
-            return Simple(ScriptOp::ToBoolean, p);
-        case kOpOr:
-            return Simple(ScriptOp::Or, p);
-        case kOpAnd:
-            return Simple(ScriptOp::And, p);
-        case kOpXor:
-            return Simple(ScriptOp::Xor, p);
-        case kOpNot:
-            return Simple(ScriptOp::Not, p);
-        case kOpTestNonNegative:
-            return Simple(ScriptOp::TestNonNegative, p);
         case kOpJump:
             return JumpTo(p, ScriptOp::Jump, ScriptOp::JumpOutside);
         case kOpJumpIfFalse:
             return JumpTo(p, ScriptOp::JumpIfFalse, ScriptOp::JumpIfFalseOutside);
         case kOpJumpIfTrue:
             return JumpTo(p, ScriptOp::JumpIfTrue, ScriptOp::JumpIfTrueOutside);
-        case kOpReturn:
-            return Simple(ScriptOp::Return, p);
-        case kOpEqual:
-            return Simple(ScriptOp::Equal, p);
-        case kOpEnd:
-            return Simple(ScriptOp::End, p);
         case kOpCallNative: {
             if (size_ - (p + 1) < 6)
                 return Fail(ScriptOp::FailOverrun, p + 1);
@@ -190,7 +175,7 @@ private:
             return in;
         }
         default:
-            return Simple(ScriptOp::Unsupported, p);
+            return Simple(kOperandless[code_[p]], p);
         }
     }
 
