@@ -221,11 +221,9 @@ private:
     static constexpr std::int32_t kNotOwnFunctionCall = 1;
     // top is sp, which the caller has at hand. pushResult: whether the call's
     // result goes on the stack, as a native's does; the fast code may take it
-    // into the scratch value instead. call is the fast code's instruction of
-    // the call, when it makes it, and code the fast code.
+    // into the scratch value instead.
     std::int32_t CallOwnFunction(std::uint32_t top, std::uint32_t siteIndex, std::uint32_t argumentCount,
-        std::uint32_t resultType, bool pushResult, const ScriptFastInstruction* call, const std::uint8_t* code,
-        ScriptCallTargets targets);
+        std::uint32_t resultType, bool pushResult, ScriptCallTargets targets);
     // What a call site of a RunsCallingScriptFunction native found the last
     // time it ran a function by name: the name, as the text and as its
     // stack image (its NUL, then its characters last to first), and the

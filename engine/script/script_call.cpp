@@ -186,42 +186,6 @@ inline bool PopPlainArgument(const std::uint8_t* stack, std::uint32_t& top, std:
 
 } // namespace
 
-// Whether the 16 bytes at a and b are the same. The bytes at a are read in
-// one load, which a store of the same 16 bytes just before hands on at once.
-VLS_INLINE bool SameSixteenBytes(const std::uint8_t* a, const void* b)
-{
-#if defined(__SSE2__)
-    const __m128i same = _mm_cmpeq_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_loadu_si128(static_cast<const __m128i*>(b)));
-    return _mm_movemask_epi8(same) == 0xFFFF;
-#else
-    return std::memcmp(a, b, 16) == 0;
-#endif
-}
-
-// The text on top of the stack when it is the short text constant that the
-// push before call pushed (its stack image is there, byte for byte, however
-// the run came to the call): it is taken in order from call, where the fast
-// code keeps it. False otherwise, with nothing read.
-VLS_INLINE bool ReadConstantText(const ScriptFastInstruction* call, const std::uint8_t* code,
-    const std::uint8_t* stack, std::uint32_t top, std::uint32_t base, char (&text)[16], std::uint32_t& length)
-{
-    if (!call || !call->afterShortText)
-        return false;
-    const ScriptFastInstruction& push = *reinterpret_cast<const ScriptFastInstruction*>(code + call->jump);
-    const std::uint32_t n = push.general.b;
-    if (top <= base + n + 1)
-        return false;
-    const std::uint32_t nul = top - 1 - n;
-    if (nul + kShortTextImage > kScriptStackSize)
-        return false;
-    if (!SameSixteenBytes(stack + nul, push.values))
-        return false;
-    std::memcpy(text, call->values, sizeof text);
-    length = n;
-    return true;
-}
-
 // The payload of a fresh value of type, other than a text: what a native's
 // result holds when the native sets none.
 VLS_INLINE std::uint32_t EmptyResultPayload(std::uint32_t type)
@@ -233,12 +197,10 @@ VLS_INLINE std::uint32_t EmptyResultPayload(std::uint32_t type)
 
 // The text on top of the stack, above the run's base, as a C string: into
 // shortName when it has up to 15 characters, else into longName.
-VLS_INLINE const char* ReadCallName(const ScriptFastInstruction* call, const std::uint8_t* code,
-    const std::uint8_t* stack, std::uint32_t top, std::uint32_t base, char (&shortName)[16], std::string& longName,
-    std::uint32_t& length)
+VLS_INLINE const char* ReadCallName(const std::uint8_t* stack, std::uint32_t top, std::uint32_t base,
+    char (&shortName)[16], std::string& longName, std::uint32_t& length)
 {
-    if (ReadConstantText(call, code, stack, top, base, shortName, length)
-        || ReadShortText(stack, top, base, shortName, length))
+    if (ReadShortText(stack, top, base, shortName, length))
         return shortName;
     const std::uint32_t start = FindTextStart(stack, top, base);
     if (start == 0)
@@ -301,8 +263,7 @@ void cKestruneScript::RememberTargetCall(std::uint32_t siteIndex, const char* na
 // site that runs the same name in the same script again finds the function
 // as it did the time before.
 VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std::uint32_t siteIndex,
-    std::uint32_t argumentCount, std::uint32_t resultType, bool pushResult, const ScriptFastInstruction* call,
-    const std::uint8_t* code, ScriptCallTargets targets)
+    std::uint32_t argumentCount, std::uint32_t resultType, bool pushResult, ScriptCallTargets targets)
 {
     if (argumentCount != 2 || suspendCount != 0 || deletePending_ || top > kStackLast || stack[top] != kScriptString)
         return kNotOwnFunctionCall;
@@ -316,7 +277,7 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std:
         length = static_cast<std::uint32_t>(known->text.size());
     } else {
         known = nullptr;
-        name = ReadCallName(call, code, stack, top, stackBase_, shortName, longName, length);
+        name = ReadCallName(stack, top, stackBase_, shortName, longName, length);
         // An empty name or a resume point is run from elsewhere than a function.
         if (!name || length == 0 || name[0] == '#')
             return kNotOwnFunctionCall;
@@ -414,7 +375,7 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
     // The fast code gives such sites a runner of their own.
     if (!bound && CallsOwnFunction(site)) {
         const std::int32_t result = CallOwnFunction(sp, callSiteIndex, site.argumentCount, site.resultType, true,
-            nullptr, nullptr, GetScriptNativeCache().entries.At(site.binding).targets);
+            GetScriptNativeCache().entries.At(site.binding).targets);
         if (result != kNotOwnFunctionCall)
             return result;
     }
@@ -614,7 +575,7 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
     const bool popped = in.resultPopped && resultType != kScriptString;
     const ScriptCallSite& site = script.callSites.At(static_cast<std::int32_t>(call.b));
     const std::int32_t result = script.CallOwnFunction(
-        top, call.b, 2, resultType, !popped, &in, code, GetScriptNativeCache().entries.At(site.binding).targets);
+        top, call.b, 2, resultType, !popped, GetScriptNativeCache().entries.At(site.binding).targets);
     // Arguments of other kinds go to the native.
     if (result == kNotOwnFunctionCall)
         return RunNativeInFastCode(in, VLS_GO_ON);

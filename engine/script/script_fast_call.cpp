@@ -63,18 +63,6 @@ std::uint64_t PushShortConstantText(VLS_RUNNER_ARGUMENTS)
     return GoNext(in, VLS_GO_ON);
 }
 
-void ShortTextInOrder(const ScriptFastInstruction& push, ScriptLeaf (&values)[3])
-{
-    std::uint8_t image[kShortTextImage];
-    std::memcpy(image, push.values, sizeof image);
-    // The image is the NUL, then the characters last to first.
-    const std::uint32_t length = push.general.b;
-    std::uint8_t text[kShortTextImage] = {};
-    for (std::uint32_t i = 0; i < length; ++i)
-        text[i] = image[length - i];
-    std::memcpy(values, text, sizeof text);
-}
-
 void ShortTextImage(const std::uint8_t* reversed, std::uint32_t length, ScriptLeaf (&values)[3])
 {
     std::uint8_t image[kShortTextImage];

@@ -97,9 +97,6 @@ inline constexpr std::uint32_t kShortTextImage = 16;
 // Writes what PushShortConstantText copies for a text of length whose stack
 // image starts at reversed into the leaves of its instruction.
 void ShortTextImage(const std::uint8_t* reversed, std::uint32_t length, ScriptLeaf (&values)[3]);
-// Writes the text that push, a PushShortConstantText instruction, pushes
-// into values in order, filled with NULs to 16 bytes.
-void ShortTextInOrder(const ScriptFastInstruction& push, ScriptLeaf (&values)[3]);
 static_assert(kShortTextImage + 1 <= 2 + kFastRoomSlots * 5, "the copy must stay in the room the fast code keeps");
 
 } // namespace script_detail

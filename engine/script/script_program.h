@@ -276,8 +276,7 @@ struct ScriptFastInstruction {
     ScriptInstruction general; // what the run loop runs at this offset
     std::uint32_t offset = 0;
     std::uint32_t next = 0;    // the fast instruction after this one, as a byte offset
-    // The fast instruction at the jump target, as a byte offset; for a native
-    // call afterShortText, the push before it.
+    // The fast instruction at the jump target, as a byte offset.
     std::uint32_t jump = 0;
     // The variable assigned or counted; a native call's result type once its
     // runner knows it.
@@ -305,11 +304,7 @@ struct ScriptFastInstruction {
     bool whenTrue = false; // a test jumps when its value is true
     bool resultPopped = false; // a native call that a popreg follows
     bool resultAssigned = false; // a native call that a bare assignment follows
-    // A native call right after the push of a short text constant, whose
-    // text it keeps in values, in order and filled with NULs.
-    bool afterShortText = false;
-    // The push of a short text keeps the text's stack image here, and a
-    // native call after one the text.
+    // The push of a short text keeps the text's stack image here.
     ScriptLeaf values[3];
     // The text statement that starts here too, run instead when its first
     // piece is a text, or kNoTextStatement.

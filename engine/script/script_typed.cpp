@@ -279,12 +279,6 @@ void BuildScriptFastCode(ScriptProgram& program, std::uint32_t size, std::int32_
         const bool call = fast[i].run == &cKestruneScript::RunNativeInFastCode;
         fast[i].resultPopped = call && fast[next].run == &cKestruneScript::PopScratchInFastCode;
         fast[i].resultAssigned = call && fast[next].run == &AssignPopped;
-        if (fast[i].run == &PushShortConstantText && isMade[next]
-            && fast[next].run == &cKestruneScript::RunNativeInFastCode) {
-            fast[next].afterShortText = true;
-            fast[next].jump = static_cast<std::uint32_t>(i) * kFastInstructionSize;
-            ShortTextInOrder(fast[i], fast[next].values);
-        }
         std::uint32_t target;
         if (JumpTarget(fast[i], program, target)) {
             const std::uint32_t jump = indexOf(target);
