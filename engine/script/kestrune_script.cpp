@@ -103,10 +103,8 @@ std::int32_t cKestruneScript::LookUpFunction(const char* name) const
         if (index < 0 || script_detail::EqualsIgnoringAsciiCase(functions.data[index].name.c_str(), name)) {
             const std::size_t length = std::strlen(name);
             lastFunction_ = length < sizeof lastFunctionName_ ? index : -1;
-            if (lastFunction_ >= 0) {
-                std::memset(lastFunctionName_, 0, sizeof lastFunctionName_);
-                std::memcpy(lastFunctionName_, name, length);
-            }
+            if (lastFunction_ >= 0)
+                std::memcpy(lastFunctionName_, name, length + 1);
             return index;
         }
     }

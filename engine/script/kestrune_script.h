@@ -269,18 +269,6 @@ private:
     // a run that returns from it needs nothing else.
     std::int32_t Start(std::size_t depth);
     std::int32_t LookUpFunction(const char* name) const;
-    // FindFunction for a name of up to 15 characters held in 16 bytes, filled
-    // with NULs past its end: the name found last is told by two words.
-    std::int32_t FindShortFunction(const char (&name)[16]) const
-    {
-        std::uint64_t asked[2], last[2];
-        std::memcpy(asked, name, sizeof asked);
-        std::memcpy(last, lastFunctionName_, sizeof last);
-        if (lastFunction_ >= 0 && functionSlotsFor_ == functions.data && functionSlotsCount_ == functions.count
-            && ((asked[0] ^ last[0]) | (asked[1] ^ last[1])) == 0)
-            return lastFunction_;
-        return LookUpFunction(name);
-    }
     // PushFrame but for the globals, with the point to keep, which the
     // caller has at hand.
     ScriptFrameEntry* PushFrameEntry(std::uint32_t atPc, std::uint32_t atSp)
@@ -388,8 +376,7 @@ private:
     mutable std::vector<std::int32_t> functionSlots_;
     mutable const ScriptFunction* functionSlotsFor_ = nullptr;
     mutable std::int32_t functionSlotsCount_ = -1;
-    // The name FindFunction was asked for last, filled with NULs to the end,
-    // and what it gave (-1: none).
+    // The name FindFunction was asked for last and what it gave (-1: none).
     mutable char lastFunctionName_[64] = {};
     mutable std::int32_t lastFunction_ = -1;
 

@@ -304,7 +304,7 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std:
             name = known->text.c_str();
         const bool runs = target == this || (target->code && (target->runDepth_ > 0 || IsLiveScript(target)));
         if (runs) {
-            found = target == this && name == shortName ? FindShortFunction(shortName) : target->FindFunction(name);
+            found = target->FindFunction(name);
             RememberTargetCall(siteIndex, name, length, *target, found);
         } else {
             found = -2;
