@@ -155,56 +155,77 @@ bool cKestruneScript::PopInto(ScriptValue& value)
     return true;
 }
 
-void cKestruneScript::ValueToItem(const ScriptValue& value, StackItem& item) const
-{
-    item.type = value.type;
-    if (value.type == kScriptString) {
-        item.text = value.GetText();
-        item.payload = 0;
-    } else {
-        item.payload = PayloadOf(value);
-    }
-}
-
 bool cKestruneScript::Push(const ScriptValue& value)
 {
     ScriptValue normalised = value;
     normalised.Normalise();
-    StackItem item;
-    ValueToItem(normalised, item);
-    if (!PushItem(item)) {
+    const char* const text = normalised.GetText();
+    const bool pushed = normalised.type == kScriptString
+        ? PushText(stack, sp, text, std::strlen(text))
+        : PushPayload(stack, sp, normalised.type, PayloadOf(normalised));
+    if (!pushed)
         ReportError("script", "", 0, "%s", kStackOverflow);
-        return false;
-    }
-    return true;
+    return pushed;
 }
 
 ScriptValue cKestruneScript::Pop()
 {
-    StackItem item;
-    if (!PopItem(item)) {
+    ScriptValue value;
+    if (!PopInto(value)) {
         ReportError("script", "", 0, "%s", kStackUnderflow);
         return ScriptValue();
     }
-    return ItemToValue(item);
+    return value;
 }
 
 ScriptValue cKestruneScript::DecodeOperand()
 {
-    const std::uint32_t start = pc;
-    StackItem item;
-    if (const char* const error = DecodeItem(item)) {
+    auto fail = [this](const char* error) {
         ReportError("script", "", 0, "%s", error);
         return ScriptValue();
+    };
+    if (pc >= codeSize)
+        return fail(kCodeOverrun);
+    StackItem item;
+    item.type = code[pc++];
+    if (item.type == kScriptString) {
+        const void* const nul = std::memchr(code + pc, 0, codeSize - pc);
+        if (!nul)
+            return fail(kCodeOverrun);
+        const auto length = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(nul) - (code + pc));
+        item.text.assign(reinterpret_cast<const char*>(code + pc), length);
+        pc += length + 1;
+        return ItemToValue(item);
+    }
+    if (codeSize < 4 || pc > codeSize - 4)
+        return fail(kCodeOverrun);
+    const std::uint8_t* const p = code + pc;
+    const std::uint32_t raw
+        = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    pc += 4;
+    const bool named = item.type == kScriptObject || item.type == kScriptReference;
+    const ScriptValue* const variable = named ? Variable(static_cast<std::int32_t>(raw)) : nullptr;
+    if (named && !variable)
+        return fail(kBadVariable);
+    switch (item.type) {
+    case kScriptBoolean:
+        item.payload = raw != 0;
+        break;
+    case kScriptObject:
+        item.payload = variable->object;
+        break;
+    case kScriptReference:
+    case kScriptInteger:
+    case kScriptFloat:
+        item.payload = raw;
+        break;
+    default:
+        item.payload = item.type;
+        break;
     }
     ScriptValue value = ItemToValue(item);
-    if (item.type == kScriptObject) {
-        // The operand names the variable; the value carries its class name too.
-        const std::uint8_t* const p = code + start + 1;
-        const std::uint32_t index
-            = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-        if (const ScriptValue* const variable = Variable(static_cast<std::int32_t>(index)))
-            value.className = variable->className;
-    }
+    // The operand names the variable; the value carries its class name too.
+    if (item.type == kScriptObject)
+        value.className = variable->className;
     return value;
 }
