@@ -9,7 +9,6 @@
 
 #include "engine/script/script_fast_dispatch.h"
 
-#include <iterator>
 #include <utility>
 
 using namespace script_detail;
@@ -38,15 +37,6 @@ constexpr std::uint32_t kLogicShapes[] = {
     kConstant << 8 | kScriptInteger, kVariable << 8 | kScriptInteger, kRegister << 8 | kScriptInteger,
     kConstant << 8 | kScriptBoolean, kVariable << 8 | kScriptBoolean, kRegister << 8 | kScriptBoolean,
 };
-
-// The machine's instruction each operation is worked out with, in the order
-// of ScriptStepOp; the three that stand for more start with an add.
-constexpr ScriptOp kMachineOps[] = {ScriptOp::Add, ScriptOp::Multiply, ScriptOp::Divide, ScriptOp::Or,
-    ScriptOp::And, ScriptOp::Xor, ScriptOp::Equal, ScriptOp::Add, ScriptOp::Add, ScriptOp::Add, ScriptOp::Negate,
-    ScriptOp::ToBoolean, ScriptOp::Not, ScriptOp::TestNonNegative, ScriptOp::Nop};
-static_assert(std::size(kMachineOps) == static_cast<std::size_t>(ScriptStepOp::Copy) + 1);
-
-constexpr ScriptOp MachineOp(ScriptStepOp op) { return kMachineOps[static_cast<std::size_t>(op)]; }
 
 constexpr bool TakesBooleans(ScriptStepOp op)
 {

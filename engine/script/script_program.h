@@ -134,6 +134,15 @@ enum class ScriptStepOp : std::uint8_t {
 
 constexpr bool IsUnaryStep(ScriptStepOp op) { return op >= ScriptStepOp::Negate; }
 
+// The machine's instruction each operation is worked out with, in the order
+// of ScriptStepOp; the three that stand for more start with an add.
+inline constexpr ScriptOp kMachineOps[] = {ScriptOp::Add, ScriptOp::Multiply, ScriptOp::Divide, ScriptOp::Or,
+    ScriptOp::And, ScriptOp::Xor, ScriptOp::Equal, ScriptOp::Add, ScriptOp::Add, ScriptOp::Add, ScriptOp::Negate,
+    ScriptOp::ToBoolean, ScriptOp::Not, ScriptOp::TestNonNegative, ScriptOp::Nop};
+static_assert(sizeof kMachineOps / sizeof kMachineOps[0] == static_cast<std::size_t>(ScriptStepOp::Copy) + 1);
+
+constexpr ScriptOp MachineOp(ScriptStepOp op) { return kMachineOps[static_cast<std::size_t>(op)]; }
+
 struct ScriptRegister {
     std::uint32_t type;
     std::uint32_t payload;

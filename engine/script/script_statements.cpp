@@ -30,32 +30,14 @@ bool FoldNegate(ScriptOperand& operand)
     return false;
 }
 
+// The step an instruction that works on values becomes: the first whose
+// machine operation it is.
 ScriptStepOp StepOpOf(ScriptOp op)
 {
-    switch (op) {
-    case ScriptOp::Add:
-        return ScriptStepOp::Add;
-    case ScriptOp::Multiply:
-        return ScriptStepOp::Multiply;
-    case ScriptOp::Divide:
-        return ScriptStepOp::Divide;
-    case ScriptOp::Or:
-        return ScriptStepOp::Or;
-    case ScriptOp::And:
-        return ScriptStepOp::And;
-    case ScriptOp::Xor:
-        return ScriptStepOp::Xor;
-    case ScriptOp::Equal:
-        return ScriptStepOp::Equal;
-    case ScriptOp::Negate:
-        return ScriptStepOp::Negate;
-    case ScriptOp::ToBoolean:
-        return ScriptStepOp::ToBoolean;
-    case ScriptOp::Not:
-        return ScriptStepOp::Not;
-    default:
-        return ScriptStepOp::TestNonNegative;
-    }
+    auto step = ScriptStepOp::Add;
+    while (step < ScriptStepOp::TestNonNegative && MachineOp(step) != op)
+        step = static_cast<ScriptStepOp>(static_cast<int>(step) + 1);
+    return step;
 }
 
 // Whether a step's result is a boolean whatever its operands are.

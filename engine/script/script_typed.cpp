@@ -3,6 +3,7 @@
 #include "engine/script/script_fast_dispatch.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace script_detail;
 
@@ -78,53 +79,29 @@ bool MakeFastInstruction(ScriptProgram& program, std::uint32_t p, ScriptFastInst
     // Of the others only counting names a variable in its operand.
     in.variable = general.a;
     in.highestVariable = general.op == ScriptOp::Increment || general.op == ScriptOp::Decrement ? general.a : 0;
-    if (IsBinaryOp(general.op) || IsUnaryOp(general.op)) {
-        in.run = IsBinaryOp(general.op) ? &BinaryPopped : &UnaryPopped;
-        return true;
+    // A bare assignment looks its variable up when it runs, as it comes off
+    // the stack.
+    constexpr std::pair<ScriptOp, ScriptFastRun> kRunners[] = {{ScriptOp::Increment, &Count<true>},
+        {ScriptOp::Decrement, &Count<false>}, {ScriptOp::Nop, &Next}, {ScriptOp::TouchObject, &Next},
+        {ScriptOp::Jump, &Jump}, {ScriptOp::Assign, &AssignPopped},
+        {ScriptOp::CallNative, &cKestruneScript::RunNativeInFastCode}, {ScriptOp::PushValue, &PushConstant},
+        {ScriptOp::PushText, &PushConstantText}, {ScriptOp::PopScratch, &cKestruneScript::PopScratchInFastCode},
+        {ScriptOp::Return, &Return}};
+    in.run = IsBinaryOp(general.op) ? &BinaryPopped : IsUnaryOp(general.op) ? &UnaryPopped : nullptr;
+    for (const auto& [op, run] : kRunners) {
+        if (op == general.op)
+            in.run = run;
     }
-    switch (general.op) {
-    case ScriptOp::Increment:
-        in.run = &Count<true>;
-        return true;
-    case ScriptOp::Decrement:
-        in.run = &Count<false>;
-        return true;
-    case ScriptOp::Nop:
-    case ScriptOp::TouchObject:
-        in.run = &Next;
-        return true;
-    case ScriptOp::Jump:
-        in.run = &Jump;
-        return true;
-    case ScriptOp::Assign:
-        // The variable comes off the stack and is looked up when it runs.
-        in.run = &AssignPopped;
-        return true;
-    case ScriptOp::CallNative:
-        in.run = &cKestruneScript::RunNativeInFastCode;
-        return true;
-    case ScriptOp::PushValue:
-        in.run = &PushConstant;
-        return true;
-    case ScriptOp::PushText:
+    if (general.op == ScriptOp::PushText) {
         in.constant = static_cast<std::uint32_t>(program.reversedCode.size()) - 1 - (general.a + general.b);
-        in.run = &PushConstantText;
         // A short text's image is kept in the instruction, which is at hand
         // when it runs.
         if (general.b < kShortTextImage && in.constant + kShortTextImage <= program.reversedCode.size()) {
             ShortTextImage(program.reversedCode.data() + in.constant, general.b, in.values);
             in.run = &PushShortConstantText;
         }
-        return true;
-    case ScriptOp::PopScratch:
-        in.run = &cKestruneScript::PopScratchInFastCode;
-        return true;
-    case ScriptOp::Return:
-        in.run = &Return;
-        return true;
-    default:
-        return false;
     }
+    return in.run != nullptr;
 }
 
 // Where a text statement may start beside what the program runs there.
@@ -165,12 +142,9 @@ bool MakeFast(ScriptProgram& program, std::uint32_t size, std::uint32_t p, std::
 // The jump target of a fast instruction that jumps, as a code offset.
 bool JumpTarget(const ScriptFastInstruction& in, const ScriptProgram& program, std::uint32_t& target)
 {
-    switch (in.general.op) {
-    case ScriptOp::Jump:
+    if (in.general.op == ScriptOp::Jump) {
         target = in.general.a;
         return true;
-    default:
-        break;
     }
     if (in.text != kNoTextStatement) {
         const ScriptTextStatement& statement = program.textStatements[in.text];
@@ -316,19 +290,13 @@ std::uint32_t RunScriptFastCode(ScriptFastInstruction* code, std::uint32_t& inde
         switch (end >> 32) {
         case kGoOn:
             continue;
-        case kSpent:
-            index = at / kFastInstructionSize;
-            return kFastBudgetSpent;
         case kReload:
             return kFastReload;
         case kEnded:
             return kFastRunEnded;
-        case kReturned:
-            index = at / kFastInstructionSize;
-            return kFastReturned;
         default:
             index = at / kFastInstructionSize;
-            return kFastStop;
+            return end >> 32 == kSpent ? kFastBudgetSpent : end >> 32 == kReturned ? kFastReturned : kFastStop;
         }
     }
 }
