@@ -148,7 +148,7 @@ VLS_INLINE std::uint64_t GoOn(ScriptExprStep& step, VLS_RUNNER_ARGUMENTS)
 }
 
 template <ScriptStepOp Op, std::uint32_t XS, std::uint32_t YS>
-std::uint64_t RunStep(VLS_STEP_ARGUMENTS)
+VLS_INLINE std::uint64_t RunStep(VLS_STEP_ARGUMENTS)
 {
     std::uint32_t x, y = 0;
     if (!Load<XS>(step.x, s.registers, vars, x)) [[unlikely]]
