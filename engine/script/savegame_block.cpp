@@ -118,15 +118,13 @@ void SavegameReader::SkipRest() { pos_ = end_; }
 
 bool SavegameReader::ReadFollowing(void* out, std::size_t count)
 {
-    if (pos_ != end_ || count > size_ - pos_) {
+    const std::size_t from = pos_;
+    if (!SkipFollowing(count)) {
         std::memset(out, 0, count);
-        NoteFault("the records after block " + CurrentTag() + " run past the file");
         return false;
     }
     if (count > 0)
-        std::memcpy(out, data_ + pos_, count);
-    pos_ += count;
-    end_ = pos_;
+        std::memcpy(out, data_ + from, count);
     return true;
 }
 

@@ -58,18 +58,8 @@ enum class ScriptOp : std::uint8_t {
 // pop one and push one.
 constexpr bool IsBinaryOp(ScriptOp op)
 {
-    switch (op) {
-    case ScriptOp::Add:
-    case ScriptOp::Multiply:
-    case ScriptOp::Divide:
-    case ScriptOp::Or:
-    case ScriptOp::And:
-    case ScriptOp::Xor:
-    case ScriptOp::Equal:
-        return true;
-    default:
-        return false;
-    }
+    return op == ScriptOp::Add || op == ScriptOp::Multiply || op == ScriptOp::Divide || op == ScriptOp::Or
+        || op == ScriptOp::And || op == ScriptOp::Xor || op == ScriptOp::Equal;
 }
 
 constexpr bool IsUnaryOp(ScriptOp op)

@@ -63,13 +63,6 @@ bool PushText(std::uint8_t* stack, std::uint32_t& sp, const char* text, std::siz
 
 } // namespace script_detail
 
-ScriptValue cKestruneScript::ItemToValue(const StackItem& item) const
-{
-    ScriptValue value;
-    FillValue(item, value);
-    return value;
-}
-
 void cKestruneScript::FillValue(const StackItem& item, ScriptValue& value) const
 {
     if (item.type == kScriptString)
@@ -188,6 +181,7 @@ ScriptValue cKestruneScript::DecodeOperand()
         return fail(kCodeOverrun);
     StackItem item;
     item.type = code[pc++];
+    const ScriptValue* variable = nullptr;
     if (item.type == kScriptString) {
         const void* const nul = std::memchr(code + pc, 0, codeSize - pc);
         if (!nul)
@@ -195,35 +189,28 @@ ScriptValue cKestruneScript::DecodeOperand()
         const auto length = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(nul) - (code + pc));
         item.text.assign(reinterpret_cast<const char*>(code + pc), length);
         pc += length + 1;
-        return ItemToValue(item);
-    }
-    if (codeSize < 4 || pc > codeSize - 4)
-        return fail(kCodeOverrun);
-    const std::uint8_t* const p = code + pc;
-    const std::uint32_t raw
-        = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-    pc += 4;
-    const bool named = item.type == kScriptObject || item.type == kScriptReference;
-    const ScriptValue* const variable = named ? Variable(static_cast<std::int32_t>(raw)) : nullptr;
-    if (named && !variable)
-        return fail(kBadVariable);
-    switch (item.type) {
-    case kScriptBoolean:
-        item.payload = raw != 0;
-        break;
-    case kScriptObject:
-        item.payload = variable->object;
-        break;
-    case kScriptReference:
-    case kScriptInteger:
-    case kScriptFloat:
+    } else {
+        if (codeSize < 4 || pc > codeSize - 4)
+            return fail(kCodeOverrun);
+        const std::uint8_t* const p = code + pc;
+        const std::uint32_t raw
+            = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+        pc += 4;
+        const bool named = item.type == kScriptObject || item.type == kScriptReference;
+        variable = named ? Variable(static_cast<std::int32_t>(raw)) : nullptr;
+        if (named && !variable)
+            return fail(kBadVariable);
+        // A type tag that names no type is its own payload.
         item.payload = raw;
-        break;
-    default:
-        item.payload = item.type;
-        break;
+        if (item.type == kScriptBoolean)
+            item.payload = raw != 0;
+        else if (item.type == kScriptObject)
+            item.payload = variable->object;
+        else if (item.type < kScriptInteger || item.type > kScriptReference)
+            item.payload = item.type;
     }
-    ScriptValue value = ItemToValue(item);
+    ScriptValue value;
+    FillValue(item, value);
     // The operand names the variable; the value carries its class name too.
     if (item.type == kScriptObject)
         value.className = variable->className;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -70,13 +71,8 @@ void ScriptValue::DropLastCharacter()
 {
     const cString& current = Text();
     const std::int32_t length = current.GetLength();
-    if (length == 0)
-        return;
-    char* const copy = static_cast<char*>(std::malloc(static_cast<std::size_t>(length)));
-    std::memcpy(copy, current.GetText(), static_cast<std::size_t>(length - 1));
-    copy[length - 1] = 0;
-    text_ = copy;
-    std::free(copy);
+    if (length > 0)
+        text_ = std::string(current.GetText(), static_cast<std::size_t>(length - 1)).c_str();
 }
 
 void ScriptValue::Normalise()

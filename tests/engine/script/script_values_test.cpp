@@ -212,5 +212,62 @@ TEST_F(ScriptTest, VariableIndexPastTheEndNamesTheLastVariable)
     EXPECT_EQ(script->Variable(1)->intValue, 9);
 }
 
+// Operands decoded straight from the code: each type's value, where pc
+// stands after it, and the reports of operands that are cut short or name
+// no variable (which leave an empty value).
+struct OperandCase {
+    const char* label;
+    const char* code; // the operand at offset 0
+    std::uint32_t type;
+    const char* text;
+    std::int32_t intValue;
+    const char* name;
+    const char* className;
+    std::uint32_t pcAfter;
+    const char* report;
+};
+
+const OperandCase kOperandCases[] = {
+    {"integer", ".byte 1 0xFE 0xFF 0xFF 0xFF\n end", kScriptInteger, "-2", -2, "", "", 5, nullptr},
+    {"boolean", ".byte 4 2 0 0 0\n end", kScriptBoolean, "true", 1, "", "", 5, nullptr},
+    {"string", ".byte 3 0x61 0x62 0\n end", kScriptString, "ab", 0, "", "", 4, nullptr},
+    {"reference", "var v int\n var w int\n .byte 6 1 0 0 0\n end", kScriptReference, "", 1, "w", "", 5,
+        nullptr},
+    {"object", "var o object class cObject\n .byte 5 0 0 0 0\n end", kScriptObject, "", 0, "", "cObject", 5,
+        nullptr},
+    {"tag of no type", ".byte 9 1 0 0 0\n end", 9, "", 0, "", "", 5, nullptr},
+    {"cut short", ".byte 1 7 0", 0, "", 0, "", "", 1, "Script code ends inside an instruction."},
+    {"text without end", ".byte 3 0x61", 0, "", 0, "", "", 1, "Script code ends inside an instruction."},
+    {"no variable", ".byte 6 0 0 0 0\n end", 0, "", 0, "", "", 5, "Script variable index out of range."},
+};
+
+class ScriptOperandTable : public ScriptTest, public ::testing::WithParamInterface<OperandCase> {};
+
+TEST_P(ScriptOperandTable, DecodesOneOperand)
+{
+    const OperandCase& c = GetParam();
+    const auto script = Load(c.code);
+    script->pc = 0;
+    const ScriptValue value = script->DecodeOperand();
+    EXPECT_EQ(value.type, c.type);
+    EXPECT_STREQ(value.GetText(), c.text);
+    EXPECT_EQ(value.intValue, c.intValue);
+    EXPECT_STREQ(value.name.GetText(), c.name);
+    EXPECT_STREQ(value.className.GetText(), c.className);
+    EXPECT_EQ(script->pc, c.pcAfter);
+    ASSERT_EQ(link.reports.size(), c.report ? 1u : 0u);
+    if (c.report) {
+        EXPECT_EQ(link.reports[0].text, c.report);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operands, ScriptOperandTable, ::testing::ValuesIn(kOperandCases),
+    [](const ::testing::TestParamInfo<OperandCase>& info) {
+        std::string name;
+        for (const char* p = info.param.label; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
 } // namespace
 } // namespace vls::test
