@@ -173,16 +173,21 @@ public:
             failures << "the signal was neither held nor caught " << case_.moment << " ms after the exec; ";
         const bool lostBeforeStart = !heldWhenSent_ && case_.parentIgnores;
         if (inheritedIgnore || lostBeforeStart) {
-            // Ignored for the whole run: the engine goes on, and a second one
-            // later, in the main loop, is ignored as well.
+            // Lost or ignored: the engine goes on. A second one later, in the
+            // main loop, is ignored as well where the parent's ignore holds
+            // for the whole run; a SIGTERM, which the engine always takes once
+            // it runs, closes it in order (a busy machine may delay the exec
+            // past the moment of the first).
             std::this_thread::sleep_until(execAt_ + 1500ms);
             if (const auto status = Poll())
                 return failures.str() + "ended with " + std::to_string(*status) + " on an ignored signal";
             kill(pid_, case_.signal);
-            std::this_thread::sleep_for(150ms);
-            if (const auto status = Poll())
-                return failures.str() + "ended with " + std::to_string(*status) + " on a second ignored signal";
-            kill(pid_, SIGTERM);
+            if (inheritedIgnore) {
+                std::this_thread::sleep_for(150ms);
+                if (const auto status = Poll())
+                    return failures.str() + "ended with " + std::to_string(*status) + " on a second ignored signal";
+                kill(pid_, SIGTERM);
+            }
         }
         const int status = Wait(60s);
         const std::filesystem::path logPath = work_.path() / "kestrune.log";
