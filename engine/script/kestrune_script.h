@@ -322,19 +322,14 @@ private:
     }
     void LoadGlobalsFrom();
     void StoreGlobalsFrom() const;
-    bool PushItem(const StackItem& item);
-    bool PopItem(StackItem& item);
     // Pops the top value into value as Pop does, reusing value's storage.
     bool PopInto(ScriptValue& value);
     // The same for a native's argument, quicker for numbers and short texts.
     bool PopArgument(ScriptValue& argument);
     bool PopShortText(ScriptValue& argument);
-    const char* DecodeItem(StackItem& item);
-    bool ReadU32(std::uint32_t& value);
-    ScriptValue ItemToValue(const StackItem& item) const;
-    // The same into an existing value, reusing its storage.
+    // The value a popped or decoded item stands for, normalised, into an
+    // existing value, reusing its storage.
     void FillValue(const StackItem& item, ScriptValue& value) const;
-    void ValueToItem(const ScriptValue& value, StackItem& item) const;
     void AssignItem(ScriptValue& variable, std::uint32_t type, std::uint32_t payload, const std::string& text) const;
     std::int32_t Fail(const char* message);
     void ResetTables();

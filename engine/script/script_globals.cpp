@@ -30,10 +30,6 @@ void TakeName(cString& name, const cString& from)
         name = from;
 }
 
-} // namespace
-
-namespace {
-
 // The table scripts use while none is installed.
 ScriptGlobalTable g_fallbackGlobalTable;
 
