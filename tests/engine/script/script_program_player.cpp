@@ -55,13 +55,20 @@ Play* g_play = nullptr;
 // only a digest of them; a play is repeated in full to show a difference.
 bool g_spelled = false;
 
-// FNV-1a over what a script shows.
+// FNV-1a over what a script shows, eight bytes at a step: a stack of
+// several kilobytes is digested at every native call.
 struct Digest {
     std::uint64_t value = 0xCBF29CE484222325ull;
     void Add(const void* data, std::size_t size)
     {
         const auto* bytes = static_cast<const std::uint8_t*>(data);
-        for (std::size_t i = 0; i < size; ++i)
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            value = (value ^ word) * 0x100000001B3ull;
+        }
+        for (; i < size; ++i)
             value = (value ^ bytes[i]) * 0x100000001B3ull;
     }
     void Add(std::uint32_t number) { Add(&number, sizeof number); }
