@@ -3,6 +3,7 @@
 #include "engine/script/script_format.h"
 #include "tests/engine/script/script_test_support.h"
 #include "tools/script_assembler.h"
+#include "tests/support/label_name.h"
 
 namespace vls::test {
 namespace {
@@ -53,13 +54,7 @@ TEST_P(ScriptDamageTable, RunStopsWithAReport)
     EXPECT_LE(script->sp, kScriptStackSize - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damaged, ScriptDamageTable, ::testing::ValuesIn(kDamageCases),
-    [](const ::testing::TestParamInfo<DamageCase>& info) {
-        std::string name;
-        for (const char* p = info.param.label; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Damaged, ScriptDamageTable, ::testing::ValuesIn(kDamageCases), LabelName());
 
 TEST_F(ScriptTest, ResumePointPastTheCodeStopsWithAReport)
 {

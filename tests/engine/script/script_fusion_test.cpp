@@ -3,6 +3,7 @@
 
 #include "engine/script/script_call_frame.h"
 #include "tests/engine/script/script_test_support.h"
+#include "tests/support/label_name.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1587,13 +1588,7 @@ TEST_P(ScriptFusionTable, FusedAndLongFormsAgree)
     EXPECT_TRUE(fusedForm.stack == longForm.stack) << "stack bytes differ";
 }
 
-INSTANTIATE_TEST_SUITE_P(Idioms, ScriptFusionTable, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<FusionCase>& info) {
-        std::string name;
-        for (const char* p = info.param.label; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Idioms, ScriptFusionTable, ::testing::ValuesIn(kCases), LabelName());
 
 // A statement's first run builds it for the types its values have then; a
 // variable that takes another type later (from a global, a savegame) must

@@ -4,6 +4,7 @@
 
 #include "engine/script/script_call_frame.h"
 #include "tests/engine/script/script_test_support.h"
+#include "tests/support/label_name.h"
 
 namespace vls::test {
 namespace {
@@ -194,13 +195,7 @@ func f
     EXPECT_EQ(script->sp, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Callees, NestedCalleeTable, ::testing::ValuesIn(kCallees),
-    [](const ::testing::TestParamInfo<CalleeCase>& info) {
-        std::string name;
-        for (const char* p = info.param.label; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Callees, NestedCalleeTable, ::testing::ValuesIn(kCallees), LabelName());
 
 } // namespace
 } // namespace vls::test

@@ -7,6 +7,7 @@
 
 #include "engine/script/script_call_frame.h"
 #include "tests/engine/script/script_test_support.h"
+#include "tests/support/label_name.h"
 
 #include <cstring>
 
@@ -214,13 +215,7 @@ func 7
     ExpectTheSameEveryWay(source, c.nativeCallsLeft, c.label);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, OwnCallTable, ::testing::ValuesIn(kOwnCalls),
-    [](const ::testing::TestParamInfo<OwnCallCase>& info) {
-        std::string name;
-        for (const char* p = info.param.label; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Calls, OwnCallTable, ::testing::ValuesIn(kOwnCalls), LabelName());
 
 // Each level calls the next by name until n runs out; the stack of every
 // level lies above its caller's.

@@ -5,6 +5,7 @@
 
 #include "engine/script/script_call_frame.h"
 #include "tests/engine/script/script_test_support.h"
+#include "tests/support/label_name.h"
 
 #include <cstring>
 
@@ -192,13 +193,7 @@ func own_function_with_a_long_name
 
 void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.label; }
 
-INSTANTIATE_TEST_SUITE_P(Targets, TargetCallTable, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<TargetCase>& info) {
-        std::string name;
-        for (const char* p = info.param.label; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Targets, TargetCallTable, ::testing::ValuesIn(kCases), LabelName());
 
 } // namespace
 } // namespace vls::test

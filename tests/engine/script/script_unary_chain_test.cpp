@@ -2,6 +2,7 @@
 // row: the fast code must apply every one of them, as the long form does.
 
 #include "tests/engine/script/script_test_support.h"
+#include "tests/support/label_name.h"
 
 #include <cstring>
 
@@ -124,13 +125,7 @@ TEST_P(UnaryChainTable, EveryStepOfTheChainApplies)
     EXPECT_EQ(seen[1], c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chains, UnaryChainTable, ::testing::ValuesIn(kChains),
-    [](const ::testing::TestParamInfo<ChainCase>& info) {
-        std::string name;
-        for (const char* p = info.param.label; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Chains, UnaryChainTable, ::testing::ValuesIn(kChains), LabelName());
 
 // Every chain of two and three unary steps on values of each type, into
 // variables of each type: the fast code against the long form.

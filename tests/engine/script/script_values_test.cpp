@@ -3,6 +3,7 @@
 #include "engine/script/script_call_frame.h"
 #include "engine/script/script_format.h"
 #include "tests/engine/script/script_test_support.h"
+#include "tests/support/label_name.h"
 
 #include <cmath>
 #include <cstring>
@@ -116,13 +117,7 @@ TEST_P(ScriptValueTable, NativeReceivesTheComputedValue)
     EXPECT_EQ(v.boolValue != 0, c.boolValue);
 }
 
-INSTANTIATE_TEST_SUITE_P(Instructions, ScriptValueTable, ::testing::ValuesIn(kValueCases),
-    [](const ::testing::TestParamInfo<ValueCase>& info) {
-        std::string name;
-        for (const char* p = info.param.label; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Instructions, ScriptValueTable, ::testing::ValuesIn(kValueCases), LabelName());
 
 TEST_F(ScriptTest, StackEncodingMatchesTheByteLayout)
 {
@@ -183,13 +178,7 @@ TEST_P(ScriptVariableTable, VariableKeepsItsTypeAndTakesTheViews)
     EXPECT_EQ(v.intValue, c.intValue);
 }
 
-INSTANTIATE_TEST_SUITE_P(Instructions, ScriptVariableTable, ::testing::ValuesIn(kVariableCases),
-    [](const ::testing::TestParamInfo<VariableCase>& info) {
-        std::string name;
-        for (const char* p = info.param.label; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Instructions, ScriptVariableTable, ::testing::ValuesIn(kVariableCases), LabelName());
 
 TEST_F(ScriptTest, FloatAndBooleanVariablesStepInPlace)
 {
@@ -261,13 +250,7 @@ TEST_P(ScriptOperandTable, DecodesOneOperand)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operands, ScriptOperandTable, ::testing::ValuesIn(kOperandCases),
-    [](const ::testing::TestParamInfo<OperandCase>& info) {
-        std::string name;
-        for (const char* p = info.param.label; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Operands, ScriptOperandTable, ::testing::ValuesIn(kOperandCases), LabelName());
 
 } // namespace
 } // namespace vls::test
