@@ -94,6 +94,12 @@ public:
     // native that runs a function of its calling script.
     static std::uint64_t RunOwnFunctionCallInFastCode(ScriptFastInstruction& in, ScriptFastState& state,
         ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
+    // The runner that makes such a call when its target number and name are
+    // constants pushed right before it (in is the number's push).
+    static std::uint64_t RunConstantCallInFastCode(ScriptFastInstruction& in, ScriptFastState& state,
+        ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
+    static std::uint64_t GoOnAfterOwnCall(std::int32_t result, ScriptFastInstruction& in, std::uint64_t serial,
+        bool popped, ScriptFastState& state, ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
     // The fast code's runner of a popreg, which writes the run's scratch
     // value (script_fast_call.cpp).
     static std::uint64_t PopScratchInFastCode(ScriptFastInstruction& in, ScriptFastState& state,
@@ -194,6 +200,7 @@ private:
     // Runs the program from pc, or from first (an instruction of the
     // program's tables) when given.
     std::int32_t Execute(RunState& state, const ScriptInstruction* first = nullptr);
+    ScriptFastState& FastStateOf(RunState& state);
     // A native's result other than a text, held back from the stack for the
     // fast code, which takes it into the scratch value or a variable when a
     // popreg or a bare assignment follows the call.
@@ -224,6 +231,10 @@ private:
     // into the scratch value instead.
     std::int32_t CallOwnFunction(std::uint32_t top, std::uint32_t siteIndex, std::uint32_t argumentCount,
         std::uint32_t resultType, bool pushResult, ScriptCallTargets targets);
+    std::int32_t CallConstantFunction(std::int32_t number, const ScriptInstruction& name, std::uint32_t siteIndex,
+        std::uint32_t resultType, bool pushResult, ScriptCallTargets targets);
+    cKestruneScript* CallTarget(std::int32_t number, ScriptCallTargets targets);
+    std::int32_t CallFoundFunction(cKestruneScript& target, std::int32_t found, std::uint32_t resultType, bool pushResult);
     // What a call site of a RunsCallingScriptFunction native found the last
     // time it ran a function by name: the name, as the text and as its
     // stack image (its NUL, then its characters last to first), and the
@@ -239,6 +250,10 @@ private:
         const ScriptFunction* functions = nullptr;
         std::int32_t functionCount = -1;
         std::int32_t found = -1;
+        // The program serial and code offset of the constant the name was
+        // taken from, or 0 for a name taken off the stack.
+        std::uint64_t namedIn = 0;
+        std::uint32_t namedAt = 0;
     };
     // Whether the text on top of the stack, above the run's base, is
     // known's name.
@@ -249,8 +264,10 @@ private:
         return known.target == &target && known.serial == target.serial_ && known.program == target.program_.serial
             && known.functions == target.functions.data && known.functionCount == target.functions.count;
     }
-    void RememberTargetCall(std::uint32_t siteIndex, const char* name, std::uint32_t length,
-        const cKestruneScript& target, std::int32_t found);
+    TargetCall& RememberTargetCall(std::uint32_t siteIndex, const char* name, std::uint32_t length,
+        const cKestruneScript& target, std::int32_t found, std::uint64_t namedIn, std::uint32_t namedAt);
+    const TargetCall* FindCalledFunction(std::uint32_t siteIndex, const cKestruneScript& target, const char* name,
+        std::uint32_t length, std::uint64_t namedIn, std::uint32_t namedAt);
     // Run's steps after the start point is found, for a live script with
     // code: the base of the run (which the start point may not change), the
     // run from function found (-10 for none), and the run from pc.
@@ -291,20 +308,29 @@ private:
                 return true;
         }
     }
-    // The variables with a global name, in table order, each with its entry
-    // in the global table (placed for a layout of it). The names come with
-    // the compiled script, so the list is made once for a variable table;
-    // one that was grown or replaced from outside gets a new one.
+    // The variables with a global name, in table order, each with where its
+    // global lay in the global table when it was last looked for, and under
+    // which name. The names come with the compiled script, so the list is
+    // made once for a table; a table that was grown or replaced from outside
+    // gets a new one.
     struct GlobalWindow {
-        ScriptValue* variable = nullptr;
-        ScriptValue* entry = nullptr; // null: the table held no such global
+        std::int32_t variable = 0;
+        std::int32_t entry = -1; // -1: the table held no such global
+        std::string name;
+        const char* text = nullptr; // where the variable held name
+
     };
+    const std::vector<GlobalWindow>& GlobalWindows() const
+    {
+        if (globalNamedFor_ != variables.data || globalNamedCount_ != variables.count)
+            ListGlobalNamed();
+        return globalWindows_;
+    }
     void ListGlobalNamed() const;
-    void PlaceGlobalWindows(ScriptGlobalTable& table) const;
-    // Whether the script has windows, told by a flag of its own, as every
-    // run and every nested run asks several times. The windows' variables
-    // are the variable table's from here to the next change of it, which
-    // LoadGlobalsFrom and StoreGlobalsFrom count on.
+    void PlaceGlobalWindows(const ScriptGlobalTable& table) const;
+    const std::vector<GlobalWindow>& PlacedGlobalWindows(const ScriptGlobalTable& table) const;
+    // Whether GlobalWindows lists any, told by a flag of its own, as every
+    // run and every nested run asks several times.
     bool HasGlobalNamed() const
     {
         if (globalNamedFor_ != variables.data || globalNamedCount_ != variables.count)
@@ -313,8 +339,6 @@ private:
     }
     void LoadGlobalsFrom();
     void StoreGlobalsFrom() const;
-    static void LoadFreshGlobal(ScriptValue& variable);
-    void PublishGlobals(ScriptGlobalTable& table) const;
     // Pops the top value into value as Pop does, reusing value's storage.
     bool PopInto(ScriptValue& value);
     // The same for a native's argument, quicker for numbers and short texts.
@@ -352,13 +376,10 @@ private:
     std::vector<std::unique_ptr<RunState>> runStates_;
     // By call site index; made when a site first runs a function by name.
     std::vector<TargetCall> targetCalls_;
-    // The windows, the variable table they were listed for, the global
-    // table layout their entries were found in, and the table's names
-    // number after this script's last publication that named every entry
-    // (0: none).
+    // What GlobalWindows lists, the variable table it was made for, and the
+    // global table layout its entries were found in (0: none).
     mutable std::vector<GlobalWindow> globalWindows_;
     mutable std::uint64_t windowsLayout_ = 0;
-    mutable std::uint64_t publishedNames_ = 0;
     mutable const ScriptValue* globalNamedFor_ = nullptr;
     mutable std::int32_t globalNamedCount_ = -1;
     mutable bool hasGlobalNamed_ = false;
@@ -373,45 +394,6 @@ private:
 
     friend void DeleteScript(cKestruneScript* script);
 };
-
-// A synchronisation of globals that finds the table as it left it writes
-// the values of each window and nothing else.
-inline void cKestruneScript::LoadGlobalsFrom()
-{
-    ScriptGlobalTable& table = GetScriptGlobalTable();
-    if (windowsLayout_ != table.Layout())
-        PlaceGlobalWindows(table);
-    for (const GlobalWindow& window : globalWindows_) {
-        ScriptValue& variable = *window.variable;
-        if (variable.type > kScriptObject)
-            continue;
-        if (window.entry)
-            variable.TakeViews(*window.entry);
-        else
-            LoadFreshGlobal(variable);
-    }
-}
-
-// Where the table's names have not changed since this script's last full
-// publication, every window has its entry and the entry its names.
-inline void cKestruneScript::StoreGlobalsFrom() const
-{
-    ScriptGlobalTable& table = GetScriptGlobalTable();
-    if (publishedNames_ != table.Names()) {
-        PublishGlobals(table);
-        return;
-    }
-    for (const GlobalWindow& window : globalWindows_) {
-        const ScriptValue& variable = *window.variable;
-        // Such a window is left out, and its entry perhaps unnamed, by the
-        // general road alone.
-        if (variable.type > kScriptObject) {
-            PublishGlobals(table);
-            return;
-        }
-        window.entry->TakeNormalisedViews(variable);
-    }
-}
 
 // Owners delete scripts through this. A native may delete the script that
 // called it (its scene, say): the script then leaves the live-script list at

@@ -230,11 +230,9 @@ bool cKestruneScript::HoldsCallName(const TargetCall& known, std::uint32_t top) 
     return std::memcmp(at, known.image.data(), n + 1) == 0;
 }
 
-void cKestruneScript::RememberTargetCall(std::uint32_t siteIndex, const char* name, std::uint32_t length,
-    const cKestruneScript& target, std::int32_t found)
+cKestruneScript::TargetCall& cKestruneScript::RememberTargetCall(std::uint32_t siteIndex, const char* name,
+    std::uint32_t length, const cKestruneScript& target, std::int32_t found, std::uint64_t namedIn, std::uint32_t namedAt)
 {
-    if (callSites.count <= 0 || siteIndex >= static_cast<std::uint32_t>(callSites.count))
-        return;
     if (targetCalls_.size() != static_cast<std::size_t>(callSites.count))
         targetCalls_.resize(static_cast<std::size_t>(callSites.count));
     TargetCall& known = targetCalls_[siteIndex];
@@ -245,12 +243,69 @@ void cKestruneScript::RememberTargetCall(std::uint32_t siteIndex, const char* na
         // Room for the one load of a short name.
         known.image.reserve(kShortTextImage);
     }
+    known.namedIn = namedIn;
+    known.namedAt = namedAt;
     known.target = &target;
     known.serial = target.serial_;
     known.program = target.program_.serial;
     known.functions = target.functions.data;
     known.functionCount = target.functions.count;
     known.found = found;
+    return known;
+}
+
+// The script a call of target number runs a function of, when it is in the
+// plain state of a run, or null.
+VLS_INLINE cKestruneScript* cKestruneScript::CallTarget(std::int32_t number, ScriptCallTargets targets)
+{
+    cKestruneScript* const target = number == 0 ? this : targets ? targets(number, this) : nullptr;
+    if (!target || (target != this && (target->suspendCount != 0 || target->deletePending_)))
+        return nullptr;
+    return target;
+}
+
+// Finds the function name in target, as Run would, and keeps it for the
+// site (namedIn and namedAt tell where the name came from); null for a
+// script that Run would refuse (not live, or without code).
+const cKestruneScript::TargetCall* cKestruneScript::FindCalledFunction(std::uint32_t siteIndex,
+    const cKestruneScript& target, const char* name, std::uint32_t length, std::uint64_t namedIn, std::uint32_t namedAt)
+{
+    const bool runs = &target == this || (target.code && (target.runDepth_ > 0 || IsLiveScript(&target)));
+    if (!runs)
+        return nullptr;
+    const std::int32_t found = target.FindFunction(name);
+    if (callSites.count <= 0 || siteIndex >= static_cast<std::uint32_t>(callSites.count)) {
+        static TargetCall once;
+        once.found = found;
+        return &once;
+    }
+    return &RememberTargetCall(siteIndex, name, length, target, found, namedIn, namedAt);
+}
+
+// The call itself, with sp lowered below its arguments; found is -2 for a
+// target that Run would refuse.
+VLS_INLINE std::int32_t cKestruneScript::CallFoundFunction(
+    cKestruneScript& target, std::int32_t found, std::uint32_t resultType, bool pushResult)
+{
+    // As the native: PushFrame, the target's Run, PopFrame. The caller runs
+    // in the plain state of a run, which a run of its own function keeps.
+    PushFrame();
+    if (found != -2)
+        target.RunLiveFunction(found);
+    PopFrame();
+    if (deletePending_)
+        return -1;
+    // As after a native: a run that suspended publishes its globals.
+    if (suspendCount > 0)
+        StoreGlobals();
+    if (!pushResult)
+        return 0;
+    // The call site's result as a fresh value of its type.
+    const bool pushed = resultType == kScriptString ? PushText(stack, sp, "", 0)
+                                                    : PushPayload(stack, sp, resultType, EmptyResultPayload(resultType));
+    if (!pushed)
+        return Fail(kStackOverflow);
+    return 0;
 }
 
 // A call of a script function through a native of the
@@ -273,7 +328,7 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std:
     // Null while the name is known only as the one the site ran last.
     const char* name = nullptr;
     const TargetCall* known = siteIndex < targetCalls_.size() ? &targetCalls_[siteIndex] : nullptr;
-    if (known && HoldsCallName(*known, top)) {
+    if (known && known->namedIn == 0 && HoldsCallName(*known, top)) {
         length = static_cast<std::uint32_t>(known->text.size());
     } else {
         known = nullptr;
@@ -287,81 +342,39 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std:
         return kNotOwnFunctionCall;
     std::uint32_t raw;
     std::memcpy(&raw, stack + at - 4, sizeof raw);
-    const auto number = static_cast<std::int32_t>(FromStackOrder(raw));
-    cKestruneScript* const target = number == 0 ? this : targets ? targets(number, this) : nullptr;
-    if (!target || (target != this && (target->suspendCount != 0 || target->deletePending_)))
+    cKestruneScript* const target = CallTarget(static_cast<std::int32_t>(FromStackOrder(raw)), targets);
+    if (!target)
         return kNotOwnFunctionCall;
-    const std::uint32_t callerSp = at - 5;
-    sp = callerSp;
+    sp = at - 5;
+    if (!known || !KnowsTarget(*known, *target) || !target->code)
+        known = FindCalledFunction(siteIndex, *target, name ? name : known->text.c_str(), length, 0, 0);
+    return CallFoundFunction(*target, known ? known->found : -2, resultType, pushResult);
+}
 
-    // The function, found by name where the site's last call does not tell
-    // it; -2 for a script that Run would refuse (not live, or without code).
-    std::int32_t found;
-    if (known && KnowsTarget(*known, *target) && target->code) {
-        found = known->found;
-    } else {
-        if (!name)
-            name = known->text.c_str();
-        const bool runs = target == this || (target->code && (target->runDepth_ > 0 || IsLiveScript(target)));
-        if (runs) {
-            found = target->FindFunction(name);
-            RememberTargetCall(siteIndex, name, length, *target, found);
-        } else {
-            found = -2;
-        }
+// CallOwnFunction for a call whose target number and name are constants of
+// the code, which the fast code has not pushed: name is the push of the
+// name. The site knows the function by where the name lies in the code.
+VLS_INLINE std::int32_t cKestruneScript::CallConstantFunction(std::int32_t number, const ScriptInstruction& name,
+    std::uint32_t siteIndex, std::uint32_t resultType, bool pushResult, ScriptCallTargets targets)
+{
+    if (suspendCount != 0 || deletePending_)
+        return kNotOwnFunctionCall;
+    cKestruneScript* const target = CallTarget(number, targets);
+    if (!target)
+        return kNotOwnFunctionCall;
+    const TargetCall* known = siteIndex < targetCalls_.size() ? &targetCalls_[siteIndex] : nullptr;
+    if (!known || known->namedIn != program_.serial || known->namedAt != name.a || !KnowsTarget(*known, *target)
+        || !target->code) [[unlikely]] {
+        // The text's characters lie in the reversed code just above its NUL.
+        const std::uint8_t* const image =
+            program_.reversedCode.data() + program_.reversedCode.size() - 1 - (name.a + name.b);
+        std::string text(name.b, '\0');
+        std::reverse_copy(image + 1, image + 1 + name.b, text.begin());
+        if (text.empty() || text[0] == '#')
+            return kNotOwnFunctionCall;
+        known = FindCalledFunction(siteIndex, *target, text.c_str(), name.b, program_.serial, name.a);
     }
-
-    if (target != this) {
-        // As the native: PushFrame, the target's Run, PopFrame.
-        const std::int32_t suspensionsBefore = suspendCount;
-        PushFrame();
-        if (found != -2)
-            target->RunLiveFunction(found);
-        PopFrame();
-        if (deletePending_)
-            return -1;
-        if (suspendCount > suspensionsBefore)
-            StoreGlobals();
-    } else {
-        // PushFrame, Run and PopFrame, less what Run tests of a script that is
-        // known to be inside a plain run. Storing the globals changes no
-        // variable, so the table is the same for the load.
-        const bool globals = HasGlobalNamed();
-        if (globals)
-            StoreGlobalsFrom();
-        PushFrameEntry(pc, callerSp);
-        if (found >= 0) {
-            pc = functions.data[found].offset;
-            if (globals)
-                LoadGlobalsFrom();
-            if (const char* const refusal = RunRefusal()) {
-                Fail(refusal);
-            } else {
-                const std::uint32_t savedBase = stackBase_;
-                stackBase_ = sp;
-                const auto depth = static_cast<std::size_t>(runDepth_++);
-                ++g_nestedRuns;
-                Start(depth);
-                --g_nestedRuns;
-                --runDepth_;
-                stackBase_ = savedBase;
-            }
-        }
-        PopFrame();
-        if (deletePending_)
-            return -1;
-        // As after a native: a run that suspended publishes its globals.
-        if (suspendCount > 0)
-            StoreGlobals();
-    }
-    if (!pushResult)
-        return 0;
-    // The call site's result as a fresh value of its type.
-    const bool pushed = resultType == kScriptString ? PushText(stack, sp, "", 0)
-                                                    : PushPayload(stack, sp, resultType, EmptyResultPayload(resultType));
-    if (!pushed)
-        return Fail(kStackOverflow);
-    return 0;
+    return CallFoundFunction(*target, known ? known->found : -2, resultType, pushResult);
 }
 
 // Both callers have it inline: a call from the fast code passes through no
@@ -500,6 +513,7 @@ bool cKestruneScript::OwnFunctionSiteNow(ScriptFastInstruction& in, const cKestr
         return false;
     in.constant = g_nativeCacheInstallations;
     in.variable = site.resultType;
+    in.callTargets = GetScriptNativeCache().entries.At(site.binding).targets;
     return site.argumentCount == 2 && CallsOwnFunction(site);
 }
 
@@ -552,6 +566,36 @@ std::uint64_t cKestruneScript::RunNativeInFastCode(VLS_RUNNER_ARGUMENTS)
     return GoNext(in, VLS_GO_ON);
 }
 
+// After a call of a script function from the fast code at in, whose script
+// had the program serial before the call: the run loop takes over where the
+// call changed what the fast code stands on; a popped result is taken into
+// the scratch value and the popreg passed.
+VLS_INLINE std::uint64_t cKestruneScript::GoOnAfterOwnCall(
+    std::int32_t result, ScriptFastInstruction& in, std::uint64_t serial, bool popped, VLS_RUNNER_ARGUMENTS_TAIL)
+{
+    cKestruneScript& script = *s.script;
+    const ScriptInstruction& call = in.general;
+    const std::uint32_t resultType = in.variable;
+    if (result < 0)
+        return EndAt(kEnded, in, code);
+    if (script.pc != call.next || script.variables.data != s.variables || script.variables.count != s.variableCount
+        || script.program_.serial != serial || script.sp + kFastRoomSlots * 5u > kStackLast) {
+        // The run loop goes on at the popreg, which takes the result.
+        if (popped && !PushPayload(script.stack, script.sp, resultType, EmptyResultPayload(resultType))) {
+            script.Fail(kStackOverflow);
+            return EndAt(kEnded, in, code);
+        }
+        return EndAt(kReload, in, code);
+    }
+    s.top = script.sp;
+    if (!popped)
+        return GoNext(in, VLS_GO_ON);
+    *s.scratchType = resultType;
+    *s.scratchPayload = EmptyResultPayload(resultType);
+    const ScriptFastInstruction& popreg = *reinterpret_cast<const ScriptFastInstruction*>(code + in.next);
+    return GoTo(popreg.next, VLS_GO_ON);
+}
+
 // The runner of a call site bound to a native that runs a function of its
 // calling script: the call runs as CallNativeInFastCode would run it, but
 // for the native, which the machine stands in for.
@@ -573,28 +617,37 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
     // the scratch value: the result is not pushed, and the popreg is passed.
     const std::uint32_t resultType = in.variable;
     const bool popped = in.resultPopped && resultType != kScriptString;
-    const ScriptCallSite& site = script.callSites.At(static_cast<std::int32_t>(call.b));
-    const std::int32_t result = script.CallOwnFunction(
-        top, call.b, 2, resultType, !popped, GetScriptNativeCache().entries.At(site.binding).targets);
+    const std::int32_t result = script.CallOwnFunction(top, call.b, 2, resultType, !popped, in.callTargets);
     // Arguments of other kinds go to the native.
     if (result == kNotOwnFunctionCall)
         return RunNativeInFastCode(in, VLS_GO_ON);
-    if (result < 0)
-        return EndAt(kEnded, in, code);
-    if (script.pc != call.next || script.variables.data != s.variables || script.variables.count != s.variableCount
-        || script.program_.serial != serial || script.sp + kFastRoomSlots * 5u > kStackLast) {
-        // The run loop goes on at the popreg, which takes the result.
-        if (popped && !PushPayload(script.stack, script.sp, resultType, EmptyResultPayload(resultType))) {
-            script.Fail(kStackOverflow);
-            return EndAt(kEnded, in, code);
-        }
-        return EndAt(kReload, in, code);
-    }
-    s.top = script.sp;
-    if (!popped)
-        return GoNext(in, VLS_GO_ON);
-    *s.scratchType = resultType;
-    *s.scratchPayload = EmptyResultPayload(resultType);
-    const ScriptFastInstruction& popreg = *reinterpret_cast<const ScriptFastInstruction*>(code + in.next);
-    return GoTo(popreg.next, VLS_GO_ON);
+    return GoOnAfterOwnCall(result, in, serial, popped, VLS_GO_ON);
+}
+
+// The pushes of a target number and of a function's name, both constants,
+// and the call of a site that runs a function by name, in one: in is the
+// number's push. The arguments never go on the stack, which the call would
+// take them off again. Until the site is known to be such a call, and when
+// the call cannot be made this way, the three run one by one.
+std::uint64_t cKestruneScript::RunConstantCallInFastCode(VLS_RUNNER_ARGUMENTS)
+{
+    const ScriptFastInstruction& name = *reinterpret_cast<const ScriptFastInstruction*>(code + in.next);
+    ScriptFastInstruction& callIn = *reinterpret_cast<ScriptFastInstruction*>(code + name.next);
+    const std::uint32_t top = s.top;
+    // The pushes would find the room they keep, or leave to the long form.
+    if (callIn.run != &RunOwnFunctionCallInFastCode || callIn.constant != g_nativeCacheInstallations
+        || top + 5 + name.general.b + 2 + kFastRoomSlots * 5u > kStackLast)
+        return PushConstant(in, VLS_GO_ON);
+    cKestruneScript& script = *s.script;
+    const ScriptInstruction& call = callIn.general;
+    script.pc = call.next;
+    script.sp = top;
+    const std::uint64_t serial = script.program_.serial;
+    const std::uint32_t resultType = callIn.variable;
+    const bool popped = callIn.resultPopped && resultType != kScriptString;
+    const std::int32_t result = script.CallConstantFunction(
+        static_cast<std::int32_t>(in.general.a), name.general, call.b, resultType, !popped, callIn.callTargets);
+    if (result == kNotOwnFunctionCall)
+        return PushConstant(in, VLS_GO_ON);
+    return GoOnAfterOwnCall(result, callIn, serial, popped, VLS_GO_ON);
 }

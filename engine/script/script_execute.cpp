@@ -41,17 +41,7 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
     const ScriptInstruction* table = program_.instructions.data();
     std::uint32_t size = static_cast<std::uint32_t>(program_.instructions.size() - 1);
     ScriptFastInstruction* fast = program_.fast.data();
-    ScriptFastState fastState;
-    fastState.stack = stack;
-    fastState.steps = program_.steps.data();
-    fastState.pushed = program_.pushed.data();
-    fastState.instructions = program_.instructions.data();
-    fastState.program = &program_;
-    fastState.text = &state.textBuffer;
-    fastState.script = this;
-    fastState.scratchType = &state.scratch.type;
-    fastState.scratchPayload = &state.scratch.payload;
-    fastState.base = stackBase_;
+    ScriptFastState& fastState = FastStateOf(state);
     std::uint8_t* const stk = stack;
     const std::uint32_t base = stackBase_;
     std::uint32_t ip = pc;
@@ -79,9 +69,7 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
         table = program_.instructions.data();
         size = static_cast<std::uint32_t>(program_.instructions.size() - 1);
         fast = program_.fast.data();
-        fastState.steps = program_.steps.data();
-        fastState.pushed = program_.pushed.data();
-        fastState.instructions = program_.instructions.data();
+        FastStateOf(state);
     };
     auto fail = [&](const char* message) __attribute__((always_inline)) {
         save();

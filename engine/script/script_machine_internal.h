@@ -27,7 +27,35 @@ struct cKestruneScript::RunState {
     StackItem a;
     StackItem b;
     std::string textBuffer;
+    // The fast code's state for the runs at this depth, whose pointers into
+    // the program are those of the program with the serial fastFor.
+    ScriptFastState fast;
+    std::uint64_t fastFor = ~std::uint64_t{0};
 };
+
+// The fast code's state of a run at state's depth from sp, with the
+// variables and the program the script has now.
+inline ScriptFastState& cKestruneScript::FastStateOf(RunState& state)
+{
+    ScriptFastState& fast = state.fast;
+    if (state.fastFor != program_.serial) [[unlikely]] {
+        fast.steps = program_.steps.data();
+        fast.pushed = program_.pushed.data();
+        fast.instructions = program_.instructions.data();
+        fast.program = &program_;
+        fast.text = &state.textBuffer;
+        fast.script = this;
+        fast.scratchType = &state.scratch.type;
+        fast.scratchPayload = &state.scratch.payload;
+        state.fastFor = program_.serial;
+    }
+    fast.stack = stack;
+    fast.variables = variables.data;
+    fast.variableCount = variables.count;
+    fast.top = sp;
+    fast.base = stackBase_;
+    return fast;
+}
 
 namespace script_detail {
 

@@ -7,6 +7,8 @@
 // a resume point may land anywhere, even inside another instruction or a
 // statement of the fast code, and still runs exactly what the bytes there say.
 
+#include "engine/script/script_natives.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -299,6 +301,9 @@ struct ScriptFastInstruction {
     // What a statement with steps before its last does once they have run:
     // its last step and the assignment or test, or the pushes.
     ScriptFastRun afterSteps = nullptr;
+    // A native call's targets other than its own script, taken with the
+    // installation in constant, once its runner calls script functions.
+    ScriptCallTargets callTargets = nullptr;
     std::uint32_t highestVariable = 0; // the highest variable index it names
     bool whenTrue = false; // a test jumps when its value is true
     bool resultPopped = false; // a native call that a popreg follows

@@ -48,8 +48,9 @@ cKestruneScript::RunState& cKestruneScript::AddRunState()
 }
 
 // Most runs are short: a function that returns from the fast code never
-// needs the run loop.
-std::int32_t cKestruneScript::Start(std::size_t depth)
+// needs the run loop. Inline in the one caller, which every run by name or
+// by call goes through.
+__attribute__((always_inline)) inline std::int32_t cKestruneScript::Start(std::size_t depth)
 {
     RunState& state = depth < runStates_.size() ? *runStates_[depth] : AddRunState();
     // The scratch value lives for one run, and the fast code may write it
@@ -67,20 +68,7 @@ std::int32_t cKestruneScript::Start(std::size_t depth)
         // long form.
         if (first->op == ScriptOp::Fast && sp + kFastRoomSlots * 5u <= kStackLast
             && program_.fastHighestVariable < static_cast<std::uint32_t>(variables.count)) {
-            ScriptFastState fastState;
-            fastState.variables = variables.data;
-            fastState.variableCount = variables.count;
-            fastState.stack = stack;
-            fastState.top = sp;
-            fastState.steps = program_.steps.data();
-            fastState.pushed = program_.pushed.data();
-            fastState.instructions = program_.instructions.data();
-            fastState.program = &program_;
-            fastState.text = &state.textBuffer;
-            fastState.script = this;
-            fastState.scratchType = &state.scratch.type;
-            fastState.scratchPayload = &state.scratch.payload;
-            fastState.base = stackBase_;
+            ScriptFastState& fastState = FastStateOf(state);
             std::uint32_t index = first->a;
             const std::uint32_t stop = RunScriptFastCode(program_.fast.data(), index, fastState);
             // A native call left pc and sp in the script, as the run loop's
@@ -158,7 +146,7 @@ std::int32_t cKestruneScript::RunLiveFunction(std::int32_t found)
     return RunFromPc(base);
 }
 
-std::int32_t cKestruneScript::RunFromPc(std::uint32_t base)
+__attribute__((always_inline)) inline std::int32_t cKestruneScript::RunFromPc(std::uint32_t base)
 {
     LoadGlobals();
     if (const char* const refusal = RunRefusal())

@@ -259,6 +259,18 @@ void BuildScriptFastCode(ScriptProgram& program, std::uint32_t size, std::int32_
             fast[i].jump = jump * kFastInstructionSize;
         }
     }
+    // A call of a script function by a target number and a name that the
+    // code pushes as constants right before it takes them from the code.
+    for (std::size_t i = 0; i < fast.size(); ++i) {
+        if (!isMade[i] || fast[i].run != &PushConstant || fast[i].general.type != kScriptInteger)
+            continue;
+        const std::uint32_t name = fast[i].next / kFastInstructionSize;
+        if (!isMade[name] || fast[name].general.op != ScriptOp::PushText)
+            continue;
+        const std::uint32_t call = fast[name].next / kFastInstructionSize;
+        if (isMade[call] && fast[call].general.op == ScriptOp::CallNative)
+            fast[i].run = &cKestruneScript::RunConstantCallInFastCode;
+    }
     for (std::size_t i = 0; i < fast.size(); ++i) {
         if (!isMade[i])
             continue;

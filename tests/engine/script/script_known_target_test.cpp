@@ -135,6 +135,55 @@ TEST_F(KnownTargetTest, ATargetThatCannotRunNowGoesToTheNative)
     EXPECT_EQ(g_nativeCalls, 3);
 }
 
+// Functions that each append their digit to r.
+std::string Recorders(const std::vector<int>& digits)
+{
+    std::string source = "var r int\n";
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        source += std::string("func ") + kNames[i] + "\n push ref r\n pushvar ref r\n push int 10\n mul\n push int "
+            + std::to_string(digits[i]) + "\n add\n assign\n ret\n";
+    return source;
+}
+
+// Calls whose target number and name are constants of the code: one site at
+// six places, each with its name, must run at each place the function of
+// that name in the script the number names now, however often the site was
+// used for another name before.
+TEST_F(KnownTargetTest, ConstantNamesAtOneSiteFollowTheirPlacesAndTheTarget)
+{
+    // The variable gives the caller fast code.
+    std::string main = "var unused int\n callsite run test__RunKnown 2 int\n func main\n";
+    for (const int i : {0, 1, 2, 3, 1, 0})
+        main += std::string(" push int -1\n push string \"") + kNames[i] + "\"\n native - run\n popreg\n";
+    const auto caller = Load(main + " ret\n");
+    const auto calls = [&](cKestruneScript& target) {
+        target.Variable(0)->intValue = 0;
+        caller->Run("main");
+        return target.Variable(0)->intValue;
+    };
+    const auto project = Load(Recorders({1, 2, 3, 4}));
+    g_target = project.get();
+    EXPECT_EQ(calls(*project), 123421);
+    EXPECT_EQ(calls(*project), 123421) << "again, with what the site found";
+    EXPECT_EQ(g_nativeCalls, 1) << "the binding call";
+
+    Reload(*project, Recorders({5, 6, 7, 8}));
+    EXPECT_EQ(calls(*project), 567865) << "new code under the same names";
+    const auto other = Load(Recorders({9, 8, 7, 6}));
+    g_target = other.get();
+    project->Variable(0)->intValue = 0;
+    EXPECT_EQ(calls(*other), 987689) << "another script under the number";
+    EXPECT_EQ(project->Variable(0)->intValue, 0);
+
+    // The native runs a suspended script's functions.
+    other->suspendCount = 1;
+    EXPECT_EQ(calls(*other), 987689);
+    EXPECT_EQ(g_nativeCalls, 7);
+    other->suspendCount = 0;
+    EXPECT_EQ(calls(*other), 987689);
+    EXPECT_EQ(g_nativeCalls, 7);
+}
+
 // A script that loads g_a and g_b into a and b, and one that adds 1 to each.
 const char* const kReader = "var a int global g_a\n var b int global g_b\n func get\n ret\n";
 
