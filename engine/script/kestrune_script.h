@@ -308,29 +308,20 @@ private:
                 return true;
         }
     }
-    // The variables with a global name, in table order, each with where its
-    // global lay in the global table when it was last looked for, and under
-    // which name. The names come with the compiled script, so the list is
-    // made once for a table; a table that was grown or replaced from outside
-    // gets a new one.
+    // The variables with a global name, in table order, each with its entry
+    // in the global table (placed for a layout of it). The names come with
+    // the compiled script, so the list is made once for a variable table;
+    // one that was grown or replaced from outside gets a new one.
     struct GlobalWindow {
-        std::int32_t variable = 0;
-        std::int32_t entry = -1; // -1: the table held no such global
-        std::string name;
-        const char* text = nullptr; // where the variable held name
-
+        ScriptValue* variable = nullptr;
+        ScriptValue* entry = nullptr; // null: the table held no such global
     };
-    const std::vector<GlobalWindow>& GlobalWindows() const
-    {
-        if (globalNamedFor_ != variables.data || globalNamedCount_ != variables.count)
-            ListGlobalNamed();
-        return globalWindows_;
-    }
     void ListGlobalNamed() const;
-    void PlaceGlobalWindows(const ScriptGlobalTable& table) const;
-    const std::vector<GlobalWindow>& PlacedGlobalWindows(const ScriptGlobalTable& table) const;
-    // Whether GlobalWindows lists any, told by a flag of its own, as every
-    // run and every nested run asks several times.
+    void PlaceGlobalWindows(ScriptGlobalTable& table) const;
+    // Whether the script has windows, told by a flag of its own, as every
+    // run and every nested run asks several times. The windows' variables
+    // are the variable table's from here to the next change of it, which
+    // LoadGlobalsFrom and StoreGlobalsFrom count on.
     bool HasGlobalNamed() const
     {
         if (globalNamedFor_ != variables.data || globalNamedCount_ != variables.count)
@@ -339,6 +330,8 @@ private:
     }
     void LoadGlobalsFrom();
     void StoreGlobalsFrom() const;
+    static void LoadFreshGlobal(ScriptValue& variable);
+    void PublishGlobals(ScriptGlobalTable& table) const;
     // Pops the top value into value as Pop does, reusing value's storage.
     bool PopInto(ScriptValue& value);
     // The same for a native's argument, quicker for numbers and short texts.
@@ -376,10 +369,13 @@ private:
     std::vector<std::unique_ptr<RunState>> runStates_;
     // By call site index; made when a site first runs a function by name.
     std::vector<TargetCall> targetCalls_;
-    // What GlobalWindows lists, the variable table it was made for, and the
-    // global table layout its entries were found in (0: none).
+    // The windows, the variable table they were listed for, the global
+    // table layout their entries were found in, and the table's names
+    // number after this script's last publication that named every entry
+    // (0: none).
     mutable std::vector<GlobalWindow> globalWindows_;
     mutable std::uint64_t windowsLayout_ = 0;
+    mutable std::uint64_t publishedNames_ = 0;
     mutable const ScriptValue* globalNamedFor_ = nullptr;
     mutable std::int32_t globalNamedCount_ = -1;
     mutable bool hasGlobalNamed_ = false;
@@ -394,6 +390,45 @@ private:
 
     friend void DeleteScript(cKestruneScript* script);
 };
+
+// A synchronisation of globals that finds the table as it left it writes
+// the values of each window and nothing else.
+inline void cKestruneScript::LoadGlobalsFrom()
+{
+    ScriptGlobalTable& table = GetScriptGlobalTable();
+    if (windowsLayout_ != table.Layout())
+        PlaceGlobalWindows(table);
+    for (const GlobalWindow& window : globalWindows_) {
+        ScriptValue& variable = *window.variable;
+        if (variable.type > kScriptObject)
+            continue;
+        if (window.entry)
+            variable.TakeViews(*window.entry);
+        else
+            LoadFreshGlobal(variable);
+    }
+}
+
+// Where the table's names have not changed since this script's last full
+// publication, every window has its entry and the entry its names.
+inline void cKestruneScript::StoreGlobalsFrom() const
+{
+    ScriptGlobalTable& table = GetScriptGlobalTable();
+    if (publishedNames_ != table.Names()) {
+        PublishGlobals(table);
+        return;
+    }
+    for (const GlobalWindow& window : globalWindows_) {
+        const ScriptValue& variable = *window.variable;
+        // Such a window is left out, and its entry perhaps unnamed, by the
+        // general road alone.
+        if (variable.type > kScriptObject) {
+            PublishGlobals(table);
+            return;
+        }
+        window.entry->TakeNormalisedViews(variable);
+    }
+}
 
 // Owners delete scripts through this. A native may delete the script that
 // called it (its scene, say): the script then leaves the live-script list at

@@ -6,11 +6,11 @@
 
 namespace {
 
-// Every layout a table has had or has, in the whole process, is a number
-// taken from here.
-std::uint64_t g_lastLayout = 0;
+// Every layout and names number a table has had or has, in the whole
+// process, is taken from here.
+std::uint64_t g_lastNumber = 0;
 
-std::uint64_t NextLayout() { return ++g_lastLayout; }
+std::uint64_t NextNumber() { return ++g_lastNumber; }
 
 // Names of globals are short: compared here rather than in a library call.
 bool SameName(const char* a, const char* b)
@@ -24,10 +24,12 @@ bool SameName(const char* a, const char* b)
 
 // A name takes other text only when it differs: the names of a variable and
 // of its global entry stay the same from one publication to the next.
-void TakeName(cString& name, const cString& from)
+bool TakeName(cString& name, const cString& from)
 {
-    if (!SameName(name.GetText(), from.GetText()))
-        name = from;
+    if (SameName(name.GetText(), from.GetText()))
+        return false;
+    name = from;
+    return true;
 }
 
 // The table scripts use while none is installed.
@@ -42,7 +44,7 @@ ScriptGlobalTable* g_currentGlobalTable = &g_fallbackGlobalTable;
 
 } // namespace script_detail
 
-ScriptGlobalTable::ScriptGlobalTable() : layout_(NextLayout()) {}
+ScriptGlobalTable::ScriptGlobalTable() : layout_(NextNumber()), names_(layout_) {}
 
 // A table made later at the same address starts with a number of its own,
 // so what scripts remember of this one is never taken for it.
@@ -75,23 +77,33 @@ ScriptValue ScriptGlobalTable::FetchGlobal(const char* globalName, std::uint32_t
 void ScriptGlobalTable::StoreGlobal(const ScriptValue& value)
 {
     const std::int32_t index = FindGlobalIndex(value.globalName.GetText());
-    if (index >= 0)
-        entries_.data[index] = value; // the same global name
-    else
+    if (index < 0) {
         Add(value);
+        return;
+    }
+    entries_.data[index] = value; // the same global name
+    names_ = NextNumber();
 }
 
 void ScriptGlobalTable::Add(const ScriptValue& value)
 {
     entries_.Add(value);
-    layout_ = NextLayout();
+    layout_ = names_ = NextNumber();
 }
 
 void ScriptGlobalTable::Clear()
 {
     while (entries_.count > 0)
         entries_.RemoveAt(entries_.count - 1);
-    layout_ = NextLayout();
+    layout_ = names_ = NextNumber();
+}
+
+void ScriptGlobalTable::NameEntry(ScriptValue& entry, const ScriptValue& variable)
+{
+    // Both names are taken, whatever the first gives.
+    const bool renamed = TakeName(entry.name, variable.name);
+    if (TakeName(entry.className, variable.className) || renamed)
+        names_ = NextNumber();
 }
 
 void SetScriptGlobalTable(ScriptGlobalTable* table)
@@ -104,88 +116,53 @@ void cKestruneScript::ListGlobalNamed() const
     globalWindows_.clear();
     for (std::int32_t i = 0; i < variables.count; ++i) {
         if (variables.data[i].globalName.GetText()[0] != 0)
-            globalWindows_.push_back({i, -1, {}, nullptr});
+            globalWindows_.push_back({&variables.data[i], nullptr});
     }
     globalNamedFor_ = variables.data;
     globalNamedCount_ = variables.count;
     hasGlobalNamed_ = !globalWindows_.empty();
     windowsLayout_ = 0;
+    publishedNames_ = 0;
 }
 
-// Where each window's global lies in table now. A table of the layout the
-// windows were placed for holds the same entries under the same names: only
-// a window whose variable took another global name looks again.
-void cKestruneScript::PlaceGlobalWindows(const ScriptGlobalTable& table) const
+// Only the load gives a variable its global name, so a window's entry holds
+// for as long as the table's layout does.
+void cKestruneScript::PlaceGlobalWindows(ScriptGlobalTable& table) const
 {
-    const bool placed = windowsLayout_ == table.Layout();
     for (GlobalWindow& window : globalWindows_) {
-        const char* const name = variables.data[window.variable].globalName.GetText();
-        if (placed && SameName(name, window.name.c_str())) {
-            window.text = name;
-            continue;
-        }
-        window.name = name;
-        window.text = name;
-        window.entry = table.FindGlobalIndex(name);
+        const std::int32_t index = table.FindGlobalIndex(window.variable->globalName.GetText());
+        window.entry = index < 0 ? nullptr : &table.MutableEntry(index);
     }
     windowsLayout_ = table.Layout();
 }
 
-// The windows listed and placed for table. Only the load gives a variable
-// its global name, so each holds, as a rule, the very text it was placed
-// under, and its place is known without a look at the names.
-inline const std::vector<cKestruneScript::GlobalWindow>& cKestruneScript::PlacedGlobalWindows(
-    const ScriptGlobalTable& table) const
+// What FetchGlobal gives for a global the table does not hold, but for the
+// names, which the window keeps.
+void cKestruneScript::LoadFreshGlobal(ScriptValue& variable)
 {
-    const std::vector<GlobalWindow>& windows = GlobalWindows();
-    bool placed = windowsLayout_ == table.Layout();
-    for (const GlobalWindow& window : windows)
-        placed &= variables.data[window.variable].globalName.GetText() == window.text;
-    if (!placed)
-        PlaceGlobalWindows(table);
-    return windows;
+    variable.SetText("");
+    variable.intValue = 0;
+    variable.floatValue = 0.0f;
+    variable.boolValue = 0;
+    variable.object = kNoObject;
 }
 
-// Each window becomes what FetchGlobal gives for it, worked in place so that
-// a run of a script with globals copies no names: the global's name is the
-// window's by the lookup, and the window keeps its own name and class name
-// because engine code finds variables by name and a fresh global has neither.
-void cKestruneScript::LoadGlobalsFrom()
+// Each window is published as StoreGlobal would publish a normalised copy of
+// it, in place where the entry exists. A publication that reached every
+// window leaves each entry it wrote with the names of the window that wrote
+// it last; until the table's names change, the next one need not name them.
+void cKestruneScript::PublishGlobals(ScriptGlobalTable& table) const
 {
-    const ScriptGlobalTable& globals = GetScriptGlobalTable();
-    for (const GlobalWindow& window : PlacedGlobalWindows(globals)) {
-        ScriptValue& variable = variables.data[window.variable];
-        if (variable.type > kScriptObject)
-            continue;
-        if (window.entry < 0) {
-            // A fresh value of the window's own type.
-            variable.SetText("");
-            variable.intValue = 0;
-            variable.floatValue = 0.0f;
-            variable.boolValue = 0;
-            variable.object = kNoObject;
+    if (windowsLayout_ != table.Layout())
+        PlaceGlobalWindows(table);
+    bool everyWindow = true;
+    for (const GlobalWindow& window : globalWindows_) {
+        const ScriptValue& variable = *window.variable;
+        if (variable.type > kScriptObject) {
+            everyWindow = false;
             continue;
         }
-        const ScriptValue& global = globals.Entry(window.entry);
-        variable.type = global.type;
-        variable.SetTextOf(global);
-        variable.intValue = global.intValue;
-        variable.floatValue = global.floatValue;
-        variable.boolValue = global.boolValue;
-        variable.object = global.object;
-    }
-}
-
-// Each window is published as a normalised copy; an entry that exists takes
-// the copy's fields in place.
-void cKestruneScript::StoreGlobalsFrom() const
-{
-    ScriptGlobalTable& table = GetScriptGlobalTable();
-    for (const GlobalWindow& window : PlacedGlobalWindows(table)) {
-        const ScriptValue& variable = variables.data[window.variable];
-        if (variable.type > kScriptObject)
-            continue;
-        if (window.entry < 0) {
+        if (!window.entry) {
             ScriptValue copy = variable;
             copy.Normalise();
             table.Add(copy);
@@ -193,17 +170,8 @@ void cKestruneScript::StoreGlobalsFrom() const
             PlaceGlobalWindows(table);
             continue;
         }
-        ScriptValue& entry = table.MutableEntry(window.entry);
-        entry.type = variable.type;
-        TakeName(entry.name, variable.name);
-        TakeName(entry.className, variable.className);
-        // Normalising spells the text of numbers and booleans from their views.
-        if (variable.type != kScriptInteger && variable.type != kScriptFloat && variable.type != kScriptBoolean)
-            entry.SetText(variable.Text());
-        entry.intValue = variable.intValue;
-        entry.floatValue = variable.floatValue;
-        entry.boolValue = variable.boolValue;
-        entry.object = variable.object;
-        entry.Normalise();
+        table.NameEntry(*window.entry, variable);
+        window.entry->TakeNormalisedViews(variable);
     }
+    publishedNames_ = everyWindow ? table.Names() : 0;
 }

@@ -14,8 +14,10 @@ class cKestruneScript;
 // Scripts remember where each of their globals lies in the table, so every
 // change of which entries the table holds goes through Add and Clear, which
 // give the table a new layout number; an entry's global name never changes
-// in place. Layout numbers are unique in the process, so a number tells the
-// table as well as its state.
+// in place. Scripts also remember that the entries they published carry
+// their variables' names, so every change of an entry's names gives the
+// table a new names number. Both numbers are unique in the process, so a
+// number tells the table as well as its state.
 class ScriptGlobalTable {
 public:
     ScriptGlobalTable();
@@ -41,14 +43,20 @@ public:
     void Clear();
 
     std::uint64_t Layout() const { return layout_; }
+    // Changes with every change of an entry's names and of the layout.
+    std::uint64_t Names() const { return names_; }
 
 private:
     friend class cKestruneScript;
-    // For the machine, which writes the values of entries in place.
+    // For the machine, which writes the values of entries in place; a
+    // pointer to an entry holds while the layout does.
     ScriptValue& MutableEntry(std::int32_t i) { return entries_.data[i]; }
+    // Gives an entry of this table the name and class name of variable.
+    void NameEntry(ScriptValue& entry, const ScriptValue& variable);
 
     DynArray<ScriptValue> entries_;
     std::uint64_t layout_;
+    std::uint64_t names_;
 };
 
 void SetScriptGlobalTable(ScriptGlobalTable* table);

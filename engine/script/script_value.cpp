@@ -79,16 +79,9 @@ void ScriptValue::Normalise()
 {
     switch (type) {
     case kScriptInteger:
-        floatValue = static_cast<float>(intValue);
-        boolValue = intValue != 0;
-        SetTextFromInteger(intValue);
-        object = kNoObject;
-        break;
     case kScriptFloat:
-        boolValue = floatValue != 0.0f && !std::isnan(floatValue);
-        intValue = TruncateScriptFloat(floatValue);
-        SetTextFromFloat(floatValue);
-        object = kNoObject;
+    case kScriptBoolean:
+        TakeNormalisedViews(*this);
         break;
     case kScriptString:
         boolValue = std::strcmp(GetText(), "true") == 0;
@@ -96,16 +89,19 @@ void ScriptValue::Normalise()
         floatValue = 0.0f;
         object = kNoObject;
         break;
-    case kScriptBoolean:
-        boolValue = boolValue != 0;
-        intValue = boolValue;
-        floatValue = boolValue ? 1.0f : 0.0f;
-        SetTextFromBoolean(boolValue);
-        object = kNoObject;
-        break;
     default:
         break;
     }
+}
+
+void ScriptValue::TakeOtherNormalisedViews(const ScriptValue& other)
+{
+    SetText(other.Text());
+    intValue = other.intValue;
+    floatValue = other.floatValue;
+    boolValue = other.boolValue;
+    object = other.object;
+    Normalise();
 }
 
 void ScriptValue::Reset(std::uint32_t typeTag, const char* text)

@@ -2,13 +2,29 @@
 
 #include "engine/base/kestrune_string.h"
 #include "engine/base/object_handles.h"
+#include "engine/script/script_format.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
+
+// The truncating float-to-integer conversion of the original run-time: values
+// outside the int32 range and NaN give the integer indefinite, INT32_MIN.
+inline std::int32_t TruncateScriptFloat(float value)
+{
+#if defined(__x86_64__)
+    // The processor's own truncation gives the integer indefinite for them.
+    return _mm_cvtt_ss2si(_mm_set_ss(value));
+#else
+    if (!(value >= -2147483648.0f && value < 2147483648.0f))
+        return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+#endif
+}
 
 // The value of the script machine. The string view is kept lazily: a value
 // set from a number remembers that number and spells it only when the text is
@@ -88,6 +104,53 @@ public:
 
     // Derives the other views from the field that the type names.
     void Normalise();
+    // Takes other's type and views (text included), leaving the names.
+    void TakeViews(const ScriptValue& other)
+    {
+        type = other.type;
+        SetTextOf(other);
+        intValue = other.intValue;
+        floatValue = other.floatValue;
+        boolValue = other.boolValue;
+        object = other.object;
+    }
+    // The same as they are in a normalised copy of other. Numbers and
+    // booleans, which a game's globals mostly hold, are derived here from
+    // the view their type names; other types take the general road.
+    void TakeNormalisedViews(const ScriptValue& other)
+    {
+        type = other.type;
+        switch (other.type) {
+        case kScriptInteger: {
+            const std::int32_t value = other.intValue;
+            intValue = value;
+            floatValue = static_cast<float>(value);
+            boolValue = value != 0;
+            SetTextFromInteger(value);
+            break;
+        }
+        case kScriptFloat: {
+            const float value = other.floatValue;
+            floatValue = value;
+            intValue = TruncateScriptFloat(value);
+            boolValue = value != 0.0f && !std::isnan(value);
+            SetTextFromFloat(value);
+            break;
+        }
+        case kScriptBoolean: {
+            const bool value = other.boolValue != 0;
+            boolValue = value;
+            intValue = value;
+            floatValue = value ? 1.0f : 0.0f;
+            SetTextFromBoolean(value);
+            break;
+        }
+        default:
+            TakeOtherNormalisedViews(other);
+            return;
+        }
+        object = kNoObject;
+    }
     // Makes this a fresh value of the given type (empty strings, zero views)
     // without reallocating strings that are already empty.
     void Reset(std::uint32_t typeTag)
@@ -148,6 +211,8 @@ private:
         return true;
     }
     void StoreText(const char* text);
+    // TakeNormalisedViews for the types that keep a text of their own.
+    void TakeOtherNormalisedViews(const ScriptValue& other);
 
     mutable cString text_;
     mutable TextSource textSource_ = kTextStored;
@@ -162,17 +227,3 @@ private:
 // trailing zeros of the fraction go, the point stays ("12.", "0.5", "1.e+007").
 void FormatScriptFloat(float value, char* out, std::size_t outSize);
 constexpr std::size_t kScriptFloatTextSize = 32;
-
-// The truncating float-to-integer conversion of the original run-time: values
-// outside the int32 range and NaN give the integer indefinite, INT32_MIN.
-inline std::int32_t TruncateScriptFloat(float value)
-{
-#if defined(__x86_64__)
-    // The processor's own truncation gives the integer indefinite for them.
-    return _mm_cvtt_ss2si(_mm_set_ss(value));
-#else
-    if (!(value >= -2147483648.0f && value < 2147483648.0f))
-        return INT32_MIN;
-    return static_cast<std::int32_t>(value);
-#endif
-}
