@@ -330,7 +330,6 @@ private:
     }
     void LoadGlobalsFrom();
     void StoreGlobalsFrom() const;
-    static void LoadFreshGlobal(ScriptValue& variable);
     void PublishGlobals(ScriptGlobalTable& table) const;
     // Pops the top value into value as Pop does, reusing value's storage.
     bool PopInto(ScriptValue& value);
@@ -390,45 +389,6 @@ private:
 
     friend void DeleteScript(cKestruneScript* script);
 };
-
-// A synchronisation of globals that finds the table as it left it writes
-// the values of each window and nothing else.
-inline void cKestruneScript::LoadGlobalsFrom()
-{
-    ScriptGlobalTable& table = GetScriptGlobalTable();
-    if (windowsLayout_ != table.Layout())
-        PlaceGlobalWindows(table);
-    for (const GlobalWindow& window : globalWindows_) {
-        ScriptValue& variable = *window.variable;
-        if (variable.type > kScriptObject)
-            continue;
-        if (window.entry)
-            variable.TakeViews(*window.entry);
-        else
-            LoadFreshGlobal(variable);
-    }
-}
-
-// Where the table's names have not changed since this script's last full
-// publication, every window has its entry and the entry its names.
-inline void cKestruneScript::StoreGlobalsFrom() const
-{
-    ScriptGlobalTable& table = GetScriptGlobalTable();
-    if (publishedNames_ != table.Names()) {
-        PublishGlobals(table);
-        return;
-    }
-    for (const GlobalWindow& window : globalWindows_) {
-        const ScriptValue& variable = *window.variable;
-        // Such a window is left out, and its entry perhaps unnamed, by the
-        // general road alone.
-        if (variable.type > kScriptObject) {
-            PublishGlobals(table);
-            return;
-        }
-        window.entry->TakeNormalisedViews(variable);
-    }
-}
 
 // Owners delete scripts through this. A native may delete the script that
 // called it (its scene, say): the script then leaves the live-script list at

@@ -32,6 +32,17 @@ bool TakeName(cString& name, const cString& from)
     return true;
 }
 
+// What FetchGlobal gives for a global the table does not hold, but for the
+// names, which the window keeps.
+void LoadFreshGlobal(ScriptValue& variable)
+{
+    variable.SetText("");
+    variable.intValue = 0;
+    variable.floatValue = 0.0f;
+    variable.boolValue = 0;
+    variable.object = kNoObject;
+}
+
 // The table scripts use while none is installed.
 ScriptGlobalTable g_fallbackGlobalTable;
 
@@ -136,15 +147,43 @@ void cKestruneScript::PlaceGlobalWindows(ScriptGlobalTable& table) const
     windowsLayout_ = table.Layout();
 }
 
-// What FetchGlobal gives for a global the table does not hold, but for the
-// names, which the window keeps.
-void cKestruneScript::LoadFreshGlobal(ScriptValue& variable)
+// A synchronisation of globals that finds the table as it left it writes
+// the values of each window and nothing else.
+void cKestruneScript::LoadGlobalsFrom()
 {
-    variable.SetText("");
-    variable.intValue = 0;
-    variable.floatValue = 0.0f;
-    variable.boolValue = 0;
-    variable.object = kNoObject;
+    ScriptGlobalTable& table = GetScriptGlobalTable();
+    if (windowsLayout_ != table.Layout())
+        PlaceGlobalWindows(table);
+    for (const GlobalWindow& window : globalWindows_) {
+        ScriptValue& variable = *window.variable;
+        if (variable.type > kScriptObject)
+            continue;
+        if (window.entry)
+            variable.TakeViews(*window.entry);
+        else
+            LoadFreshGlobal(variable);
+    }
+}
+
+// Where the table's names have not changed since this script's last full
+// publication, every window has its entry and the entry its names.
+void cKestruneScript::StoreGlobalsFrom() const
+{
+    ScriptGlobalTable& table = GetScriptGlobalTable();
+    if (publishedNames_ != table.Names()) {
+        PublishGlobals(table);
+        return;
+    }
+    for (const GlobalWindow& window : globalWindows_) {
+        const ScriptValue& variable = *window.variable;
+        // Such a window is left out, and its entry perhaps unnamed, by the
+        // general road alone.
+        if (variable.type > kScriptObject) {
+            PublishGlobals(table);
+            return;
+        }
+        window.entry->TakeNormalisedViews(variable);
+    }
 }
 
 // Each window is published as StoreGlobal would publish a normalised copy of
