@@ -231,10 +231,9 @@ private:
     // into the scratch value instead.
     std::int32_t CallOwnFunction(std::uint32_t top, std::uint32_t siteIndex, std::uint32_t argumentCount,
         std::uint32_t resultType, bool pushResult, ScriptCallTargets targets);
-    std::int32_t CallConstantFunction(std::int32_t number, const ScriptInstruction& name, std::uint32_t siteIndex,
-        std::uint32_t resultType, bool pushResult, ScriptCallTargets targets);
+    std::int32_t CallConstantFunction(std::int32_t number, std::uint32_t nameAt, std::uint32_t length,
+        std::uint32_t siteIndex, std::uint32_t resultType, bool pushResult, ScriptCallTargets targets);
     cKestruneScript* CallTarget(std::int32_t number, ScriptCallTargets targets);
-    std::int32_t CallFoundFunction(cKestruneScript& target, std::int32_t found, std::uint32_t resultType, bool pushResult);
     // What a call site of a RunsCallingScriptFunction native found the last
     // time it ran a function by name: the name, as the text and as its
     // stack image (its NUL, then its characters last to first), and the
@@ -249,7 +248,9 @@ private:
         std::uint64_t program = 0;
         const ScriptFunction* functions = nullptr;
         std::int32_t functionCount = -1;
-        std::int32_t found = -1;
+        // Where the function found starts in the target's code, or
+        // kNoFunction for none.
+        std::uint32_t offset = kNoFunction;
         // The program serial and code offset of the constant the name was
         // taken from, or 0 for a name taken off the stack.
         std::uint64_t namedIn = 0;
@@ -266,13 +267,17 @@ private:
     }
     TargetCall& RememberTargetCall(std::uint32_t siteIndex, const char* name, std::uint32_t length,
         const cKestruneScript& target, std::int32_t found, std::uint64_t namedIn, std::uint32_t namedAt);
+    std::int32_t CallFoundFunction(
+        cKestruneScript& target, const TargetCall* known, std::uint32_t resultType, bool pushResult);
     const TargetCall* FindCalledFunction(std::uint32_t siteIndex, const cKestruneScript& target, const char* name,
         std::uint32_t length, std::uint64_t namedIn, std::uint32_t namedAt);
     // Run's steps after the start point is found, for a live script with
     // code: the base of the run (which the start point may not change), the
-    // run from function found (-10 for none), and the run from pc.
+    // run of the function at code offset (-10 for kNoFunction), and the run
+    // from pc.
     std::uint32_t EnterBase();
-    std::int32_t RunLiveFunction(std::int32_t found);
+    static constexpr std::uint32_t kNoFunction = 0xFFFFFFFFu;
+    std::int32_t RunFunctionAt(std::uint32_t offset);
     std::int32_t RunFromPc(std::uint32_t base);
     // A native call from the fast code, whose stack top is state.top: 0 when
     // it goes on with the tables it has and room on the stack, 1 when the run

@@ -250,7 +250,7 @@ cKestruneScript::TargetCall& cKestruneScript::RememberTargetCall(std::uint32_t s
     known.program = target.program_.serial;
     known.functions = target.functions.data;
     known.functionCount = target.functions.count;
-    known.found = found;
+    known.offset = found < 0 ? kNoFunction : target.functions.data[found].offset;
     return known;
 }
 
@@ -276,22 +276,22 @@ const cKestruneScript::TargetCall* cKestruneScript::FindCalledFunction(std::uint
     const std::int32_t found = target.FindFunction(name);
     if (callSites.count <= 0 || siteIndex >= static_cast<std::uint32_t>(callSites.count)) {
         static TargetCall once;
-        once.found = found;
+        once.offset = found < 0 ? kNoFunction : target.functions.data[found].offset;
         return &once;
     }
     return &RememberTargetCall(siteIndex, name, length, target, found, namedIn, namedAt);
 }
 
-// The call itself, with sp lowered below its arguments; found is -2 for a
-// target that Run would refuse.
+// The call itself, with sp lowered below its arguments, of the function
+// known found in target; known is null for a target that Run would refuse.
 VLS_INLINE std::int32_t cKestruneScript::CallFoundFunction(
-    cKestruneScript& target, std::int32_t found, std::uint32_t resultType, bool pushResult)
+    cKestruneScript& target, const TargetCall* known, std::uint32_t resultType, bool pushResult)
 {
     // As the native: PushFrame, the target's Run, PopFrame. The caller runs
     // in the plain state of a run, which a run of its own function keeps.
     PushFrame();
-    if (found != -2)
-        target.RunLiveFunction(found);
+    if (known)
+        target.RunFunctionAt(known->offset);
     PopFrame();
     if (deletePending_)
         return -1;
@@ -348,14 +348,15 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std:
     sp = at - 5;
     if (!known || !KnowsTarget(*known, *target) || !target->code)
         known = FindCalledFunction(siteIndex, *target, name ? name : known->text.c_str(), length, 0, 0);
-    return CallFoundFunction(*target, known ? known->found : -2, resultType, pushResult);
+    return CallFoundFunction(*target, known, resultType, pushResult);
 }
 
 // CallOwnFunction for a call whose target number and name are constants of
-// the code, which the fast code has not pushed: name is the push of the
-// name. The site knows the function by where the name lies in the code.
-VLS_INLINE std::int32_t cKestruneScript::CallConstantFunction(std::int32_t number, const ScriptInstruction& name,
-    std::uint32_t siteIndex, std::uint32_t resultType, bool pushResult, ScriptCallTargets targets)
+// the code, which the fast code has not pushed: the name's characters lie at
+// code offset nameAt, length long. The site knows the function by where the
+// name lies.
+VLS_INLINE std::int32_t cKestruneScript::CallConstantFunction(std::int32_t number, std::uint32_t nameAt,
+    std::uint32_t length, std::uint32_t siteIndex, std::uint32_t resultType, bool pushResult, ScriptCallTargets targets)
 {
     if (suspendCount != 0 || deletePending_)
         return kNotOwnFunctionCall;
@@ -363,18 +364,18 @@ VLS_INLINE std::int32_t cKestruneScript::CallConstantFunction(std::int32_t numbe
     if (!target)
         return kNotOwnFunctionCall;
     const TargetCall* known = siteIndex < targetCalls_.size() ? &targetCalls_[siteIndex] : nullptr;
-    if (!known || known->namedIn != program_.serial || known->namedAt != name.a || !KnowsTarget(*known, *target)
+    if (!known || known->namedIn != program_.serial || known->namedAt != nameAt || !KnowsTarget(*known, *target)
         || !target->code) [[unlikely]] {
         // The text's characters lie in the reversed code just above its NUL.
         const std::uint8_t* const image =
-            program_.reversedCode.data() + program_.reversedCode.size() - 1 - (name.a + name.b);
-        std::string text(name.b, '\0');
-        std::reverse_copy(image + 1, image + 1 + name.b, text.begin());
+            program_.reversedCode.data() + program_.reversedCode.size() - 1 - (nameAt + length);
+        std::string text(length, '\0');
+        std::reverse_copy(image + 1, image + 1 + length, text.begin());
         if (text.empty() || text[0] == '#')
             return kNotOwnFunctionCall;
-        known = FindCalledFunction(siteIndex, *target, text.c_str(), name.b, program_.serial, name.a);
+        known = FindCalledFunction(siteIndex, *target, text.c_str(), length, program_.serial, nameAt);
     }
-    return CallFoundFunction(*target, known ? known->found : -2, resultType, pushResult);
+    return CallFoundFunction(*target, known, resultType, pushResult);
 }
 
 // Both callers have it inline: a call from the fast code passes through no
@@ -626,17 +627,18 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
 
 // The pushes of a target number and of a function's name, both constants,
 // and the call of a site that runs a function by name, in one: in is the
-// number's push. The arguments never go on the stack, which the call would
-// take them off again. Until the site is known to be such a call, and when
-// the call cannot be made this way, the three run one by one.
+// number's push, which holds where the call lies in jump, and where the
+// name lies in the code and its length in constant and variable. The
+// arguments never go on the stack, which the call would take them off
+// again. Until the site is known to be such a call, and when the call cannot
+// be made this way, the three run one by one.
 std::uint64_t cKestruneScript::RunConstantCallInFastCode(VLS_RUNNER_ARGUMENTS)
 {
-    const ScriptFastInstruction& name = *reinterpret_cast<const ScriptFastInstruction*>(code + in.next);
-    ScriptFastInstruction& callIn = *reinterpret_cast<ScriptFastInstruction*>(code + name.next);
+    ScriptFastInstruction& callIn = *reinterpret_cast<ScriptFastInstruction*>(code + in.jump);
     const std::uint32_t top = s.top;
     // The pushes would find the room they keep, or leave to the long form.
     if (callIn.run != &RunOwnFunctionCallInFastCode || callIn.constant != g_nativeCacheInstallations
-        || top + 5 + name.general.b + 2 + kFastRoomSlots * 5u > kStackLast)
+        || top + 5 + in.variable + 2 + kFastRoomSlots * 5u > kStackLast)
         return PushConstant(in, VLS_GO_ON);
     cKestruneScript& script = *s.script;
     const ScriptInstruction& call = callIn.general;
@@ -645,8 +647,8 @@ std::uint64_t cKestruneScript::RunConstantCallInFastCode(VLS_RUNNER_ARGUMENTS)
     const std::uint64_t serial = script.program_.serial;
     const std::uint32_t resultType = callIn.variable;
     const bool popped = callIn.resultPopped && resultType != kScriptString;
-    const std::int32_t result = script.CallConstantFunction(
-        static_cast<std::int32_t>(in.general.a), name.general, call.b, resultType, !popped, callIn.callTargets);
+    const std::int32_t result = script.CallConstantFunction(static_cast<std::int32_t>(in.general.a), in.constant,
+        in.variable, call.b, resultType, !popped, callIn.callTargets);
     if (result == kNotOwnFunctionCall)
         return PushConstant(in, VLS_GO_ON);
     return GoOnAfterOwnCall(result, callIn, serial, popped, VLS_GO_ON);

@@ -109,8 +109,10 @@ std::int32_t cKestruneScript::Run(const char* name)
         return -1;
     if (!name)
         name = "";
-    if (name[0] != 0 && name[0] != '#')
-        return RunLiveFunction(FindFunction(name));
+    if (name[0] != 0 && name[0] != '#') {
+        const std::int32_t found = FindFunction(name);
+        return RunFunctionAt(found < 0 ? kNoFunction : functions.data[found].offset);
+    }
     // Only a damaged savegame can leave sp outside the stack.
     if (sp > kStackLast)
         return Fail(kStackOverflow);
@@ -135,14 +137,14 @@ std::uint32_t cKestruneScript::EnterBase()
     return base;
 }
 
-std::int32_t cKestruneScript::RunLiveFunction(std::int32_t found)
+std::int32_t cKestruneScript::RunFunctionAt(std::uint32_t offset)
 {
     if (sp > kStackLast)
         return Fail(kStackOverflow);
     const std::uint32_t base = EnterBase();
-    if (found < 0)
+    if (offset == kNoFunction)
         return -10;
-    pc = functions.data[found].offset;
+    pc = offset;
     return RunFromPc(base);
 }
 

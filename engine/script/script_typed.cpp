@@ -268,8 +268,12 @@ void BuildScriptFastCode(ScriptProgram& program, std::uint32_t size, std::int32_
         if (!isMade[name] || fast[name].general.op != ScriptOp::PushText)
             continue;
         const std::uint32_t call = fast[name].next / kFastInstructionSize;
-        if (isMade[call] && fast[call].general.op == ScriptOp::CallNative)
-            fast[i].run = &cKestruneScript::RunConstantCallInFastCode;
+        if (!isMade[call] || fast[call].general.op != ScriptOp::CallNative)
+            continue;
+        fast[i].run = &cKestruneScript::RunConstantCallInFastCode;
+        fast[i].jump = fast[name].next;
+        fast[i].constant = fast[name].general.a;
+        fast[i].variable = fast[name].general.b;
     }
     for (std::size_t i = 0; i < fast.size(); ++i) {
         if (!isMade[i])
