@@ -2,6 +2,7 @@
 // sp and the tables live in locals while the loop runs and go back to the
 // script around anything that may look at them (natives, globals, reports).
 
+#include "engine/script/script_fast_dispatch.h"
 #include "engine/script/script_machine_internal.h"
 #include "engine/script/script_typed.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// How the runners of the fast code (script_typed.h) hand on to each other;
-// shared by the files that define runners, not for other users.
+// How the runners of the fast code (script_typed.h) hand on to each other,
+// and how the run loop enters them; shared by the files that define runners
+// and those that run them, not for other users.
 
 #include "engine/script/script_machine_internal.h"
 
@@ -98,6 +99,37 @@ inline constexpr std::uint32_t kShortTextImage = 16;
 // image starts at reversed into the leaves of its instruction.
 void ShortTextImage(const std::uint8_t* reversed, std::uint32_t length, ScriptLeaf (&values)[3]);
 static_assert(kShortTextImage + 1 <= 2 + kFastRoomSlots * 5, "the copy must stay in the room the fast code keeps");
+
+// Runs the fast code from the instruction at index until one stops; index
+// is then the instruction that stopped. kFastStop, kFastBudgetSpent,
+// kFastReturned, or after a native call kFastReload or kFastRunEnded (index
+// unchanged). Inline in the run's start, which most calls end in.
+inline std::uint32_t RunScriptFastCode(ScriptFastInstruction* code, std::uint32_t& index, ScriptFastState& state)
+{
+    // Long enough that handing back costs nothing, short enough for any stack.
+    constexpr std::uint32_t kChain = 256;
+    constexpr std::uint32_t kInstructionSize = sizeof(ScriptFastInstruction);
+    state.code = reinterpret_cast<std::uint8_t*>(code);
+    std::uint32_t at = index * kInstructionSize;
+    for (;;) {
+        ScriptFastInstruction& in = *reinterpret_cast<ScriptFastInstruction*>(state.code + at);
+        const std::uint64_t end = in.run(in, state, state.variables, state.code, kChain);
+        at = static_cast<std::uint32_t>(end);
+        switch (end >> 32) {
+        case kGoOn:
+            continue;
+        case kReload:
+            return kFastReload;
+        case kEnded:
+            return kFastRunEnded;
+        default:
+            index = at / kInstructionSize;
+            if (end >> 32 == kSpent)
+                return kFastBudgetSpent;
+            return end >> 32 == kReturned ? kFastReturned : kFastStop;
+        }
+    }
+}
 
 } // namespace script_detail
 

@@ -1,4 +1,5 @@
 #include "engine/base/engine_link.h"
+#include "engine/script/script_fast_dispatch.h"
 #include "engine/script/script_machine_internal.h"
 #include "engine/script/script_typed.h"
 

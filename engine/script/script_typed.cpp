@@ -292,27 +292,3 @@ void BuildScriptFastCode(ScriptProgram& program, std::uint32_t size, std::int32_
         program.instructions[fast[i].offset] = entry;
     }
 }
-
-std::uint32_t RunScriptFastCode(ScriptFastInstruction* code, std::uint32_t& index, ScriptFastState& state)
-{
-    // Long enough that handing back costs nothing, short enough for any stack.
-    constexpr std::uint32_t kChain = 256;
-    state.code = reinterpret_cast<std::uint8_t*>(code);
-    std::uint32_t at = index * kFastInstructionSize;
-    for (;;) {
-        ScriptFastInstruction& in = *reinterpret_cast<ScriptFastInstruction*>(state.code + at);
-        const std::uint64_t end = in.run(in, state, state.variables, state.code, kChain);
-        at = static_cast<std::uint32_t>(end);
-        switch (end >> 32) {
-        case kGoOn:
-            continue;
-        case kReload:
-            return kFastReload;
-        case kEnded:
-            return kFastRunEnded;
-        default:
-            index = at / kFastInstructionSize;
-            return end >> 32 == kSpent ? kFastBudgetSpent : end >> 32 == kReturned ? kFastReturned : kFastStop;
-        }
-    }
-}

@@ -19,8 +19,5 @@
 // variableCount become fast.
 void BuildScriptFastCode(ScriptProgram& program, std::uint32_t size, std::int32_t variableCount);
 
-// Runs the fast code from the instruction at index until one stops; index
-// is then the instruction that stopped. kFastStop, kFastBudgetSpent,
-// kFastReturned, or after a native call kFastReload or kFastRunEnded (index
-// unchanged).
-std::uint32_t RunScriptFastCode(ScriptFastInstruction* code, std::uint32_t& index, ScriptFastState& state);
+// The run loop enters the fast code through RunScriptFastCode
+// (script_fast_dispatch.h).
