@@ -335,6 +335,10 @@ private:
     }
     void LoadGlobalsFrom();
     void StoreGlobalsFrom() const;
+    // What LoadGlobalsFrom and StoreGlobalsFrom leave to the general case,
+    // from the window where they met it.
+    void LoadGlobalValues(const GlobalWindow* from);
+    void StoreGlobalValues(const GlobalWindow* from) const;
     void PublishGlobals(ScriptGlobalTable& table) const;
     // Pops the top value into value as Pop does, reusing value's storage.
     bool PopInto(ScriptValue& value);

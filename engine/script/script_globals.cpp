@@ -147,19 +147,39 @@ void cKestruneScript::PlaceGlobalWindows(ScriptGlobalTable& table) const
     windowsLayout_ = table.Layout();
 }
 
-// A synchronisation of globals that finds the table as it left it writes
-// the values of each window and nothing else.
+// A synchronisation that finds the table as it left it writes the values of
+// each window and nothing else; it calls nothing either, as what a call
+// needs saved costs as much as the rest. Anything else goes on from the
+// window where it was met, in a loop that takes every case.
 void cKestruneScript::LoadGlobalsFrom()
 {
-    ScriptGlobalTable& table = GetScriptGlobalTable();
+    const ScriptGlobalTable& table = GetScriptGlobalTable();
+    const GlobalWindow* window = globalWindows_.data();
+    const GlobalWindow* const end = window + globalWindows_.size();
     if (windowsLayout_ != table.Layout())
-        PlaceGlobalWindows(table);
-    for (const GlobalWindow& window : globalWindows_) {
-        ScriptValue& variable = *window.variable;
+        return LoadGlobalValues(window);
+    for (; window != end; ++window) {
+        ScriptValue& variable = *window->variable;
         if (variable.type > kScriptObject)
             continue;
-        if (window.entry)
-            variable.TakeViews(*window.entry);
+        if (!window->entry || !variable.TakeViewsOfNumber(*window->entry))
+            return LoadGlobalValues(window);
+    }
+}
+
+void cKestruneScript::LoadGlobalValues(const GlobalWindow* from)
+{
+    ScriptGlobalTable& table = GetScriptGlobalTable();
+    if (windowsLayout_ != table.Layout()) {
+        PlaceGlobalWindows(table);
+        from = globalWindows_.data();
+    }
+    for (const GlobalWindow* window = from; window != globalWindows_.data() + globalWindows_.size(); ++window) {
+        ScriptValue& variable = *window->variable;
+        if (variable.type > kScriptObject)
+            continue;
+        if (window->entry)
+            variable.TakeViews(*window->entry);
         else
             LoadFreshGlobal(variable);
     }
@@ -170,19 +190,24 @@ void cKestruneScript::LoadGlobalsFrom()
 void cKestruneScript::StoreGlobalsFrom() const
 {
     ScriptGlobalTable& table = GetScriptGlobalTable();
-    if (publishedNames_ != table.Names()) {
-        PublishGlobals(table);
-        return;
+    if (publishedNames_ != table.Names())
+        return PublishGlobals(table);
+    const GlobalWindow* const end = globalWindows_.data() + globalWindows_.size();
+    for (const GlobalWindow* window = globalWindows_.data(); window != end; ++window) {
+        if (!window->entry->TakeNormalisedViewsOfNumber(*window->variable))
+            return StoreGlobalValues(window);
     }
-    for (const GlobalWindow& window : globalWindows_) {
-        const ScriptValue& variable = *window.variable;
+}
+
+void cKestruneScript::StoreGlobalValues(const GlobalWindow* from) const
+{
+    for (const GlobalWindow* window = from; window != globalWindows_.data() + globalWindows_.size(); ++window) {
+        const ScriptValue& variable = *window->variable;
         // Such a window is left out, and its entry perhaps unnamed, by the
         // general road alone.
-        if (variable.type > kScriptObject) {
-            PublishGlobals(table);
-            return;
-        }
-        window.entry->TakeNormalisedViews(variable);
+        if (variable.type > kScriptObject)
+            return PublishGlobals(GetScriptGlobalTable());
+        window->entry->TakeNormalisedViews(variable);
     }
 }
 

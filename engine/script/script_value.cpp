@@ -96,6 +96,7 @@ void ScriptValue::Normalise()
 
 void ScriptValue::TakeOtherNormalisedViews(const ScriptValue& other)
 {
+    type = other.type;
     SetText(other.Text());
     intValue = other.intValue;
     floatValue = other.floatValue;

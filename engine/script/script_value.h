@@ -114,12 +114,34 @@ public:
         boolValue = other.boolValue;
         object = other.object;
     }
-    // The same as they are in a normalised copy of other. Numbers and
-    // booleans, which a game's globals mostly hold, are derived here from
-    // the view their type names; other types take the general road.
+    // The same where other's text is a number not yet spelt, as a published
+    // number leaves it, so that no text is compared; false, with nothing
+    // taken, otherwise.
+    bool TakeViewsOfNumber(const ScriptValue& other)
+    {
+        if (other.textSource_ == kTextStored)
+            return false;
+        type = other.type;
+        textSource_ = other.textSource_;
+        textNumber_ = other.textNumber_;
+        intValue = other.intValue;
+        floatValue = other.floatValue;
+        boolValue = other.boolValue;
+        object = other.object;
+        return true;
+    }
+    // Takes other's type and views as they are in a normalised copy of
+    // other, leaving the names.
     void TakeNormalisedViews(const ScriptValue& other)
     {
-        type = other.type;
+        if (!TakeNormalisedViewsOfNumber(other))
+            TakeOtherNormalisedViews(other);
+    }
+    // The same for a number or a boolean, which a game's globals mostly
+    // hold: the views are derived here from the one the type names. False,
+    // with nothing taken, for other types.
+    bool TakeNormalisedViewsOfNumber(const ScriptValue& other)
+    {
         switch (other.type) {
         case kScriptInteger: {
             const std::int32_t value = other.intValue;
@@ -146,10 +168,11 @@ public:
             break;
         }
         default:
-            TakeOtherNormalisedViews(other);
-            return;
+            return false;
         }
+        type = other.type;
         object = kNoObject;
+        return true;
     }
     // Makes this a fresh value of the given type (empty strings, zero views)
     // without reallocating strings that are already empty.
