@@ -236,10 +236,12 @@ private:
     cKestruneScript* CallTarget(std::int32_t number, ScriptCallTargets targets);
     // What a call site of a RunsCallingScriptFunction native found the last
     // time it ran a function by name: the name, as the text and as its
-    // stack image (its NUL, then its characters last to first), and the
-    // function of that name in the script it ran. It holds while the stack
-    // holds that image, the target is the same script with the same code
-    // and function table, and the script is live.
+    // stack image (its NUL, then its characters last to first), and where
+    // the function of that name starts in the script it ran. It holds while
+    // the stack holds that image (a name the code pushes as a constant: while
+    // the call takes it from the same place in the code), the target is the
+    // same script with the same code and function table, and the script is
+    // live.
     struct TargetCall {
         std::string text;
         std::string image;

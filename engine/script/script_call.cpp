@@ -217,16 +217,6 @@ bool cKestruneScript::HoldsCallName(const TargetCall& known, std::uint32_t top) 
     if (known.image.empty() || top <= stackBase_ + n + 1)
         return false;
     const std::uint8_t* const at = stack + top - 1 - n;
-#if defined(__SSE2__)
-    // A short name in one load of each side, the bytes past it masked off.
-    if (n < kShortTextImage && top - 1 - n + kShortTextImage <= kScriptStackSize
-        && known.image.capacity() >= kShortTextImage) {
-        const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(known.image.data())));
-        const std::uint32_t mask = (1u << (n + 1)) - 1;
-        return (static_cast<std::uint32_t>(_mm_movemask_epi8(same)) & mask) == mask;
-    }
-#endif
     return std::memcmp(at, known.image.data(), n + 1) == 0;
 }
 
@@ -240,8 +230,6 @@ cKestruneScript::TargetCall& cKestruneScript::RememberTargetCall(std::uint32_t s
         known.text.assign(name, length);
         known.image.assign(1, '\0');
         known.image.append(known.text.rbegin(), known.text.rend());
-        // Room for the one load of a short name.
-        known.image.reserve(kShortTextImage);
     }
     known.namedIn = namedIn;
     known.namedAt = namedAt;
