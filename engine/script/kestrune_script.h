@@ -98,8 +98,9 @@ public:
     // constants pushed right before it (in is the number's push).
     static std::uint64_t RunConstantCallInFastCode(ScriptFastInstruction& in, ScriptFastState& state,
         ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
-    static std::uint64_t GoOnAfterOwnCall(std::int32_t result, ScriptFastInstruction& in, std::uint64_t serial,
-        bool popped, ScriptFastState& state, ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
+    static std::uint64_t GoOnAfterOwnCall(std::int32_t result, ScriptFastInstruction& in, std::uint32_t next,
+        std::uint32_t resultType, std::uint64_t serial, bool popped, ScriptFastState& state, ScriptValue* variables,
+        std::uint8_t* code, std::uint32_t chain);
     // The fast code's runner of a popreg, which writes the run's scratch
     // value (script_fast_call.cpp).
     static std::uint64_t PopScratchInFastCode(ScriptFastInstruction& in, ScriptFastState& state,

@@ -469,7 +469,10 @@ std::int32_t cKestruneScript::CallNative(std::uint32_t callSiteIndex, std::uint3
 __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeInFastCode(
     const ScriptInstruction& call, ScriptFastState& state, bool* bound, HeldResult* held)
 {
-    pc = call.next;
+    // A native may load other code into the script, which frees call: what
+    // is compared after the call is taken before it.
+    const std::uint32_t next = call.next;
+    pc = next;
     sp = state.top;
     const std::uint64_t serial = program_.serial;
     if (CallNativeBody(call.b, call.a, bound, held) != 0)
@@ -477,7 +480,7 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeIn
     // A native may suspend the script (moving pc), grow the variable table
     // or load other code into the script. The run loop then goes on at pc,
     // and a held result goes on the stack as the run loop has it.
-    if (pc != call.next || variables.data != state.variables || variables.count != state.variableCount
+    if (pc != next || variables.data != state.variables || variables.count != state.variableCount
         || program_.serial != serial || sp + kFastRoomSlots * 5u > kStackLast) {
         if (held && held->held && !PushPayload(stack, sp, held->type, held->payload))
             return Fail(kStackOverflow);
@@ -558,16 +561,17 @@ std::uint64_t cKestruneScript::RunNativeInFastCode(VLS_RUNNER_ARGUMENTS)
 // After a call of a script function from the fast code at in, whose script
 // had the program serial before the call: the run loop takes over where the
 // call changed what the fast code stands on; a popped result is taken into
-// the scratch value and the popreg passed.
-VLS_INLINE std::uint64_t cKestruneScript::GoOnAfterOwnCall(
-    std::int32_t result, ScriptFastInstruction& in, std::uint64_t serial, bool popped, VLS_RUNNER_ARGUMENTS_TAIL)
+// the scratch value and the popreg passed. The call may have loaded other
+// code into the script, which frees in: the offset after it (next) and the
+// result type come from before the call, and in is read again only where
+// the code is the same.
+VLS_INLINE std::uint64_t cKestruneScript::GoOnAfterOwnCall(std::int32_t result, ScriptFastInstruction& in,
+    std::uint32_t next, std::uint32_t resultType, std::uint64_t serial, bool popped, VLS_RUNNER_ARGUMENTS_TAIL)
 {
     cKestruneScript& script = *s.script;
-    const ScriptInstruction& call = in.general;
-    const std::uint32_t resultType = in.variable;
     if (result < 0)
         return EndAt(kEnded, in, code);
-    if (script.pc != call.next || script.variables.data != s.variables || script.variables.count != s.variableCount
+    if (script.pc != next || script.variables.data != s.variables || script.variables.count != s.variableCount
         || script.program_.serial != serial || script.sp + kFastRoomSlots * 5u > kStackLast) {
         // The run loop goes on at the popreg, which takes the result.
         if (popped && !PushPayload(script.stack, script.sp, resultType, EmptyResultPayload(resultType))) {
@@ -599,7 +603,8 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
         return RunNativeInFastCode(in, VLS_GO_ON);
     }
     const std::uint32_t top = s.top;
-    script.pc = call.next;
+    const std::uint32_t next = call.next;
+    script.pc = next;
     script.sp = top;
     const std::uint64_t serial = script.program_.serial;
     // A popreg that follows takes a result other than a text straight into
@@ -610,7 +615,7 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
     // Arguments of other kinds go to the native.
     if (result == kNotOwnFunctionCall)
         return RunNativeInFastCode(in, VLS_GO_ON);
-    return GoOnAfterOwnCall(result, in, serial, popped, VLS_GO_ON);
+    return GoOnAfterOwnCall(result, in, next, resultType, serial, popped, VLS_GO_ON);
 }
 
 // The pushes of a target number and of a function's name, both constants,
@@ -630,7 +635,8 @@ std::uint64_t cKestruneScript::RunConstantCallInFastCode(VLS_RUNNER_ARGUMENTS)
         return PushConstant(in, VLS_GO_ON);
     cKestruneScript& script = *s.script;
     const ScriptInstruction& call = callIn.general;
-    script.pc = call.next;
+    const std::uint32_t next = call.next;
+    script.pc = next;
     script.sp = top;
     const std::uint64_t serial = script.program_.serial;
     const std::uint32_t resultType = callIn.variable;
@@ -639,5 +645,5 @@ std::uint64_t cKestruneScript::RunConstantCallInFastCode(VLS_RUNNER_ARGUMENTS)
         in.variable, call.b, resultType, !popped, callIn.callTargets);
     if (result == kNotOwnFunctionCall)
         return PushConstant(in, VLS_GO_ON);
-    return GoOnAfterOwnCall(result, callIn, serial, popped, VLS_GO_ON);
+    return GoOnAfterOwnCall(result, callIn, next, resultType, serial, popped, VLS_GO_ON);
 }
