@@ -345,9 +345,8 @@ private:
     void PublishGlobals(ScriptGlobalTable& table) const;
     // Pops the top value into value as Pop does, reusing value's storage.
     bool PopInto(ScriptValue& value);
-    // The same for a native's argument, quicker for numbers and short texts.
+    // The same for a native's argument, quicker for short texts.
     bool PopArgument(ScriptValue& argument);
-    bool PopShortText(ScriptValue& argument);
     // The value a popped or decoded item stands for, normalised, into an
     // existing value, reusing its storage.
     void FillValue(const StackItem& item, ScriptValue& value) const;

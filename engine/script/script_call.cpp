@@ -119,14 +119,17 @@ VLS_INLINE bool ReadShortText(
 
 } // namespace
 
-// False, with nothing taken, for a text that ReadShortText cannot read,
-// which PopInto then takes.
-inline bool cKestruneScript::PopShortText(ScriptValue& argument)
+// A value that PopPlainArgument leaves: a text of up to 15 characters into
+// an argument that carries no names takes its views here; every other value goes through PopInto. The caller
+// has checked that sp lies in the stack; pops only lower it.
+inline bool cKestruneScript::PopArgument(ScriptValue& argument)
 {
     char text[16];
     std::uint32_t length;
-    if (!ReadShortText(stack, sp, stackBase_, text, length))
-        return false;
+    if (sp < stackBase_ + 5 || stack[sp] != kScriptString
+        || (argument.name.GetText()[0] | argument.className.GetText()[0] | argument.globalName.GetText()[0]) != 0
+        || !ReadShortText(stack, sp, stackBase_, text, length))
+        return PopInto(argument);
     // The same text again (an argument a call site passes every time) keeps
     // the storage it has.
     argument.SetText(text, length);
@@ -139,29 +142,6 @@ inline bool cKestruneScript::PopShortText(ScriptValue& argument)
     return true;
 }
 
-// Numbers, booleans and short texts, most of the arguments, take their views
-// here; a value that carries names from a native that set them, and every
-// other value, goes through PopInto. The caller has checked that sp lies in
-// the stack; pops only lower it.
-inline bool cKestruneScript::PopArgument(ScriptValue& argument)
-{
-    if (sp < stackBase_ + 5
-        || (argument.name.GetText()[0] | argument.className.GetText()[0] | argument.globalName.GetText()[0]) != 0)
-        return PopInto(argument);
-    const std::uint32_t type = stack[sp];
-    if (type == kScriptString)
-        return PopShortText(argument) || PopInto(argument);
-    if (type != kScriptInteger && type != kScriptFloat && type != kScriptBoolean)
-        return PopInto(argument);
-    std::uint32_t raw;
-    std::memcpy(&raw, stack + sp - 4, sizeof raw);
-    const std::uint32_t payload = FromStackOrder(raw);
-    sp -= 5;
-    argument.type = type;
-    AssignPlainViews(argument, type, payload);
-    return true;
-}
-
 namespace {
 
 // PopArgument's commonest case, a number or a boolean into an argument that
@@ -170,17 +150,14 @@ namespace {
 // False, with nothing taken, for every other case.
 inline bool PopPlainArgument(const std::uint8_t* stack, std::uint32_t& top, std::uint32_t base, ScriptValue& argument)
 {
-    if (top < base + 5)
-        return false;
-    const std::uint32_t type = stack[top];
-    if ((type != kScriptInteger && type != kScriptFloat && type != kScriptBoolean)
+    std::uint32_t type, payload;
+    if (!PeekPlain(stack, top, base, type, payload)
+        || (type != kScriptInteger && type != kScriptFloat && type != kScriptBoolean)
         || (argument.name.GetText()[0] | argument.className.GetText()[0] | argument.globalName.GetText()[0]) != 0)
         return false;
-    std::uint32_t raw;
-    std::memcpy(&raw, stack + top - 4, sizeof raw);
     top -= 5;
     argument.type = type;
-    AssignPlainViews(argument, type, FromStackOrder(raw));
+    AssignPlainViews(argument, type, payload);
     return true;
 }
 
@@ -242,10 +219,12 @@ cKestruneScript::TargetCall& cKestruneScript::RememberTargetCall(std::uint32_t s
     return known;
 }
 
-// The script a call of target number runs a function of, when it is in the
-// plain state of a run, or null.
+// The script a call of target number runs a function of, when both it and
+// this script are in the plain state of a run, or null.
 VLS_INLINE cKestruneScript* cKestruneScript::CallTarget(std::int32_t number, ScriptCallTargets targets)
 {
+    if (suspendCount != 0 || deletePending_)
+        return nullptr;
     cKestruneScript* const target = number == 0 ? this : targets ? targets(number, this) : nullptr;
     if (!target || (target != this && (target->suspendCount != 0 || target->deletePending_)))
         return nullptr;
@@ -308,7 +287,7 @@ VLS_INLINE std::int32_t cKestruneScript::CallFoundFunction(
 VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std::uint32_t siteIndex,
     std::uint32_t argumentCount, std::uint32_t resultType, bool pushResult, ScriptCallTargets targets)
 {
-    if (argumentCount != 2 || suspendCount != 0 || deletePending_ || top > kStackLast || stack[top] != kScriptString)
+    if (argumentCount != 2 || top > kStackLast || stack[top] != kScriptString)
         return kNotOwnFunctionCall;
     char shortName[16];
     static std::string longName;
@@ -326,11 +305,10 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std:
             return kNotOwnFunctionCall;
     }
     const std::uint32_t at = top - length - 2;
-    if (at < stackBase_ + 5 || stack[at] != kScriptInteger)
+    std::uint32_t type, number;
+    if (!PeekPlain(stack, at, stackBase_, type, number) || type != kScriptInteger)
         return kNotOwnFunctionCall;
-    std::uint32_t raw;
-    std::memcpy(&raw, stack + at - 4, sizeof raw);
-    cKestruneScript* const target = CallTarget(static_cast<std::int32_t>(FromStackOrder(raw)), targets);
+    cKestruneScript* const target = CallTarget(static_cast<std::int32_t>(number), targets);
     if (!target)
         return kNotOwnFunctionCall;
     sp = at - 5;
@@ -346,8 +324,6 @@ VLS_INLINE std::int32_t cKestruneScript::CallOwnFunction(std::uint32_t top, std:
 VLS_INLINE std::int32_t cKestruneScript::CallConstantFunction(std::int32_t number, std::uint32_t nameAt,
     std::uint32_t length, std::uint32_t siteIndex, std::uint32_t resultType, bool pushResult, ScriptCallTargets targets)
 {
-    if (suspendCount != 0 || deletePending_)
-        return kNotOwnFunctionCall;
     cKestruneScript* const target = CallTarget(number, targets);
     if (!target)
         return kNotOwnFunctionCall;
@@ -509,17 +485,6 @@ bool cKestruneScript::OwnFunctionSiteNow(ScriptFastInstruction& in, const cKestr
     return site.argumentCount == 2 && CallsOwnFunction(site);
 }
 
-// After a native call: past a native that ended the run or changed what the
-// fast code stands on, in may be gone, and only its address is passed on.
-VLS_INLINE std::uint64_t GoOnAfterCall(std::int32_t result, ScriptFastInstruction& in, VLS_RUNNER_ARGUMENTS_TAIL)
-{
-    if (result < 0)
-        return EndAt(kEnded, in, code);
-    if (result > 0)
-        return EndAt(kReload, in, code);
-    return GoNext(in, VLS_GO_ON);
-}
-
 std::uint64_t cKestruneScript::RunNativeInFastCode(VLS_RUNNER_ARGUMENTS)
 {
     // A site bound, in the native cache installed now, to a native that runs
@@ -541,8 +506,14 @@ std::uint64_t cKestruneScript::RunNativeInFastCode(VLS_RUNNER_ARGUMENTS)
         in.general, s, &bound, in.resultPopped || in.resultAssigned ? &held : nullptr);
     if (bound && result == 0 && OwnFunctionSiteNow(in, script))
         in.run = &RunOwnFunctionCallInFastCode;
-    if (result != 0 || !held.held)
-        return GoOnAfterCall(result, in, VLS_GO_ON);
+    // Past a native that ended the run or changed what the fast code stands
+    // on, in may be gone, and only its address is passed on.
+    if (result < 0)
+        return EndAt(kEnded, in, code);
+    if (result > 0)
+        return EndAt(kReload, in, code);
+    if (!held.held)
+        return GoNext(in, VLS_GO_ON);
     const std::uint32_t after = reinterpret_cast<const ScriptFastInstruction*>(code + in.next)->next;
     if (in.resultPopped) {
         *s.scratchType = held.type;

@@ -78,43 +78,21 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
     };
     auto pop = [&](std::uint32_t& type, std::uint32_t& payload, std::string& text)
                    __attribute__((always_inline)) {
-        if (top <= base)
-            return false;
-        const std::uint8_t tag = stk[top];
-        if (tag != kScriptString) {
-            if (top - base < 5)
-                return false;
-            std::uint32_t raw;
-            std::memcpy(&raw, stk + top - 4, sizeof raw);
-            type = tag;
-            payload = FromStackOrder(raw);
+        if (PeekPlain(stk, top, base, type, payload)) {
             top -= 5;
             return true;
         }
+        if (top <= base || stk[top] != kScriptString)
+            return false;
         type = kScriptString;
         payload = 0;
         return PopText(stk, top, base, text);
     };
-    auto pushPayload = [&](std::uint32_t type, std::uint32_t payload) __attribute__((always_inline)) {
-        if (top + 5 > kStackLast)
-            return false;
-        WriteStackValue(stk, top, type, payload);
-        top += 5;
-        return true;
-    };
     auto push = [&](std::uint32_t type, std::uint32_t payload, const std::string& text)
                     __attribute__((always_inline)) {
         if (type != kScriptString)
-            return pushPayload(type, payload);
+            return PushPayload(stk, top, type, payload);
         return PushText(stk, top, text.data(), text.size());
-    };
-    auto pushVariable = [&](std::uint32_t index) __attribute__((always_inline)) {
-        const ScriptValue& variable = variableAt(index);
-        if (variable.type == kScriptString) {
-            const cString& text = variable.Text();
-            return PushText(stk, top, text.GetText(), static_cast<std::size_t>(text.GetLength()));
-        }
-        return pushPayload(variable.type, PayloadOf(variable));
     };
 // Each operand lives in three locals: item_type, item_payload and item_text.
 #define POP_OR_FAIL(item)                                                                                              \
@@ -129,7 +107,7 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
     } while (0)
 #define PUSH_PAYLOAD_OR_FAIL(type, payload)                                                                            \
     do {                                                                                                               \
-        if (!pushPayload((type), (payload)))                                                                           \
+        if (!PushPayload(stk, top, (type), (payload)))                                                                           \
             return fail(kStackOverflow);                                                                               \
     } while (0)
 
@@ -204,10 +182,17 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
         PUSH_PAYLOAD_OR_FAIL(kScriptObject, variableAt(in->a).object);
         DISPATCH();
 
-    op_PushVariable:
-        if (!pushVariable(in->a))
-            return fail(kStackOverflow);
+    op_PushVariable: {
+        const ScriptValue& variable = variableAt(in->a);
+        if (variable.type == kScriptString) {
+            const cString& text = variable.Text();
+            if (!PushText(stk, top, text.GetText(), static_cast<std::size_t>(text.GetLength())))
+                return fail(kStackOverflow);
+        } else {
+            PUSH_PAYLOAD_OR_FAIL(variable.type, PayloadOf(variable));
+        }
         DISPATCH();
+    }
 
     op_Add:
     op_Multiply:

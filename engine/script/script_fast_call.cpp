@@ -82,12 +82,8 @@ std::uint64_t cKestruneScript::PopScratchInFastCode(VLS_RUNNER_ARGUMENTS)
 {
     using namespace script_detail;
     const std::uint32_t top = s.top;
-    if (top < s.base + 5 || s.stack[top] == kScriptString)
+    if (!PeekPlain(s.stack, top, s.base, *s.scratchType, *s.scratchPayload))
         return EndAt(kLongForm, in, code);
-    std::uint32_t raw;
-    std::memcpy(&raw, s.stack + top - 4, sizeof raw);
-    *s.scratchType = s.stack[top];
-    *s.scratchPayload = FromStackOrder(raw);
     s.top = top - 5;
     return GoNext(in, VLS_GO_ON);
 }

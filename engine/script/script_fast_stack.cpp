@@ -7,24 +7,6 @@
 
 namespace script_detail {
 
-namespace {
-
-// The value whose type byte is at top, when it holds no text and lies above
-// base.
-VLS_INLINE bool PeekPlain(
-    const std::uint8_t* stack, std::uint32_t top, std::uint32_t base, std::uint32_t& type, std::uint32_t& payload)
-{
-    if (top < base + 5 || stack[top] == kScriptString)
-        return false;
-    std::uint32_t raw;
-    std::memcpy(&raw, stack + top - 4, sizeof raw);
-    type = stack[top];
-    payload = FromStackOrder(raw);
-    return true;
-}
-
-} // namespace
-
 bool AssignToReferenceOnTop(ScriptFastState& s, ScriptValue* vars, std::uint32_t type, std::uint32_t payload)
 {
     const std::uint32_t top = s.top;

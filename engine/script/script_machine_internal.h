@@ -148,6 +148,20 @@ inline void WriteStackValue(std::uint8_t* stack, std::uint32_t offset, std::uint
     stack[offset + 5] = static_cast<std::uint8_t>(type);
 }
 
+// The value whose type byte is at top, when it holds no text and lies above
+// base.
+__attribute__((always_inline)) inline bool PeekPlain(
+    const std::uint8_t* stack, std::uint32_t top, std::uint32_t base, std::uint32_t& type, std::uint32_t& payload)
+{
+    if (top < base + 5 || stack[top] == kScriptString)
+        return false;
+    std::uint32_t raw;
+    std::memcpy(&raw, stack + top - 4, sizeof raw);
+    type = stack[top];
+    payload = FromStackOrder(raw);
+    return true;
+}
+
 // Raw stack moves on a stack buffer; false when the value would cross the top
 // or the base.
 inline bool PushPayload(std::uint8_t* stack, std::uint32_t& sp, std::uint32_t type, std::uint32_t payload)

@@ -98,12 +98,11 @@ bool cKestruneScript::PopInto(ScriptValue& value)
 {
     if (sp <= stackBase_ || sp > kStackLast)
         return false;
-    const std::uint32_t type = stack[sp];
     // Numbers, booleans and strings set every view they have, so only the
     // names need emptying; the other types go the long way.
     const bool named = value.name.GetText()[0] != 0 || value.className.GetText()[0] != 0
         || value.globalName.GetText()[0] != 0;
-    if (type == kScriptString) {
+    if (stack[sp] == kScriptString) {
         const std::uint32_t k = FindTextStart(stack, sp, stackBase_);
         if (k == 0)
             return false;
@@ -131,10 +130,9 @@ bool cKestruneScript::PopInto(ScriptValue& value)
         sp = k - 1;
         return true;
     }
-    if (sp < stackBase_ + 5)
+    std::uint32_t type, payload;
+    if (!PeekPlain(stack, sp, stackBase_, type, payload))
         return false;
-    const std::uint8_t* const p = stack + sp - 4;
-    const std::uint32_t payload = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
     sp -= 5;
     if (named || (type != kScriptInteger && type != kScriptFloat && type != kScriptBoolean)) {
         StackItem item;
