@@ -45,11 +45,7 @@ cKestruneScript::cKestruneScript()
 
 cKestruneScript::~cKestruneScript()
 {
-    while (frames) {
-        ScriptFrameEntry* const next = frames->next;
-        delete frames;
-        frames = next;
-    }
+    ReplaceFrames({});
     delete spareFrame_;
     RemoveLiveScript(this);
     std::free(code);

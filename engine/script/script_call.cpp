@@ -25,8 +25,8 @@ std::int32_t cKestruneScript::BindNative(const char* name)
     const std::int32_t cached = cache.Find(name);
     if (cached >= 0)
         return cached;
-    if (const ScriptNative function = FindScriptNative(name))
-        return cache.Add(name, function, FindScriptNativeForm(name), FindScriptNativeTargets(name));
+    if (const std::int32_t added = cache.AddRegistered(name); added >= 0)
+        return added;
     ReportError("script", "", 1, "Function %s not found!", name);
     return -1;
 }

@@ -43,7 +43,7 @@ std::uint64_t PushConstantText(VLS_RUNNER_ARGUMENTS)
 
 // The same for a text of up to 15 characters whose image, 16 bytes of the
 // reversed code from its start with the type byte after the text, the
-// instruction keeps in place of its leaves (ShortTextImage): the image goes
+// instruction keeps in its values (ShortTextImage): the image goes
 // over in one store, which a pop of the text then reads from whole, and the
 // bytes it writes past the text lie above the new top, in the room the fast
 // code keeps.
@@ -63,7 +63,7 @@ std::uint64_t PushShortConstantText(VLS_RUNNER_ARGUMENTS)
     return GoNext(in, VLS_GO_ON);
 }
 
-void ShortTextImage(const std::uint8_t* reversed, std::uint32_t length, ScriptLeaf (&values)[3])
+void ShortTextImage(const std::uint8_t* reversed, std::uint32_t length, ScriptOperand (&values)[3])
 {
     std::uint8_t image[kShortTextImage];
     std::memcpy(image, reversed, sizeof image);

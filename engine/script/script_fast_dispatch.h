@@ -96,8 +96,8 @@ std::uint64_t PushConstantText(VLS_RUNNER_ARGUMENTS);
 std::uint64_t PushShortConstantText(VLS_RUNNER_ARGUMENTS);
 inline constexpr std::uint32_t kShortTextImage = 16;
 // Writes what PushShortConstantText copies for a text of length whose stack
-// image starts at reversed into the leaves of its instruction.
-void ShortTextImage(const std::uint8_t* reversed, std::uint32_t length, ScriptLeaf (&values)[3]);
+// image starts at reversed into the values of its instruction.
+void ShortTextImage(const std::uint8_t* reversed, std::uint32_t length, ScriptOperand (&values)[3]);
 static_assert(kShortTextImage + 1 <= 2 + kFastRoomSlots * 5, "the copy must stay in the room the fast code keeps");
 
 // Runs the fast code from the instruction at index until one stops; index

@@ -33,18 +33,6 @@ ScriptNative FindScriptNative(const char* name)
     return found == Registry().end() ? nullptr : found->second.function;
 }
 
-ScriptNativeForm FindScriptNativeForm(const char* name)
-{
-    const auto found = Registry().find(name);
-    return found == Registry().end() ? ScriptNativeForm::Plain : found->second.form;
-}
-
-ScriptCallTargets FindScriptNativeTargets(const char* name)
-{
-    const auto found = Registry().find(name);
-    return found == Registry().end() ? nullptr : found->second.targets;
-}
-
 std::vector<std::string> RegisteredScriptNativeNames()
 {
     std::vector<std::string> names;
@@ -71,6 +59,14 @@ std::int32_t ScriptNativeCache::Add(
     entry.form = form;
     entry.targets = targets;
     return entries.Add(entry);
+}
+
+std::int32_t ScriptNativeCache::AddRegistered(const char* name)
+{
+    const auto found = Registry().find(name);
+    if (found == Registry().end() || !found->second.function)
+        return -1;
+    return Add(name, found->second.function, found->second.form, found->second.targets);
 }
 
 namespace script_detail {

@@ -41,9 +41,6 @@ void RegisterScriptNative(const char* name, ScriptNative function, ScriptNativeF
     ScriptCallTargets targets = nullptr);
 void UnregisterScriptNative(const char* name);
 ScriptNative FindScriptNative(const char* name);
-// The form a native was registered with; Plain for an unknown name.
-ScriptNativeForm FindScriptNativeForm(const char* name);
-ScriptCallTargets FindScriptNativeTargets(const char* name);
 // Every registered name, in name order.
 std::vector<std::string> RegisteredScriptNativeNames();
 
@@ -65,6 +62,9 @@ public:
     std::int32_t Find(const char* name) const;
     std::int32_t Add(const char* name, ScriptNative function, ScriptNativeForm form = ScriptNativeForm::Plain,
         ScriptCallTargets targets = nullptr);
+    // Adds the native registered as name, with its form and targets; -1
+    // when no function is registered so.
+    std::int32_t AddRegistered(const char* name);
 };
 
 void SetScriptNativeCache(ScriptNativeCache* cache);

@@ -78,16 +78,6 @@ struct ScriptInstruction {
     std::uint32_t b = 0;
 };
 
-// A value a statement pushes: a constant, or a variable's value or object
-// as it is when the statement runs.
-enum class ScriptLeafKind : std::uint8_t { Constant, Variable, Object };
-
-struct ScriptLeaf {
-    ScriptLeafKind kind = ScriptLeafKind::Constant;
-    std::uint8_t type = 0;  // a constant's type tag
-    std::uint32_t value = 0; // a constant's payload or a variable index
-};
-
 // A statement is a straight run of pushes, arithmetic and tests that pops
 // nothing it did not push, ending in an assignment to a variable, a
 // conditional jump, or values left pushed. It is translated into expression
@@ -190,11 +180,12 @@ inline constexpr std::uint32_t kNoStatement = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kMaxStatementLeaves = 24;
 inline constexpr std::uint32_t kMaxStatementSteps = 16;
 
-// A value that a text statement joins or compares: a leaf, or a text
-// constant (text), whose characters lie in the program's text pool from
-// leaf.value on, length long and closed by a NUL.
+// A value that a text statement joins or compares: a constant, a variable's
+// value or object as it is when the statement runs, or a text constant
+// (text), whose characters lie in the program's text pool from leaf.value
+// on, length long and closed by a NUL.
 struct ScriptTextPiece {
-    ScriptLeaf leaf;
+    ScriptOperand leaf;
     bool text = false;
     std::uint32_t length = 0;
 };
@@ -309,7 +300,7 @@ struct ScriptFastInstruction {
     bool resultPopped = false; // a native call that a popreg follows
     bool resultAssigned = false; // a native call that a bare assignment follows
     // The push of a short text keeps the text's stack image here.
-    ScriptLeaf values[3];
+    ScriptOperand values[3];
     // The text statement that starts here too, run instead when its first
     // piece is a text, or kNoTextStatement.
     std::uint32_t text = kNoTextStatement;

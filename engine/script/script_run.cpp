@@ -80,12 +80,8 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::Start(std::s
                 first = nullptr;
             } else {
                 sp = fastState.top;
+                // A return stops with its long form, which is made below.
                 const ScriptFastInstruction& stopped = program_.fast[index];
-                if (stop == kFastReturned) {
-                    pc = stopped.general.next;
-                    StoreGlobals();
-                    return 0;
-                }
                 if (stop == kFastBudgetSpent) {
                     pc = stopped.end;
                     return Fail(kJumpBudgetSpent);

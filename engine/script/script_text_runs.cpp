@@ -37,9 +37,9 @@ ScriptTextPiece PieceOf(const ScriptInstruction& in, const std::vector<std::uint
         pool += '\0';
         return piece;
     }
-    piece.leaf.kind = in.op == ScriptOp::PushValue  ? ScriptLeafKind::Constant
-        : in.op == ScriptOp::PushVariable ? ScriptLeafKind::Variable
-                                          : ScriptLeafKind::Object;
+    piece.leaf.kind = in.op == ScriptOp::PushValue  ? ScriptOperandKind::Constant
+        : in.op == ScriptOp::PushVariable ? ScriptOperandKind::Variable
+                                          : ScriptOperandKind::Object;
     piece.leaf.type = in.type;
     piece.leaf.value = in.a;
     return piece;
@@ -54,13 +54,13 @@ VLS_INLINE std::uint32_t AppendPiece(
         out.append(pool + piece.leaf.value, piece.length);
         return piece.length + 2;
     }
-    const ScriptLeaf& leaf = piece.leaf;
-    if (leaf.kind == ScriptLeafKind::Constant) {
+    const ScriptOperand& leaf = piece.leaf;
+    if (leaf.kind == ScriptOperandKind::Constant) {
         AppendTextView(leaf.type, leaf.value, kNoText, out);
         return 5;
     }
     // An object value has no string view.
-    if (leaf.kind == ScriptLeafKind::Object)
+    if (leaf.kind == ScriptOperandKind::Object)
         return 5;
     const ScriptValue& variable = vars[leaf.value];
     if (variable.type == kScriptString) {
@@ -75,7 +75,7 @@ VLS_INLINE std::uint32_t AppendPiece(
 
 bool StartsWithText(const ScriptTextPiece& first, const ScriptValue* vars)
 {
-    return first.text || (first.leaf.kind == ScriptLeafKind::Variable && vars[first.leaf.value].type == kScriptString);
+    return first.text || (first.leaf.kind == ScriptOperandKind::Variable && vars[first.leaf.value].type == kScriptString);
 }
 
 // Joins the statement's pieces into out; false when the first is no text
@@ -192,7 +192,7 @@ std::uint32_t BuildTextStatement(const std::vector<ScriptInstruction>& decoded, 
     statement.highestVariable = assign ? statement.target : 0;
     for (const ScriptInstruction& push : pushes) {
         const ScriptTextPiece piece = PieceOf(push, program.reversedCode, program.textPool);
-        if (!piece.text && piece.leaf.kind != ScriptLeafKind::Constant)
+        if (!piece.text && piece.leaf.kind != ScriptOperandKind::Constant)
             statement.highestVariable = std::max(statement.highestVariable, piece.leaf.value);
         program.textPieces.push_back(piece);
     }

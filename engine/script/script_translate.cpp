@@ -60,13 +60,7 @@ public:
     }
 
 private:
-    static ScriptInstruction Fail(ScriptOp op, std::uint32_t pc)
-    {
-        ScriptInstruction in;
-        in.op = op;
-        in.next = pc;
-        return in;
-    }
+    static ScriptInstruction Fail(ScriptOp op, std::uint32_t pc) { return ScriptInstruction{op, 0, pc}; }
 
     bool ValidVariable(std::uint32_t raw) const { return static_cast<std::int32_t>(raw) >= 0 && variableCount_ > 0; }
 
@@ -115,23 +109,12 @@ private:
         return in;
     }
 
-    ScriptInstruction Simple(ScriptOp op, std::uint32_t p) const
-    {
-        ScriptInstruction in;
-        in.op = op;
-        in.next = p + 1;
-        return in;
-    }
-
     ScriptInstruction JumpTo(std::uint32_t p, ScriptOp inside, ScriptOp outside) const
     {
         if (p + 1 > size_ || size_ - (p + 1) < 2)
             return Fail(ScriptOp::FailOverrun, p + 1);
-        ScriptInstruction in;
-        in.a = static_cast<std::uint32_t>(code_[p + 1] | code_[p + 2] << 8);
-        in.op = in.a < size_ ? inside : outside;
-        in.next = p + 3;
-        return in;
+        const auto target = static_cast<std::uint32_t>(code_[p + 1] | code_[p + 2] << 8);
+        return ScriptInstruction{target < size_ ? inside : outside, 0, p + 3, target};
     }
 
     ScriptInstruction Decode(std::uint32_t p) const
@@ -167,15 +150,11 @@ private:
         case kOpCallNative: {
             if (size_ - (p + 1) < 6)
                 return Fail(ScriptOp::FailOverrun, p + 1);
-            ScriptInstruction in;
-            in.op = ScriptOp::CallNative;
-            in.a = LoadLittle32(code_ + p + 1);
-            in.b = static_cast<std::uint32_t>(code_[p + 5] | code_[p + 6] << 8);
-            in.next = p + 7;
-            return in;
+            return ScriptInstruction{ScriptOp::CallNative, 0, p + 7, LoadLittle32(code_ + p + 1),
+                static_cast<std::uint32_t>(code_[p + 5] | code_[p + 6] << 8)};
         }
         default:
-            return Simple(kOperandless[code_[p]], p);
+            return ScriptInstruction{kOperandless[code_[p]], 0, p + 1};
         }
     }
 

@@ -26,17 +26,16 @@ std::uint64_t Next(VLS_RUNNER_ARGUMENTS) { return GoNext(in, VLS_GO_ON); }
 
 std::uint64_t Jump(VLS_RUNNER_ARGUMENTS) { return JumpFrom(in, VLS_GO_ON); }
 
-std::uint64_t Stop(VLS_RUNNER_ARGUMENTS)
+// Stop gives the instruction to the long form, Return to the caller of the
+// fast code.
+template <FastEnd End>
+std::uint64_t EndHere(VLS_RUNNER_ARGUMENTS)
 {
     (void)s, (void)vars, (void)chain;
-    return EndAt(kLongForm, in, code);
+    return EndAt(End, in, code);
 }
-
-std::uint64_t Return(VLS_RUNNER_ARGUMENTS)
-{
-    (void)s, (void)vars, (void)chain;
-    return EndAt(kReturned, in, code);
-}
+constexpr ScriptFastRun Stop = &EndHere<kLongForm>;
+constexpr ScriptFastRun Return = &EndHere<kReturned>;
 
 } // namespace
 
@@ -54,7 +53,7 @@ std::uint64_t script_detail::PickFastRunner(VLS_RUNNER_ARGUMENTS)
         in.run = in.statementRun;
         return in.run(in, VLS_GO_ON);
     }
-    in.run = &Stop;
+    in.run = Stop;
     s.instructions[in.offset] = in.general;
     return EndAt(kLongForm, in, code);
 }
@@ -86,7 +85,7 @@ bool MakeFastInstruction(ScriptProgram& program, std::uint32_t p, ScriptFastInst
         {ScriptOp::Jump, &Jump}, {ScriptOp::Assign, &AssignPopped},
         {ScriptOp::CallNative, &cKestruneScript::RunNativeInFastCode}, {ScriptOp::PushValue, &PushConstant},
         {ScriptOp::PushText, &PushConstantText}, {ScriptOp::PopScratch, &cKestruneScript::PopScratchInFastCode},
-        {ScriptOp::Return, &Return}};
+        {ScriptOp::Return, Return}};
     in.run = IsBinaryOp(general.op) ? &BinaryPopped : IsUnaryOp(general.op) ? &UnaryPopped : nullptr;
     for (const auto& [op, run] : kRunners) {
         if (op == general.op)
@@ -126,10 +125,9 @@ bool MakeFast(ScriptProgram& program, std::uint32_t size, std::uint32_t p, std::
     const ScriptTextStatement& statement = program.textStatements[text];
     const bool whenTrue = statement.end == ScriptStatementEnd::JumpIfTrue;
     if (!made || in.end != statement.next || (in.statementRun && in.whenTrue != whenTrue)) {
-        ScriptFastInstruction alone;
-        alone.general = program.instructions[p];
-        alone.offset = p;
-        in = alone;
+        in = ScriptFastInstruction{};
+        in.general = program.instructions[p];
+        in.offset = p;
     }
     in.run = &PickFastRunner;
     in.text = text;
@@ -221,7 +219,7 @@ void BuildScriptFastCode(ScriptProgram& program, std::uint32_t size, std::int32_
     const auto indexOf = [&](std::uint32_t offset) {
         if (indexAt[offset] == kNoFastInstruction) {
             ScriptFastInstruction stop;
-            stop.run = &Stop;
+            stop.run = Stop;
             stop.general = program.instructions[offset];
             stop.offset = offset;
             indexAt[offset] = static_cast<std::uint32_t>(fast.size());
@@ -259,10 +257,20 @@ void BuildScriptFastCode(ScriptProgram& program, std::uint32_t size, std::int32_
             fast[i].jump = jump * kFastInstructionSize;
         }
     }
-    // A call of a script function by a target number and a name that the
-    // code pushes as constants right before it takes them from the code.
     for (std::size_t i = 0; i < fast.size(); ++i) {
-        if (!isMade[i] || fast[i].run != &PushConstant || fast[i].general.type != kScriptInteger)
+        if (!isMade[i])
+            continue;
+        // The run loop runs a native call, an instruction that takes its
+        // values off the stack, or a return itself: entering the fast code
+        // for one costs more than it saves when what follows is left to the
+        // run loop. The fast code runs them when it comes to them.
+        if (fast[i].run != &cKestruneScript::RunNativeInFastCode && fast[i].run != &AssignPopped
+            && fast[i].run != &BinaryPopped && fast[i].run != &UnaryPopped && fast[i].run != Return)
+            program.instructions[fast[i].offset] =
+                ScriptInstruction{ScriptOp::Fast, 0, fast[i].general.next, static_cast<std::uint32_t>(i), 0};
+        // A call of a script function by a target number and a name that the
+        // code pushes as constants right before it takes them from the code.
+        if (fast[i].run != &PushConstant || fast[i].general.type != kScriptInteger)
             continue;
         const std::uint32_t name = fast[i].next / kFastInstructionSize;
         if (!isMade[name] || fast[name].general.op != ScriptOp::PushText)
@@ -274,21 +282,5 @@ void BuildScriptFastCode(ScriptProgram& program, std::uint32_t size, std::int32_
         fast[i].jump = fast[name].next;
         fast[i].constant = fast[name].general.a;
         fast[i].variable = fast[name].general.b;
-    }
-    for (std::size_t i = 0; i < fast.size(); ++i) {
-        if (!isMade[i])
-            continue;
-        // The run loop runs a native call, an instruction that takes its
-        // values off the stack, or a return itself: entering the fast code
-        // for one costs more than it saves when what follows is left to the
-        // run loop. The fast code runs them when it comes to them.
-        if (fast[i].run == &cKestruneScript::RunNativeInFastCode || fast[i].run == &AssignPopped
-            || fast[i].run == &BinaryPopped || fast[i].run == &UnaryPopped || fast[i].run == &Return)
-            continue;
-        ScriptInstruction entry;
-        entry.op = ScriptOp::Fast;
-        entry.a = static_cast<std::uint32_t>(i);
-        entry.next = fast[i].general.next;
-        program.instructions[fast[i].offset] = entry;
     }
 }
