@@ -337,12 +337,12 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
         fastState.variableCount = variableCount;
         fastState.top = top;
         std::uint32_t index = in->a;
-        const std::uint32_t stop = RunScriptFastCode(fast, index, fastState);
+        const FastEnd stop = RunScriptFastCode(fast, index, fastState);
         top = fastState.top;
         // After a native call, as after one the run loop makes.
-        if (stop == kFastRunEnded)
+        if (stop == kEnded)
             return -1;
-        if (stop == kFastReload) {
+        if (stop == kReload) {
             load();
             if (ip >= size)
                 return fail(kCodeOverrun);
@@ -350,7 +350,7 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
         }
         // A jump that spent the budget fails where its long form would,
         // after the last of the instructions the fast one stands for.
-        if (stop == kFastBudgetSpent) {
+        if (stop == kSpent) {
             ip = fast[index].end;
             return fail(kJumpBudgetSpent);
         }

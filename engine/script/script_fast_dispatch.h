@@ -12,9 +12,11 @@ namespace script_detail {
 
 // How a run of the fast code ends: the chain ran out and the fast code goes
 // on at the offset; the run loop runs the long form of the instruction
-// there; that instruction spent the last jump of the jump budget; a native
-// left the run loop to take up the script's state again (kFastReload); a
-// native ended the run; or the run returns there.
+// there (its `general`); that instruction spent the last jump of the jump
+// budget; a native moved pc, changed the tables or left no room on the
+// stack, and the run loop takes up pc, sp and the tables again and goes on
+// from pc; a native ended the run (a failure, or it deleted the script); or
+// the instruction is a return, which the caller of the fast code makes.
 enum FastEnd : std::uint64_t { kGoOn = 0, kLongForm = 1, kSpent = 2, kReload = 3, kEnded = 4, kReturned = 5 };
 
 VLS_INLINE std::uint64_t EndAt(FastEnd end, const ScriptFastInstruction& in, const std::uint8_t* code)
@@ -100,11 +102,10 @@ inline constexpr std::uint32_t kShortTextImage = 16;
 void ShortTextImage(const std::uint8_t* reversed, std::uint32_t length, ScriptOperand (&values)[3]);
 static_assert(kShortTextImage + 1 <= 2 + kFastRoomSlots * 5, "the copy must stay in the room the fast code keeps");
 
-// Runs the fast code from the instruction at index until one stops; index
-// is then the instruction that stopped. kFastStop, kFastBudgetSpent,
-// kFastReturned, or after a native call kFastReload or kFastRunEnded (index
-// unchanged). Inline in the run's start, which most calls end in.
-inline std::uint32_t RunScriptFastCode(ScriptFastInstruction* code, std::uint32_t& index, ScriptFastState& state)
+// Runs the fast code from the instruction at index until one stops, and
+// tells how; index is then the instruction that stopped. Inline in the
+// run's start, which most calls end in.
+inline FastEnd RunScriptFastCode(ScriptFastInstruction* code, std::uint32_t& index, ScriptFastState& state)
 {
     // Long enough that handing back costs nothing, short enough for any stack.
     constexpr std::uint32_t kChain = 256;
@@ -115,18 +116,9 @@ inline std::uint32_t RunScriptFastCode(ScriptFastInstruction* code, std::uint32_
         ScriptFastInstruction& in = *reinterpret_cast<ScriptFastInstruction*>(state.code + at);
         const std::uint64_t end = in.run(in, state, state.variables, state.code, kChain);
         at = static_cast<std::uint32_t>(end);
-        switch (end >> 32) {
-        case kGoOn:
-            continue;
-        case kReload:
-            return kFastReload;
-        case kEnded:
-            return kFastRunEnded;
-        default:
+        if (end >> 32 != kGoOn) {
             index = at / kInstructionSize;
-            if (end >> 32 == kSpent)
-                return kFastBudgetSpent;
-            return end >> 32 == kReturned ? kFastReturned : kFastStop;
+            return static_cast<FastEnd>(end >> 32);
         }
     }
 }

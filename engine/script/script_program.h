@@ -247,18 +247,6 @@ using ScriptFastRun = std::uint64_t (*)(ScriptFastInstruction& in, ScriptFastSta
 // (the most a statement writes) and a variable table that holds every
 // variable it names, so that its runners check neither.
 inline constexpr std::uint32_t kFastRoomSlots = 3;
-// The run goes on in the run loop, with the long form of the instruction
-// that stopped (its `general`).
-inline constexpr std::uint32_t kFastStop = 0xFFFFFFFFu;
-// The instruction ran and spent the last jump of the jump budget.
-inline constexpr std::uint32_t kFastBudgetSpent = 0xFFFFFFFEu;
-// A native moved pc, changed the tables or left no room on the stack: the
-// run loop takes up pc, sp and the tables again and goes on from pc.
-inline constexpr std::uint32_t kFastReload = 0xFFFFFFFDu;
-// A native ended the run (a failure, or it deleted the script).
-inline constexpr std::uint32_t kFastRunEnded = 0xFFFFFFFCu;
-// The instruction is a return, which the caller of the fast code makes.
-inline constexpr std::uint32_t kFastReturned = 0xFFFFFFFBu;
 
 // One instruction of the fast code. The runner is picked at its first run
 // by the types its values have; when they have others later it picks again.

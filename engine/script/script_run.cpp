@@ -71,18 +71,18 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::Start(std::s
             && program_.fastHighestVariable < static_cast<std::uint32_t>(variables.count)) {
             ScriptFastState& fastState = FastStateOf(state);
             std::uint32_t index = first->a;
-            const std::uint32_t stop = RunScriptFastCode(program_.fast.data(), index, fastState);
+            const FastEnd stop = RunScriptFastCode(program_.fast.data(), index, fastState);
             // A native call left pc and sp in the script, as the run loop's
             // own calls do.
-            if (stop == kFastRunEnded)
+            if (stop == kEnded)
                 return -1;
-            if (stop == kFastReload) {
+            if (stop == kReload) {
                 first = nullptr;
             } else {
                 sp = fastState.top;
                 // A return stops with its long form, which is made below.
                 const ScriptFastInstruction& stopped = program_.fast[index];
-                if (stop == kFastBudgetSpent) {
+                if (stop == kSpent) {
                     pc = stopped.end;
                     return Fail(kJumpBudgetSpent);
                 }

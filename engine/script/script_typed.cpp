@@ -228,14 +228,14 @@ void BuildScriptFastCode(ScriptProgram& program, std::uint32_t size, std::int32_
         return indexAt[offset];
     };
     // Every instruction the fast code may reach now exists; code too large
-    // for byte offsets below the stops runs in the run loop alone.
+    // for 32-bit byte offsets runs in the run loop alone.
     for (std::size_t i = 0; i < made; ++i) {
         indexOf(fast[i].end);
         std::uint32_t target;
         if (JumpTarget(fast[i], program, target))
             indexOf(target);
     }
-    if (fast.size() >= kFastReturned / kFastInstructionSize) {
+    if (fast.size() >= UINT32_MAX / kFastInstructionSize) {
         fast.clear();
         program.fastHighestVariable = 0;
         return;
