@@ -91,8 +91,6 @@ std::int32_t cKestruneScript::LookUpFunction(const char* name) const
         functionSlotsCount_ = functions.count;
         lastFunction_ = -1;
     }
-    if (lastFunction_ >= 0 && IsLastFunctionName(name))
-        return lastFunction_;
     const std::size_t mask = functionSlots_.size() - 1;
     for (std::size_t slot = FoldedNameHash(name) & mask;; slot = (slot + 1) & mask) {
         const std::int32_t index = functionSlots_[slot];

@@ -90,12 +90,8 @@ public:
     // The fast code's runner of a native call (script_typed.h).
     static std::uint64_t RunNativeInFastCode(ScriptFastInstruction& in, ScriptFastState& state,
         ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
-    // The runner it hands a call site over to once the site is bound to a
-    // native that runs a function of its calling script.
     static std::uint64_t RunOwnFunctionCallInFastCode(ScriptFastInstruction& in, ScriptFastState& state,
         ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
-    // The runner that makes such a call when its target number and name are
-    // constants pushed right before it (in is the number's push).
     static std::uint64_t RunConstantCallInFastCode(ScriptFastInstruction& in, ScriptFastState& state,
         ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
     static std::uint64_t GoOnAfterOwnCall(std::int32_t result, ScriptFastInstruction& in, std::uint32_t next,

@@ -127,11 +127,19 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
 
     // pc leaves the entry behind at once: a failure reports with pc where
     // the byte-by-byte decoding would have left it, which `next` records.
-#define DISPATCH()                                                                                                     \
+#define RUN(instruction)                                                                                               \
     do {                                                                                                               \
-        in = table + ip;                                                                                               \
+        in = (instruction);                                                                                            \
         ip = in->next;                                                                                                 \
         goto* kHandlers[static_cast<std::uint8_t>(in->op)];                                                            \
+    } while (0)
+#define DISPATCH() RUN(table + ip)
+// Where pc was taken up from the script, which may have moved it past the code.
+#define DISPATCH_FROM_PC()                                                                                             \
+    do {                                                                                                               \
+        if (ip >= size)                                                                                                \
+            return fail(kCodeOverrun);                                                                                 \
+        DISPATCH();                                                                                                    \
     } while (0)
 
     // Every handler that jumps has a dispatch of its own, so that the
@@ -146,14 +154,9 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
 
     const ScriptInstruction* in;
 
-    if (first) {
-        in = first;
-        ip = in->next;
-        goto* kHandlers[static_cast<std::uint8_t>(in->op)];
-    }
-    if (ip >= size)
-        return fail(kCodeOverrun);
-    DISPATCH();
+    if (first)
+        RUN(first);
+    DISPATCH_FROM_PC();
 
     op_FailOverrun:
         return fail(kCodeOverrun);
@@ -302,9 +305,7 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
         if (CallNative(in->b, in->a) != 0)
             return -1;
         load();
-        if (ip >= size)
-            return fail(kCodeOverrun);
-        DISPATCH();
+        DISPATCH_FROM_PC();
 
     op_Equal: {
         POP_OR_FAIL(b);
@@ -328,11 +329,8 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
         // Room or a table that shrank below what the fast code names: the
         // run loop runs the instruction.
         if (top + kFastRoomSlots * 5u > kStackLast
-            || program_.fastHighestVariable >= static_cast<std::uint32_t>(variableCount)) {
-            in = &fast[in->a].general;
-            ip = in->next;
-            goto* kHandlers[static_cast<std::uint8_t>(in->op)];
-        }
+            || program_.fastHighestVariable >= static_cast<std::uint32_t>(variableCount))
+            RUN(&fast[in->a].general);
         fastState.variables = vars;
         fastState.variableCount = variableCount;
         fastState.top = top;
@@ -344,9 +342,7 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
             return -1;
         if (stop == kReload) {
             load();
-            if (ip >= size)
-                return fail(kCodeOverrun);
-            DISPATCH();
+            DISPATCH_FROM_PC();
         }
         // A jump that spent the budget fails where its long form would,
         // after the last of the instructions the fast one stands for.
@@ -355,9 +351,7 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
             return fail(kJumpBudgetSpent);
         }
         // The long form of the instruction that stopped runs next.
-        in = &fast[index].general;
-        ip = in->next;
-        goto* kHandlers[static_cast<std::uint8_t>(in->op)];
+        RUN(&fast[index].general);
     }
 
 #undef POP_OR_FAIL
@@ -365,4 +359,6 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
 #undef PUSH_PAYLOAD_OR_FAIL
 #undef JUMP_TO
 #undef DISPATCH
+#undef DISPATCH_FROM_PC
+#undef RUN
 }

@@ -70,8 +70,6 @@ VLS_INLINE std::uint64_t Branch(const ScriptFastInstruction& in, bool value, VLS
     return GoNext(in, VLS_GO_ON);
 }
 
-// The runner of an instruction where a text statement starts: picks between
-// it and the statement that starts there too by the values they have now.
 std::uint64_t PickFastRunner(VLS_RUNNER_ARGUMENTS);
 
 // The run loop runs this one, and the next run picks again.

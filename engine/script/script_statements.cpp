@@ -40,13 +40,6 @@ ScriptStepOp StepOpOf(ScriptOp op)
     return step;
 }
 
-// Whether a step's result is a boolean whatever its operands are.
-bool GivesBoolean(ScriptStepOp op)
-{
-    return op == ScriptStepOp::Equal || op == ScriptStepOp::ToBoolean || op == ScriptStepOp::TestNonNegative
-        || op == ScriptStepOp::AddAtLeastZero || op == ScriptStepOp::SubtractAtLeastZero;
-}
-
 class StatementBuilder {
 public:
     explicit StatementBuilder(ScriptProgram& program) : program_(program) {}
@@ -204,14 +197,15 @@ private:
     }
 
     // Whether operand is the register of the step before the last, and that
-    // step always gives a boolean.
+    // step gives a boolean whatever its operands are.
     bool IsLastStepBoolean(const ScriptOperand& operand) const
     {
         if (operand.kind != ScriptOperandKind::Register || steps_.size() < 2
             || operand.value != steps_.size() - 2)
             return false;
-        const ScriptExprStep& step = steps_[operand.value];
-        return GivesBoolean(step.op);
+        const ScriptStepOp op = steps_[operand.value].op;
+        return op == ScriptStepOp::Equal || op == ScriptStepOp::ToBoolean || op == ScriptStepOp::TestNonNegative
+            || op == ScriptStepOp::AddAtLeastZero || op == ScriptStepOp::SubtractAtLeastZero;
     }
 
     ScriptProgram& program_;

@@ -103,12 +103,6 @@ bool MakeFastInstruction(ScriptProgram& program, std::uint32_t p, ScriptFastInst
     return in.run != nullptr;
 }
 
-// Where a text statement may start beside what the program runs there.
-bool MayStartText(ScriptOp op)
-{
-    return op == ScriptOp::PushValue || op == ScriptOp::PushVariable || op == ScriptOp::PushText;
-}
-
 // The fast instruction for offset p, when there is one and the variables it
 // names lie inside the table: the fast code indexes the table directly. A
 // text statement that starts there joins it when both end at one offset, and
@@ -116,9 +110,7 @@ bool MayStartText(ScriptOp op)
 bool MakeFast(ScriptProgram& program, std::uint32_t size, std::uint32_t p, std::uint32_t variableCount,
     ScriptFastInstruction& in)
 {
-    bool made = MakeFastInstruction(program, p, in) && in.highestVariable < variableCount;
-    if (!MayStartText(program.instructions[p].op))
-        return made;
+    const bool made = MakeFastInstruction(program, p, in) && in.highestVariable < variableCount;
     const std::uint32_t text = BuildTextStatement(program.instructions, p, size, program);
     if (text == kNoTextStatement || program.textStatements[text].highestVariable >= variableCount)
         return made;
