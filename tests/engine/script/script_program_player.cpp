@@ -110,6 +110,17 @@ std::string Views(const ScriptValue& v)
         + v.className.GetText() + "' global '" + v.globalName.GetText() + "'";
 }
 
+// An argument as Views spells it, or its digest: a text that a loop grew to
+// kilobytes would otherwise be copied into the line of every call.
+std::string ArgumentViews(const ScriptValue& v)
+{
+    if (g_spelled)
+        return Views(v);
+    Digest digest;
+    digest.Add(v);
+    return digest.Text();
+}
+
 std::string StackBytes(const cKestruneScript& script)
 {
     static const char kDigits[] = "0123456789abcdef";
@@ -147,7 +158,7 @@ void RecordCall(const char* native, const ScriptCallFrame* frame)
     std::string line = std::string("call ") + native + " from " + std::to_string(IndexOf(frame->script))
         + " object " + std::to_string(frame->object) + " result " + std::to_string(frame->result.type) + " args ";
     for (std::int32_t i = 0; i < frame->arguments.count; ++i)
-        line += "[" + Views(frame->arguments.data[i]) + "] ";
+        line += "[" + ArgumentViews(frame->arguments.data[i]) + "] ";
     if (frame->script) {
         line += "| pc " + std::to_string(frame->script->pc) + " sp " + std::to_string(frame->script->sp) + " stack "
             + StackBytes(*frame->script) + " | vars " + VariablesOf(*frame->script);
