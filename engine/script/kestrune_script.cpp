@@ -15,8 +15,6 @@ namespace {
 std::uint32_t g_lastSerial = 0;
 bool g_fastCode = true;
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The name with its ASCII letters lowered, hashed by multiplying by 33 (a
 // shift and an add per character), so that names equal without regard to
 // case hash alike.
@@ -24,7 +22,7 @@ std::uint32_t FoldedNameHash(const char* name)
 {
     std::uint32_t hash = 5381;
     for (; *name; ++name)
-        hash = hash * 33 + static_cast<std::uint8_t>(FoldAscii(*name));
+        hash = hash * 33 + static_cast<std::uint8_t>(script_detail::FoldAscii(*name));
     return hash;
 }
 

@@ -529,17 +529,28 @@ std::uint64_t cKestruneScript::RunNativeInFastCode(VLS_RUNNER_ARGUMENTS)
     return GoNext(in, VLS_GO_ON);
 }
 
-// After a call of a script function from the fast code at in, whose script
-// had the program serial before the call: the run loop takes over where the
-// call changed what the fast code stands on; a popped result is taken into
-// the scratch value and the popreg passed. The call may have loaded other
-// code into the script, which frees in: the offset after it (next) and the
-// result type come from before the call, and in is read again only where
-// the code is the same.
-VLS_INLINE std::uint64_t cKestruneScript::GoOnAfterOwnCall(std::int32_t result, ScriptFastInstruction& in,
-    std::uint32_t next, std::uint32_t resultType, std::uint64_t serial, bool popped, VLS_RUNNER_ARGUMENTS_TAIL)
+// A call of a script function from the fast code at the call site in,
+// which call(pushResult) makes as CallOwnFunction does: the run loop takes
+// over where the call changed what the fast code stands on. A popreg that
+// follows takes a result other than a text straight into the scratch value:
+// the result is not pushed, and the popreg is passed. The call may load
+// other code into the script, which frees in: the offset after it, the
+// result type and the program serial come from before the call, and in is
+// read again only where the code is the same. kDeclinedCall, with nothing
+// else done, where call gives kNotOwnFunctionCall.
+template <typename Call>
+VLS_INLINE std::uint64_t cKestruneScript::MakeOwnCall(ScriptFastInstruction& in, Call call, VLS_RUNNER_ARGUMENTS_TAIL)
 {
     cKestruneScript& script = *s.script;
+    const std::uint32_t next = in.general.next;
+    script.pc = next;
+    script.sp = s.top;
+    const std::uint64_t serial = script.program_.serial;
+    const std::uint32_t resultType = in.variable;
+    const bool popped = in.resultPopped && resultType != kScriptString;
+    const std::int32_t result = call(!popped);
+    if (result == kNotOwnFunctionCall)
+        return kDeclinedCall;
     if (result < 0)
         return EndAt(kEnded, in, code);
     if (script.pc != next || script.variables.data != s.variables || script.variables.count != s.variableCount
@@ -565,8 +576,6 @@ VLS_INLINE std::uint64_t cKestruneScript::GoOnAfterOwnCall(std::int32_t result, 
 // for the native, which the machine stands in for.
 std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS)
 {
-    cKestruneScript& script = *s.script;
-    const ScriptInstruction& call = in.general;
     // Once another native cache is installed the site goes back to the
     // runner of every native call, which hands it over again if it fits.
     if (in.constant != g_nativeCacheInstallations) [[unlikely]] {
@@ -574,19 +583,11 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
         return RunNativeInFastCode(in, VLS_GO_ON);
     }
     const std::uint32_t top = s.top;
-    const std::uint32_t next = call.next;
-    script.pc = next;
-    script.sp = top;
-    const std::uint64_t serial = script.program_.serial;
-    // A popreg that follows takes a result other than a text straight into
-    // the scratch value: the result is not pushed, and the popreg is passed.
-    const std::uint32_t resultType = in.variable;
-    const bool popped = in.resultPopped && resultType != kScriptString;
-    const std::int32_t result = script.CallOwnFunction(top, call.b, 2, resultType, !popped, in.callTargets);
+    const std::uint64_t end = MakeOwnCall(in, [&](bool pushResult) {
+        return s.script->CallOwnFunction(top, in.general.b, 2, in.variable, pushResult, in.callTargets);
+    }, VLS_GO_ON);
     // Arguments of other kinds go to the native.
-    if (result == kNotOwnFunctionCall)
-        return RunNativeInFastCode(in, VLS_GO_ON);
-    return GoOnAfterOwnCall(result, in, next, resultType, serial, popped, VLS_GO_ON);
+    return end != kDeclinedCall ? end : RunNativeInFastCode(in, VLS_GO_ON);
 }
 
 // The pushes of a target number and of a function's name, both constants,
@@ -599,22 +600,13 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
 std::uint64_t cKestruneScript::RunConstantCallInFastCode(VLS_RUNNER_ARGUMENTS)
 {
     ScriptFastInstruction& callIn = *reinterpret_cast<ScriptFastInstruction*>(code + in.jump);
-    const std::uint32_t top = s.top;
     // The pushes would find the room they keep, or leave to the long form.
     if (callIn.run != &RunOwnFunctionCallInFastCode || callIn.constant != g_nativeCacheInstallations
-        || top + 5 + in.variable + 2 + kFastRoomSlots * 5u > kStackLast)
+        || s.top + 5 + in.variable + 2 + kFastRoomSlots * 5u > kStackLast)
         return PushConstant(in, VLS_GO_ON);
-    cKestruneScript& script = *s.script;
-    const ScriptInstruction& call = callIn.general;
-    const std::uint32_t next = call.next;
-    script.pc = next;
-    script.sp = top;
-    const std::uint64_t serial = script.program_.serial;
-    const std::uint32_t resultType = callIn.variable;
-    const bool popped = callIn.resultPopped && resultType != kScriptString;
-    const std::int32_t result = script.CallConstantFunction(static_cast<std::int32_t>(in.general.a), in.constant,
-        in.variable, call.b, resultType, !popped, callIn.callTargets);
-    if (result == kNotOwnFunctionCall)
-        return PushConstant(in, VLS_GO_ON);
-    return GoOnAfterOwnCall(result, callIn, next, resultType, serial, popped, VLS_GO_ON);
+    const std::uint64_t end = MakeOwnCall(callIn, [&](bool pushResult) {
+        return s.script->CallConstantFunction(static_cast<std::int32_t>(in.general.a), in.constant, in.variable,
+            callIn.general.b, callIn.variable, pushResult, callIn.callTargets);
+    }, VLS_GO_ON);
+    return end != kDeclinedCall ? end : PushConstant(in, VLS_GO_ON);
 }

@@ -112,22 +112,12 @@ inline const char* RunRefusal()
 
 constexpr std::uint32_t kStackLast = kScriptStackSize - 1;
 
-inline float FloatFromBits(std::uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-inline std::uint32_t BitsFromFloat(float f)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
+inline float FloatFromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+inline std::uint32_t BitsFromFloat(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // Appends the string view of an item to out.
 void AppendTextView(std::uint32_t type, std::uint32_t payload, const std::string& text, std::string& out);
+inline char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool EqualsIgnoringAsciiCase(const char* a, const char* b);
 
 
@@ -288,24 +278,6 @@ inline void AssignIntegerViews(ScriptValue& variable, std::int32_t value)
     variable.object = kNoObject;
 }
 
-inline void AssignFloatViews(ScriptValue& variable, float value)
-{
-    variable.intValue = TruncateScriptFloat(value);
-    variable.floatValue = value;
-    variable.boolValue = value != 0.0f && !std::isnan(value);
-    variable.SetTextFromFloat(value);
-    variable.object = kNoObject;
-}
-
-inline void AssignBooleanViews(ScriptValue& variable, bool value)
-{
-    variable.intValue = value;
-    variable.floatValue = value ? 1.0f : 0.0f;
-    variable.boolValue = value;
-    variable.SetTextFromBoolean(value);
-    variable.object = kNoObject;
-}
-
 // The views a popped text gives a variable.
 inline void AssignTextViews(ScriptValue& variable, const char* text)
 {
@@ -320,12 +292,23 @@ inline void AssignTextViews(ScriptValue& variable, const char* text)
 __attribute__((always_inline)) inline void AssignPlainViews(
     ScriptValue& variable, std::uint32_t type, std::uint32_t payload)
 {
-    if (type == kScriptInteger)
+    if (type == kScriptInteger) {
         AssignIntegerViews(variable, static_cast<std::int32_t>(payload));
-    else if (type == kScriptFloat)
-        AssignFloatViews(variable, FloatFromBits(payload));
-    else
-        AssignBooleanViews(variable, payload != 0);
+    } else if (type == kScriptFloat) {
+        const float value = FloatFromBits(payload);
+        variable.intValue = TruncateScriptFloat(value);
+        variable.floatValue = value;
+        variable.boolValue = value != 0.0f && !std::isnan(value);
+        variable.SetTextFromFloat(value);
+        variable.object = kNoObject;
+    } else {
+        const bool value = payload != 0;
+        variable.intValue = value;
+        variable.floatValue = value ? 1.0f : 0.0f;
+        variable.boolValue = value;
+        variable.SetTextFromBoolean(value);
+        variable.object = kNoObject;
+    }
 }
 
 // The views any popped value but a text gives a variable: an object or a
@@ -353,18 +336,11 @@ inline bool CountInPlace(ScriptValue& variable, bool up)
         variable.intValue = WrapAdd(variable.intValue, up ? 1 : -1);
         return true;
     }
-    switch (variable.type) {
-    case kScriptFloat:
+    if (variable.type == kScriptFloat)
         variable.floatValue += up ? 1.0f : -1.0f;
-        return true;
-    case kScriptBoolean:
+    else if (variable.type == kScriptBoolean)
         variable.boolValue = up;
-        return true;
-    case kScriptString:
-        return false;
-    default:
-        return true;
-    }
+    return variable.type != kScriptString;
 }
 
 // The bits of r = a op b. Where two NaNs meet, which one the processor hands

@@ -35,13 +35,8 @@ void AppendTextView(std::uint32_t type, std::uint32_t payload, const std::string
 bool EqualsIgnoringAsciiCase(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
-        char x = *a;
-        char y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
+        const char x = FoldAscii(*a);
+        if (x != FoldAscii(*b))
             return false;
         if (x == 0)
             return true;

@@ -7,7 +7,7 @@
 #include "engine/script/script_program.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 namespace {
 
@@ -21,10 +21,7 @@ bool FoldNegate(ScriptOperand& operand)
         return true;
     }
     if (operand.type == kScriptFloat) {
-        float f;
-        std::memcpy(&f, &operand.value, sizeof f);
-        f *= -1.0f;
-        std::memcpy(&operand.value, &f, sizeof f);
+        operand.value = std::bit_cast<std::uint32_t>(std::bit_cast<float>(operand.value) * -1.0f);
         return true;
     }
     return false;

@@ -144,10 +144,8 @@ bool JumpTarget(const ScriptFastInstruction& in, const ScriptProgram& program, s
     if (!in.statementRun)
         return false;
     const ScriptStatement& statement = program.statements[program.statementAt[in.offset]];
-    if (statement.end != ScriptStatementEnd::JumpIfFalse && statement.end != ScriptStatementEnd::JumpIfTrue)
-        return false;
     target = statement.target;
-    return true;
+    return statement.end == ScriptStatementEnd::JumpIfFalse || statement.end == ScriptStatementEnd::JumpIfTrue;
 }
 
 // Orders the fast code so that an instruction is followed by the one the
