@@ -108,7 +108,14 @@ public:
     ScriptFrameEntry* PushFrame()
     {
         StoreGlobals();
-        return PushFrameEntry(pc, sp);
+        if (spareFrame_) {
+            *spareFrame_ = ScriptFrameEntry{pc, sp, frames};
+            frames = spareFrame_;
+            spareFrame_ = nullptr;
+        } else {
+            frames = new ScriptFrameEntry{pc, sp, frames};
+        }
+        return frames;
     }
     void PopFrame()
     {
@@ -291,19 +298,6 @@ private:
     // a run that returns from it needs nothing else.
     std::int32_t Start(std::size_t depth);
     std::int32_t LookUpFunction(const char* name) const;
-    // PushFrame but for the globals, with the point to keep, which the
-    // caller has at hand.
-    ScriptFrameEntry* PushFrameEntry(std::uint32_t atPc, std::uint32_t atSp)
-    {
-        if (spareFrame_) {
-            *spareFrame_ = ScriptFrameEntry{atPc, atSp, frames};
-            frames = spareFrame_;
-            spareFrame_ = nullptr;
-        } else {
-            frames = new ScriptFrameEntry{atPc, atSp, frames};
-        }
-        return frames;
-    }
     bool IsLastFunctionName(const char* name) const
     {
         for (const char* last = lastFunctionName_;; ++name, ++last) {

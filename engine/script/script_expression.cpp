@@ -25,15 +25,12 @@ constexpr std::uint32_t kConstant = static_cast<std::uint32_t>(ScriptOperandKind
 constexpr std::uint32_t kVariable = static_cast<std::uint32_t>(ScriptOperandKind::Variable);
 constexpr std::uint32_t kRegister = static_cast<std::uint32_t>(ScriptOperandKind::Register);
 
-// The shapes that have compiled runners: numbers first, then booleans, which
-// only the tests and comparisons take; the bit operations take integers and
-// booleans (a condition's and, or and exclusive or).
+// The shapes that have compiled runners: arithmetic takes the first six,
+// the numbers; the bit operations take the last six, integers and booleans
+// (a condition's and, or and exclusive or); the tests and comparisons take
+// all.
 constexpr std::uint32_t kCompiledShapes[] = {
-    kConstant << 8 | kScriptInteger, kVariable << 8 | kScriptInteger, kRegister << 8 | kScriptInteger,
     kConstant << 8 | kScriptFloat, kVariable << 8 | kScriptFloat, kRegister << 8 | kScriptFloat,
-    kConstant << 8 | kScriptBoolean, kVariable << 8 | kScriptBoolean, kRegister << 8 | kScriptBoolean,
-};
-constexpr std::uint32_t kLogicShapes[] = {
     kConstant << 8 | kScriptInteger, kVariable << 8 | kScriptInteger, kRegister << 8 | kScriptInteger,
     kConstant << 8 | kScriptBoolean, kVariable << 8 | kScriptBoolean, kRegister << 8 | kScriptBoolean,
 };
@@ -180,12 +177,12 @@ constexpr bool IsLogicStep(ScriptStepOp op)
 }
 
 template <ScriptStepOp Op>
-constexpr std::size_t kShapeCount = IsLogicStep(Op) ? 6 : TakesBooleans(Op) ? 9 : 6;
+constexpr std::size_t kShapeCount = TakesBooleans(Op) ? 9 : 6;
 
 template <ScriptStepOp Op>
 constexpr std::uint32_t CompiledShape(std::size_t i)
 {
-    return IsLogicStep(Op) ? kLogicShapes[i] : kCompiledShapes[i];
+    return kCompiledShapes[IsLogicStep(Op) ? i + 3 : i];
 }
 
 // The choice among compiled runners: Runner<Op, XS, YS>::run for the shapes

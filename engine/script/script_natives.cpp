@@ -53,12 +53,7 @@ std::int32_t ScriptNativeCache::Find(const char* name) const
 std::int32_t ScriptNativeCache::Add(
     const char* name, ScriptNative function, ScriptNativeForm form, ScriptCallTargets targets)
 {
-    NativeCacheEntry entry;
-    entry.name = name;
-    entry.function = function;
-    entry.form = form;
-    entry.targets = targets;
-    return entries.Add(entry);
+    return entries.Add(NativeCacheEntry{name, function, form, targets});
 }
 
 std::int32_t ScriptNativeCache::AddRegistered(const char* name)

@@ -150,24 +150,23 @@ bool cKestruneScript::Push(const ScriptValue& value)
         ? PushText(stack, sp, text, std::strlen(text))
         : PushPayload(stack, sp, normalised.type, PayloadOf(normalised));
     if (!pushed)
-        ReportError("script", "", 0, "%s", kStackOverflow);
+        Fail(kStackOverflow);
     return pushed;
 }
 
 ScriptValue cKestruneScript::Pop()
 {
+    // A failed pop leaves value as it was, empty.
     ScriptValue value;
-    if (!PopInto(value)) {
-        ReportError("script", "", 0, "%s", kStackUnderflow);
-        return ScriptValue();
-    }
+    if (!PopInto(value))
+        Fail(kStackUnderflow);
     return value;
 }
 
 ScriptValue cKestruneScript::DecodeOperand()
 {
     auto fail = [this](const char* error) {
-        ReportError("script", "", 0, "%s", error);
+        Fail(error);
         return ScriptValue();
     };
     if (pc >= codeSize)
