@@ -139,15 +139,11 @@ public:
         PopFrame();
         return result;
     }
-    // What the run-by-name native does once it has found its target: a
-    // function of this script runs nested, one of another script runs inside
-    // a frame pushed on this one.
+    // What the run-by-name native does once it has found its target: the
+    // function, of this script or another, runs inside a frame pushed on
+    // this one.
     void RunFunctionOf(cKestruneScript* target, const char* name)
     {
-        if (target == this) {
-            RunNested(name);
-            return;
-        }
         PushFrame();
         target->Run(name);
         PopFrame();

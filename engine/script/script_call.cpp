@@ -167,9 +167,7 @@ inline bool PopPlainArgument(const std::uint8_t* stack, std::uint32_t& top, std:
 // result holds when the native sets none.
 VLS_INLINE std::uint32_t EmptyResultPayload(std::uint32_t type)
 {
-    const bool zero = type == kScriptInteger || type == kScriptReference || type == kScriptFloat
-        || type == kScriptBoolean || type == kScriptObject;
-    return zero ? 0 : type;
+    return type >= kScriptInteger && type <= kScriptReference && type != kScriptString ? 0 : type;
 }
 
 // The text on top of the stack, above the run's base, as a C string: into
@@ -193,8 +191,7 @@ bool cKestruneScript::HoldsCallName(const TargetCall& known, std::uint32_t top) 
     const auto n = static_cast<std::uint32_t>(known.image.size()) - 1;
     if (known.image.empty() || top <= stackBase_ + n + 1)
         return false;
-    const std::uint8_t* const at = stack + top - 1 - n;
-    return std::memcmp(at, known.image.data(), n + 1) == 0;
+    return std::memcmp(stack + top - 1 - n, known.image.data(), n + 1) == 0;
 }
 
 cKestruneScript::TargetCall& cKestruneScript::RememberTargetCall(std::uint32_t siteIndex, const char* name,
@@ -270,9 +267,7 @@ VLS_INLINE std::int32_t cKestruneScript::CallFoundFunction(
     // The call site's result as a fresh value of its type.
     const bool pushed = resultType == kScriptString ? PushText(stack, sp, "", 0)
                                                     : PushPayload(stack, sp, resultType, EmptyResultPayload(resultType));
-    if (!pushed)
-        return Fail(kStackOverflow);
-    return 0;
+    return pushed ? 0 : Fail(kStackOverflow);
 }
 
 // A call of a script function through a native of the
@@ -363,9 +358,8 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
     frame.engine = g_engine;
     frame.script = this;
     frame.result.Reset(site.resultType);
-    frame.object = kNoObject;
-    if (const ScriptValue* const target = Variable(static_cast<std::int32_t>(variableIndex)))
-        frame.object = target->object;
+    const ScriptValue* const target = Variable(static_cast<std::int32_t>(variableIndex));
+    frame.object = target ? target->object : kNoObject;
 
     // The last argument is on top; argument 0 is the value pushed first.
     DynArray<ScriptValue>& arguments = frame.arguments;
@@ -432,9 +426,8 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
         }
         return PushPayload(stack, sp, type, payload) ? 0 : Fail(kStackOverflow);
     }
-    if (!PushText(stack, sp, result.GetText(), static_cast<std::size_t>(result.Text().GetLength())))
-        return Fail(kStackOverflow);
-    return 0;
+    const bool pushed = PushText(stack, sp, result.GetText(), static_cast<std::size_t>(result.Text().GetLength()));
+    return pushed ? 0 : Fail(kStackOverflow);
 }
 
 std::int32_t cKestruneScript::CallNative(std::uint32_t callSiteIndex, std::uint32_t variableIndex)

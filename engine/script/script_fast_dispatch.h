@@ -50,8 +50,7 @@ VLS_INLINE std::uint64_t GoNext(const ScriptFastInstruction& in, VLS_RUNNER_ARGU
     ScriptFastInstruction& following = const_cast<ScriptFastInstruction&>((&in)[1]);
     if (reinterpret_cast<std::uint8_t*>(&following) - code == in.next) [[likely]]
         return following.run(following, s, vars, code, chain - 1);
-    ScriptFastInstruction& next = *reinterpret_cast<ScriptFastInstruction*>(code + in.next);
-    return next.run(next, s, vars, code, chain - 1);
+    return GoTo(in.next, VLS_GO_ON);
 }
 
 // A jump spends one of the jump budget first.

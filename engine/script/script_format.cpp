@@ -44,7 +44,6 @@ ScriptCallSite ReadScriptCallSiteRecord(DatafileByteReader& reader)
     site.argumentCount = reader.U32();
     site.resultType = reader.U32();
     reader.U32();
-    site.binding = -1;
     return site;
 }
 

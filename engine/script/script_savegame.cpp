@@ -17,8 +17,6 @@ namespace {
 // stack holds one byte less than the buffer.
 constexpr std::uint32_t kDeepestStack = kScriptStackSize - 1;
 
-bool PlainType(std::uint32_t type) { return type >= kScriptInteger && type <= kScriptBoolean; }
-
 } // namespace
 
 ScriptBlock CaptureScriptBlock(const cKestruneScript& script)
@@ -30,8 +28,7 @@ ScriptBlock CaptureScriptBlock(const cKestruneScript& script)
     block.suspendCount = static_cast<std::uint32_t>(script.suspendCount);
     if (script.stack && script.sp > 0 && script.sp <= kDeepestStack)
         block.stack.assign(script.stack + 1, script.stack + 1 + script.sp);
-    for (std::int32_t i = 0; i < script.variables.count; ++i)
-        block.variables.push_back(script.variables.data[i]);
+    block.variables.assign(script.variables.data, script.variables.data + script.variables.count);
     for (const ScriptFrameEntry* entry = script.frames; entry; entry = entry->next)
         block.frames.push_back({entry->pc, entry->sp});
     return block;
@@ -123,7 +120,8 @@ void RestoreScriptBlock(const ScriptBlock& block, cKestruneScript& script)
     if (script.stack && !block.stack.empty())
         std::memcpy(script.stack + 1, block.stack.data(), block.stack.size());
     for (const ScriptValue& saved : block.variables) {
-        if (!PlainType(saved.type))
+        // Only numbers, texts and booleans are restored.
+        if (saved.type < kScriptInteger || saved.type > kScriptBoolean)
             continue;
         for (std::int32_t i = 0; i < script.variables.count; ++i) {
             ScriptValue& variable = script.variables.data[i];

@@ -58,13 +58,10 @@ public:
                 if (leaves == kMaxStatementLeaves)
                     break;
                 ++leaves;
-                ScriptOperand leaf;
-                leaf.kind = in.op == ScriptOp::PushValue  ? ScriptOperandKind::Constant
-                    : in.op == ScriptOp::PushVariable ? ScriptOperandKind::Variable
-                                                      : ScriptOperandKind::Object;
-                leaf.type = in.type;
-                leaf.value = in.a;
-                stack_.push_back(leaf);
+                const ScriptOperandKind kind = in.op == ScriptOp::PushValue ? ScriptOperandKind::Constant
+                    : in.op == ScriptOp::PushVariable                        ? ScriptOperandKind::Variable
+                                                                             : ScriptOperandKind::Object;
+                stack_.push_back(ScriptOperand{kind, in.type, in.a});
                 room = std::max(room, static_cast<std::uint32_t>(stack_.size()));
             } else if (IsBinaryOp(in.op)) {
                 if (stack_.size() < 2 || steps_.size() == kMaxStatementSteps)
@@ -169,10 +166,7 @@ private:
         step.x = x;
         step.y = y;
         steps_.push_back(step);
-        ScriptOperand result;
-        result.kind = ScriptOperandKind::Register;
-        result.value = step.out;
-        stack_.push_back(result);
+        stack_.push_back(ScriptOperand{ScriptOperandKind::Register, 0, step.out});
     }
 
     // A test looks at its value's boolean view only: a conversion to a

@@ -37,11 +37,10 @@ ScriptTextPiece PieceOf(const ScriptInstruction& in, const std::vector<std::uint
         pool += '\0';
         return piece;
     }
-    piece.leaf.kind = in.op == ScriptOp::PushValue  ? ScriptOperandKind::Constant
-        : in.op == ScriptOp::PushVariable ? ScriptOperandKind::Variable
-                                          : ScriptOperandKind::Object;
-    piece.leaf.type = in.type;
-    piece.leaf.value = in.a;
+    const ScriptOperandKind kind = in.op == ScriptOp::PushValue ? ScriptOperandKind::Constant
+        : in.op == ScriptOp::PushVariable                        ? ScriptOperandKind::Variable
+                                                                 : ScriptOperandKind::Object;
+    piece.leaf = ScriptOperand{kind, in.type, in.a};
     return piece;
 }
 

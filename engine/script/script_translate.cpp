@@ -62,8 +62,6 @@ public:
 private:
     static ScriptInstruction Fail(ScriptOp op, std::uint32_t pc) { return ScriptInstruction{op, 0, pc}; }
 
-    bool ValidVariable(std::uint32_t raw) const { return static_cast<std::int32_t>(raw) >= 0 && variableCount_ > 0; }
-
     // The typed operand at q, as an instruction with op PushValue, PushText
     // or PushObject, or the failure that decoding it meets.
     ScriptInstruction Operand(std::uint32_t q) const
@@ -76,11 +74,7 @@ private:
             const std::uint32_t end = nul_[q + 1];
             if (end >= size_)
                 return Fail(ScriptOp::FailOverrun, q + 1);
-            in.op = ScriptOp::PushText;
-            in.a = q + 1;
-            in.b = end - (q + 1);
-            in.next = end + 1;
-            return in;
+            return ScriptInstruction{ScriptOp::PushText, in.type, end + 1, q + 1, end - (q + 1)};
         }
         if (size_ - (q + 1) < 4)
             return Fail(ScriptOp::FailOverrun, q + 1);
@@ -97,7 +91,7 @@ private:
             break;
         case kScriptObject:
         case kScriptReference:
-            if (!ValidVariable(raw))
+            if (static_cast<std::int32_t>(raw) < 0 || variableCount_ <= 0)
                 return Fail(ScriptOp::FailBadVariable, q + 5);
             in.op = in.type == kScriptObject ? ScriptOp::PushObject : ScriptOp::PushValue;
             in.a = raw;
