@@ -94,10 +94,9 @@ public:
         ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
     static std::uint64_t RunConstantCallInFastCode(ScriptFastInstruction& in, ScriptFastState& state,
         ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
-    template <typename Call>
-    static std::uint64_t MakeOwnCall(ScriptFastInstruction& in, Call call, ScriptFastState& state,
-        ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
-    static constexpr std::uint64_t kDeclinedCall = ~std::uint64_t{0};
+    template <typename Call, typename Declined>
+    static std::uint64_t MakeOwnCall(ScriptFastInstruction& in, Call call, Declined declined,
+        ScriptFastState& state, ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
     // The fast code's runner of a popreg, which writes the run's scratch
     // value (script_fast_call.cpp).
     static std::uint64_t PopScratchInFastCode(ScriptFastInstruction& in, ScriptFastState& state,

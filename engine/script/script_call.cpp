@@ -529,10 +529,13 @@ std::uint64_t cKestruneScript::RunNativeInFastCode(VLS_RUNNER_ARGUMENTS)
 // the result is not pushed, and the popreg is passed. The call may load
 // other code into the script, which frees in: the offset after it, the
 // result type and the program serial come from before the call, and in is
-// read again only where the code is the same. kDeclinedCall, with nothing
-// else done, where call gives kNotOwnFunctionCall.
-template <typename Call>
-VLS_INLINE std::uint64_t cKestruneScript::MakeOwnCall(ScriptFastInstruction& in, Call call, VLS_RUNNER_ARGUMENTS_TAIL)
+// read again only where the code is the same. Where call gives
+// kNotOwnFunctionCall, with nothing else done, the run goes on in
+// declined(). Every way on is a tail call, so that the runners after the
+// call do not return through this one.
+template <typename Call, typename Declined>
+VLS_INLINE std::uint64_t cKestruneScript::MakeOwnCall(
+    ScriptFastInstruction& in, Call call, Declined declined, VLS_RUNNER_ARGUMENTS_TAIL)
 {
     cKestruneScript& script = *s.script;
     const std::uint32_t next = in.general.next;
@@ -543,7 +546,7 @@ VLS_INLINE std::uint64_t cKestruneScript::MakeOwnCall(ScriptFastInstruction& in,
     const bool popped = in.resultPopped && resultType != kScriptString;
     const std::int32_t result = call(!popped);
     if (result == kNotOwnFunctionCall)
-        return kDeclinedCall;
+        return declined();
     if (result < 0)
         return EndAt(kEnded, in, code);
     if (script.pc != next || script.variables.data != s.variables || script.variables.count != s.variableCount
@@ -576,11 +579,13 @@ std::uint64_t cKestruneScript::RunOwnFunctionCallInFastCode(VLS_RUNNER_ARGUMENTS
         return RunNativeInFastCode(in, VLS_GO_ON);
     }
     const std::uint32_t top = s.top;
-    const std::uint64_t end = MakeOwnCall(in, [&](bool pushResult) {
-        return s.script->CallOwnFunction(top, in.general.b, 2, in.variable, pushResult, in.callTargets);
-    }, VLS_GO_ON);
     // Arguments of other kinds go to the native.
-    return end != kDeclinedCall ? end : RunNativeInFastCode(in, VLS_GO_ON);
+    return MakeOwnCall(
+        in,
+        [&](bool pushResult) {
+            return s.script->CallOwnFunction(top, in.general.b, 2, in.variable, pushResult, in.callTargets);
+        },
+        [&] { return RunNativeInFastCode(in, VLS_GO_ON); }, VLS_GO_ON);
 }
 
 // The pushes of a target number and of a function's name, both constants,
@@ -597,9 +602,11 @@ std::uint64_t cKestruneScript::RunConstantCallInFastCode(VLS_RUNNER_ARGUMENTS)
     if (callIn.run != &RunOwnFunctionCallInFastCode || callIn.constant != g_nativeCacheInstallations
         || s.top + 5 + in.variable + 2 + kFastRoomSlots * 5u > kStackLast)
         return PushConstant(in, VLS_GO_ON);
-    const std::uint64_t end = MakeOwnCall(callIn, [&](bool pushResult) {
-        return s.script->CallConstantFunction(static_cast<std::int32_t>(in.general.a), in.constant, in.variable,
-            callIn.general.b, callIn.variable, pushResult, callIn.callTargets);
-    }, VLS_GO_ON);
-    return end != kDeclinedCall ? end : PushConstant(in, VLS_GO_ON);
+    return MakeOwnCall(
+        callIn,
+        [&](bool pushResult) {
+            return s.script->CallConstantFunction(static_cast<std::int32_t>(in.general.a), in.constant,
+                in.variable, callIn.general.b, callIn.variable, pushResult, callIn.callTargets);
+        },
+        [&] { return PushConstant(in, VLS_GO_ON); }, VLS_GO_ON);
 }
