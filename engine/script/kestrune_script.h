@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -250,9 +251,9 @@ private:
         std::uint64_t program = 0;
         const ScriptFunction* functions = nullptr;
         std::int32_t functionCount = -1;
-        // Where the function found starts in the target's code, or
-        // kNoFunction for none.
-        std::uint32_t offset = kNoFunction;
+        // Where the function found starts in the target's code; empty for
+        // none.
+        std::optional<std::uint32_t> start;
         // The program serial and code offset of the constant the name was
         // taken from, or 0 for a name taken off the stack.
         std::uint64_t namedIn = 0;
@@ -261,6 +262,13 @@ private:
     // Whether the text on top of the stack, above the run's base, is
     // known's name.
     bool HoldsCallName(const TargetCall& known, std::uint32_t top) const;
+    // Where function found (as FindFunction gives it) of script starts.
+    static std::optional<std::uint32_t> FunctionStart(const cKestruneScript& script, std::int32_t found)
+    {
+        if (found < 0)
+            return std::nullopt;
+        return script.functions.data[found].offset;
+    }
     // Whether known holds for target.
     static bool KnowsTarget(const TargetCall& known, const cKestruneScript& target)
     {
@@ -275,11 +283,10 @@ private:
         std::uint32_t length, std::uint64_t namedIn, std::uint32_t namedAt);
     // Run's steps after the start point is found, for a live script with
     // code: the base of the run (which the start point may not change), the
-    // run of the function at code offset (-10 for kNoFunction), and the run
-    // from pc.
+    // run of the function that starts at code offset start (-10 for none),
+    // and the run from pc.
     std::uint32_t EnterBase();
-    static constexpr std::uint32_t kNoFunction = 0xFFFFFFFFu;
-    std::int32_t RunFunctionAt(std::uint32_t offset);
+    std::int32_t RunFunctionAt(std::optional<std::uint32_t> start);
     std::int32_t RunFromPc(std::uint32_t base);
     // A native call from the fast code, whose stack top is state.top: 0 when
     // it goes on with the tables it has and room on the stack, 1 when the run

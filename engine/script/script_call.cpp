@@ -195,7 +195,8 @@ bool cKestruneScript::HoldsCallName(const TargetCall& known, std::uint32_t top) 
 }
 
 cKestruneScript::TargetCall& cKestruneScript::RememberTargetCall(std::uint32_t siteIndex, const char* name,
-    std::uint32_t length, const cKestruneScript& target, std::int32_t found, std::uint64_t namedIn, std::uint32_t namedAt)
+    std::uint32_t length, const cKestruneScript& target, std::int32_t found, std::uint64_t namedIn,
+    std::uint32_t namedAt)
 {
     if (targetCalls_.size() != static_cast<std::size_t>(callSites.count))
         targetCalls_.resize(static_cast<std::size_t>(callSites.count));
@@ -212,7 +213,7 @@ cKestruneScript::TargetCall& cKestruneScript::RememberTargetCall(std::uint32_t s
     known.program = target.program_.serial;
     known.functions = target.functions.data;
     known.functionCount = target.functions.count;
-    known.offset = found < 0 ? kNoFunction : target.functions.data[found].offset;
+    known.start = FunctionStart(target, found);
     return known;
 }
 
@@ -240,7 +241,7 @@ const cKestruneScript::TargetCall* cKestruneScript::FindCalledFunction(std::uint
     const std::int32_t found = target.FindFunction(name);
     if (callSites.count <= 0 || siteIndex >= static_cast<std::uint32_t>(callSites.count)) {
         static TargetCall once;
-        once.offset = found < 0 ? kNoFunction : target.functions.data[found].offset;
+        once.start = FunctionStart(target, found);
         return &once;
     }
     return &RememberTargetCall(siteIndex, name, length, target, found, namedIn, namedAt);
@@ -255,7 +256,7 @@ VLS_INLINE std::int32_t cKestruneScript::CallFoundFunction(
     // in the plain state of a run, which a run of its own function keeps.
     PushFrame();
     if (known)
-        target.RunFunctionAt(known->offset);
+        target.RunFunctionAt(known->start);
     PopFrame();
     if (deletePending_)
         return -1;

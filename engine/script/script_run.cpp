@@ -107,8 +107,7 @@ std::int32_t cKestruneScript::Run(const char* name)
     if (!name)
         name = "";
     if (name[0] != 0 && name[0] != '#') {
-        const std::int32_t found = FindFunction(name);
-        return RunFunctionAt(found < 0 ? kNoFunction : functions.data[found].offset);
+        return RunFunctionAt(FunctionStart(*this, FindFunction(name)));
     }
     // Only a damaged savegame can leave sp outside the stack.
     if (sp > kStackLast)
@@ -134,14 +133,14 @@ std::uint32_t cKestruneScript::EnterBase()
     return base;
 }
 
-std::int32_t cKestruneScript::RunFunctionAt(std::uint32_t offset)
+std::int32_t cKestruneScript::RunFunctionAt(std::optional<std::uint32_t> start)
 {
     if (sp > kStackLast)
         return Fail(kStackOverflow);
     const std::uint32_t base = EnterBase();
-    if (offset == kNoFunction)
+    if (!start)
         return -10;
-    pc = offset;
+    pc = *start;
     return RunFromPc(base);
 }
 

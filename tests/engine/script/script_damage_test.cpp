@@ -1,5 +1,6 @@
 // Damaged scripts and streams: every one ends with a report, never a crash.
 
+#include "engine/script/script_call_frame.h"
 #include "engine/script/script_format.h"
 #include "tests/engine/script/script_test_support.h"
 #include "tools/script_assembler.h"
@@ -62,6 +63,46 @@ TEST_F(ScriptTest, ResumePointPastTheCodeStopsWithAReport)
     EXPECT_EQ(script->Run("#500"), -1);
     EXPECT_EQ(link.LastText(), "Script code ends inside an instruction.");
     EXPECT_EQ(script->Run("#99999999999999999999"), -1);
+}
+
+std::int32_t RunByNameHere(ScriptCallFrame* frame)
+{
+    frame->script->RunNested(frame->Argument(1).GetText());
+    return 0;
+}
+
+// A function table entry whose start lies past the code, every offset up to
+// the largest: a run of it by name, and a call of it from the code (its name
+// a constant, or taken from a variable), stop with the report a run from
+// past the code gives.
+TEST_F(ScriptTest, AFunctionStartingPastTheCodeStopsWithAReport)
+{
+    RegisterScriptNative("test__RunHere", RunByNameHere, ScriptNativeForm::RunsCallingScriptFunction);
+    for (const std::uint32_t start : {500u, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+        ScriptStream stream;
+        std::string error;
+        ASSERT_TRUE(tools::AssembleScript(
+            "var name string\n callsite run test__RunHere 2 int\n"
+            "func main\n push int 0\n push string \"far\"\n native - run\n popreg\n ret\n"
+            "func fromname\n push ref name\n push string \"far\"\n assign\n"
+            " push int 0\n pushvar ref name\n native - run\n popreg\n ret\n"
+            "func far\n ret\n",
+            stream, error))
+            << error;
+        for (ScriptFunction& function : stream.functions) {
+            if (function.name == "far")
+                function.offset = start;
+        }
+        const std::vector<std::uint8_t> bytes = EncodeScriptStream(stream);
+        cKestruneScript script;
+        ASSERT_EQ(script.LoadFromMemory(bytes.data(), bytes.size()), 0);
+        for (const char* entry : {"far", "main", "fromname", "main"}) {
+            link.reports.clear();
+            script.Run(entry);
+            ASSERT_EQ(link.reports.size(), 1u) << start << " " << entry;
+            EXPECT_EQ(link.reports[0].text, "Script code ends inside an instruction.") << start << " " << entry;
+        }
+    }
 }
 
 TEST_F(ScriptTest, DamagedStackBytesNeverReadBelowTheStack)
