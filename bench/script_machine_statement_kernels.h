@@ -276,7 +276,11 @@ return d, s)",
     {
         // The project script's function runs by name (target -1), as the
         // rooms of a game call the project's; a game-wide counter keeps the
-        // calls. Lua calls a function of its own that counts in an upvalue.
+        // calls. The call publishes the caller's globals, the function's run
+        // loads them and publishes its own when it returns, and the caller
+        // loads them again: Lua does the same with a global, calling the
+        // function by name from the project's table, as the Globals kernel
+        // keeps its globals in locals for the run.
         constexpr int calls = 300000;
         ScriptKernel kernel{"ProjectFunctionLongName", calls, WithCounter(R"(
 var calls int global g_calls
@@ -291,9 +295,19 @@ loop:
     popreg
 )" + NextTurn(calls)),
             R"(
-local calls = 0
-local function count_a_call_of_the_project_function() calls = calls + 1 end
-for i = 1, N do count_a_call_of_the_project_function() end
+g_calls = 0
+local project = {}
+function project.count_a_call_of_the_project_function()
+  local calls = g_calls
+  calls = calls + 1
+  g_calls = calls
+end
+local calls = g_calls
+for i = 1, N do
+  g_calls = calls
+  project.count_a_call_of_the_project_function()
+  calls = g_calls
+end
 return calls)",
             {{"calls", double(calls)}}};
         kernel.project = R"(
