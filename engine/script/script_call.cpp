@@ -120,8 +120,9 @@ VLS_INLINE bool ReadShortText(
 } // namespace
 
 // A value that PopPlainArgument leaves: a text of up to 15 characters into
-// an argument that carries no names takes its views here; every other value goes through PopInto. The caller
-// has checked that sp lies in the stack; pops only lower it.
+// an argument that carries no names takes its views here; every other value
+// goes through PopInto. The caller has checked that sp lies in the stack;
+// pops only lower it.
 inline bool cKestruneScript::PopArgument(ScriptValue& argument)
 {
     char text[16];

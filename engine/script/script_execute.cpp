@@ -107,7 +107,7 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
     } while (0)
 #define PUSH_PAYLOAD_OR_FAIL(type, payload)                                                                            \
     do {                                                                                                               \
-        if (!PushPayload(stk, top, (type), (payload)))                                                                           \
+        if (!PushPayload(stk, top, (type), (payload)))                                                                 \
             return fail(kStackOverflow);                                                                               \
     } while (0)
 

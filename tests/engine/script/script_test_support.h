@@ -52,8 +52,11 @@ protected:
         SetScriptGlobalTable(&globals);
         SetScriptNativeCache(&natives);
     }
+    // Tests that switch the fast code off may stop at a failed assertion
+    // before they switch it on again: the next test must not run plain.
     ~ScriptTest() override
     {
+        SetScriptFastCode(true);
         SetScriptGlobalTable(nullptr);
         SetScriptNativeCache(nullptr);
     }
