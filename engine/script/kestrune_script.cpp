@@ -4,6 +4,7 @@
 #include "engine/base/engine_link.h"
 #include "engine/base/kestrune_file_system.h"
 #include "engine/script/script_machine_internal.h"
+#include "engine/script/script_identity.h"
 #include "engine/script/script_savegame.h"
 
 #include <cstdlib>
@@ -13,7 +14,22 @@
 namespace {
 
 std::uint32_t g_lastSerial = 0;
+bool g_serialsWrapped = false;
 bool g_fastCode = true;
+
+// The serial after the last one given: never 0 and, once a restored identity
+// near the top has made the numbers wrap, none that a live script holds.
+std::uint32_t FreshSerial()
+{
+    for (;;) {
+        if (++g_lastSerial == 0) {
+            g_serialsWrapped = true;
+            continue;
+        }
+        if (!g_serialsWrapped || !ScriptFromSaveId(g_lastSerial))
+            return g_lastSerial;
+    }
+}
 
 // The name with its ASCII letters lowered, hashed by multiplying by 33 (a
 // shift and an add per character), so that names equal without regard to
@@ -30,9 +46,7 @@ std::uint32_t FoldedNameHash(const char* name)
 
 cKestruneScript::cKestruneScript()
 {
-    if (++g_lastSerial == 0)
-        ++g_lastSerial;
-    serial_ = g_lastSerial;
+    serial_ = FreshSerial();
     stack = static_cast<std::uint8_t*>(std::calloc(kScriptStackSize, 1));
     if (!stack) {
         ReportError("script", "", 0, "Memory allocation failed.");
@@ -185,11 +199,8 @@ void cKestruneScript::AdoptSaveIdentity(std::uint32_t identity)
     DynArray<cKestruneScript*>& live = LiveScripts();
     for (std::int32_t i = 0; i < live.count; ++i) {
         cKestruneScript* const other = live.data[i];
-        if (other != this && other->serial_ == identity) {
-            if (++g_lastSerial == 0)
-                ++g_lastSerial;
-            other->serial_ = g_lastSerial;
-        }
+        if (other != this && other->serial_ == identity)
+            other->serial_ = FreshSerial();
     }
     serial_ = identity;
     id = identity;

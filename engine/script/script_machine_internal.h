@@ -78,6 +78,9 @@ inline constexpr const char* kRunsNestedTooDeeply = "Script runs nested too deep
 inline constexpr std::int32_t kMaxNestedRuns = 200;
 extern std::int32_t g_nestedRuns;
 
+// The code offset of a resume point's digits (after its "#").
+std::uint32_t ParseResumeOffset(const char* digits);
+
 
 // The jump budget of SetScriptJumpBudget.
 extern bool g_jumpBudgetActive;

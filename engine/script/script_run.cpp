@@ -7,11 +7,9 @@
 
 using namespace script_detail;
 
-namespace {
-
 // "#" followed by decimal digits; anything after the digits is ignored. A
 // number too large for the code saturates and fails the first fetch.
-std::uint32_t ParseResumeOffset(const char* digits)
+std::uint32_t script_detail::ParseResumeOffset(const char* digits)
 {
     std::uint64_t offset = 0;
     for (; *digits >= '0' && *digits <= '9'; ++digits) {
@@ -21,8 +19,6 @@ std::uint32_t ParseResumeOffset(const char* digits)
     }
     return static_cast<std::uint32_t>(offset);
 }
-
-} // namespace
 
 std::int32_t cKestruneScript::Fail(const char* message)
 {

@@ -7,9 +7,11 @@
 #include "engine/script/savegame_block.h"
 #include "engine/script/savegame_value.h"
 #include "engine/script/script_format.h"
+#include "engine/script/script_machine_internal.h"
 #include "platform/crt/crt_io.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -57,7 +59,18 @@ std::vector<std::uint8_t> WriteScriptBlock(const ScriptBlock& block)
     return bytes;
 }
 
-bool ReadScriptBlock(const std::uint8_t* data, std::size_t size, ScriptBlock& block)
+namespace {
+
+bool Refuse(std::string* why, std::string reason)
+{
+    if (why)
+        *why = std::move(reason);
+    return false;
+}
+
+} // namespace
+
+bool ReadScriptBlock(const std::uint8_t* data, std::size_t size, ScriptBlock& block, std::string* why)
 {
     DatafileByteReader reader(data, size);
     block = ScriptBlock{};
@@ -69,15 +82,26 @@ bool ReadScriptBlock(const std::uint8_t* data, std::size_t size, ScriptBlock& bl
     const std::uint32_t frameCount = reader.U32();
     block.suspendCount = reader.U32();
     const std::uint32_t variableCount = reader.U32();
-    if (reader.Failed() || block.sp < block.stackBase || block.pc < block.codeBase)
-        return false;
+    if (reader.Failed())
+        return Refuse(why, "its state is cut short");
+    if (block.pc < block.codeBase)
+        return Refuse(why, "its code position lies before its code base");
+    if (block.sp < block.stackBase || block.sp - block.stackBase > kDeepestStack)
+        return Refuse(why, "its stack is deeper than the machine's");
     const std::uint64_t depth = block.sp - block.stackBase;
-    if (depth > kDeepestStack)
-        return false;
     const std::uint64_t expected = kScriptBlockStateSize + depth + std::uint64_t{variableCount} * kSavegameValueRecordSize
         + std::uint64_t{frameCount} * kScriptBlockFrameSize;
     if (expected != size)
-        return false;
+        return Refuse(why, "its length disagrees with its counts");
+    // Every suspension leaves its call's result on the stack until the
+    // resume takes it, and the shortest value (an empty text) takes two
+    // bytes. A larger count is one no resume could ever bring down, and the
+    // stack of such a script would never be emptied again.
+    if (block.suspendCount > depth / 2)
+        return Refuse(why, "it counts more suspensions than its stack holds results for");
+    // Frames are saved execution points of runs nested inside native calls.
+    if (frameCount > static_cast<std::uint32_t>(script_detail::kMaxNestedRuns))
+        return Refuse(why, "it holds more frames than runs can nest");
     const std::uint8_t* const stack = reader.Take(depth);
     block.stack.assign(stack, stack + depth);
     block.variables.reserve(variableCount);
@@ -90,7 +114,7 @@ bool ReadScriptBlock(const std::uint8_t* data, std::size_t size, ScriptBlock& bl
         reader.U32();
         // Frames were measured against the same bases as pc and sp.
         if (frame.pc < block.codeBase || frame.sp < block.stackBase || frame.sp - block.stackBase > kDeepestStack)
-            return false;
+            return Refuse(why, "a frame lies outside the code or the stack");
         frame.pc -= block.codeBase;
         frame.sp -= block.stackBase;
         block.frames.push_back(frame);
@@ -98,17 +122,35 @@ bool ReadScriptBlock(const std::uint8_t* data, std::size_t size, ScriptBlock& bl
     block.pc -= block.codeBase;
     block.sp -= block.stackBase;
     block.codeBase = block.stackBase = 0;
-    return !reader.Failed();
+    if (reader.Failed())
+        return Refuse(why, "its records are cut short");
+    return true;
 }
 
-bool ScriptBlockFits(const ScriptBlock& block, const cKestruneScript& script)
+bool ScriptBlockFits(const ScriptBlock& block, const cKestruneScript& script, std::string* why)
 {
     if (block.CodeOffset() > script.codeSize)
-        return false;
+        return Refuse(why, "its code position lies past the script's code");
     for (const ScriptBlockFrame& frame : block.frames)
         if (frame.pc > script.codeSize)
-            return false;
+            return Refuse(why, "a frame's code position lies past the script's code");
     return true;
+}
+
+std::optional<ScriptBlock> DecodeScriptBlock(
+    const std::uint8_t* data, std::size_t size, const cKestruneScript& script, std::string& why)
+{
+    ScriptBlock block;
+    if (!ReadScriptBlock(data, size, block, &why) || !ScriptBlockFits(block, script, &why))
+        return std::nullopt;
+    return block;
+}
+
+bool ScriptStartFits(const char* start, const cKestruneScript& script)
+{
+    if (!start || start[0] != '#')
+        return true;
+    return script_detail::ParseResumeOffset(start + 1) < script.codeSize;
 }
 
 void RestoreScriptBlock(const ScriptBlock& block, cKestruneScript& script)
@@ -149,10 +191,10 @@ bool cKestruneScript::LoadBlock(SavegameReader& file, SavegameBlockHeader& heade
     if (!CheckSavegameBlockTag(header, "SCR"))
         return false;
     const std::vector<std::uint8_t> payload = file.Rest();
-    ScriptBlock block;
-    const bool read = ReadScriptBlock(payload.data(), payload.size(), block) && ScriptBlockFits(block, *this);
-    if (read)
-        RestoreScriptBlock(block, *this);
+    std::string why;
+    const std::optional<ScriptBlock> block = DecodeScriptBlock(payload.data(), payload.size(), *this, why);
+    if (block)
+        RestoreScriptBlock(*block, *this);
     file.NextHeader(header);
-    return read;
+    return block.has_value();
 }

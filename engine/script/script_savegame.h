@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 class cKestruneScript;
@@ -35,11 +37,27 @@ constexpr std::uint32_t kScriptBlockFrameSize = 12;
 // sp are offsets.
 ScriptBlock CaptureScriptBlock(const cKestruneScript& script);
 std::vector<std::uint8_t> WriteScriptBlock(const ScriptBlock& block);
-// False when the payload is not exactly what its counts describe, or when a
-// depth could not fit the machine's stack.
-bool ReadScriptBlock(const std::uint8_t* data, std::size_t size, ScriptBlock& block);
-// Whether every code offset of the block lies inside the script's code.
-bool ScriptBlockFits(const ScriptBlock& block, const cKestruneScript& script);
-// Puts a checked block into the script: identity, resume point, stack,
-// variables of the four plain types by exact name, and the frame list.
+
+// The decode of a script's saved state. The payload of an "SCR" block becomes
+// plain data with pc, sp and the frames as offsets, or is refused, with the
+// reason in why, when it is not exactly what its counts describe or holds a
+// state the machine cannot run: a stack deeper than the machine's, more
+// suspensions than the stack holds results of calls for, more saved frames
+// than runs can nest, a position before its own base. Nothing is changed in
+// any script, so a loader decodes every block before it touches the game.
+bool ReadScriptBlock(const std::uint8_t* data, std::size_t size, ScriptBlock& block, std::string* why = nullptr);
+// Whether a decoded block can be restored into script: every code offset it
+// holds lies inside the script's code (the end instruction leaves pc just
+// past it).
+bool ScriptBlockFits(const ScriptBlock& block, const cKestruneScript& script, std::string* why = nullptr);
+// Both checks at once, for the script the block is meant for.
+std::optional<ScriptBlock> DecodeScriptBlock(
+    const std::uint8_t* data, std::size_t size, const cKestruneScript& script, std::string& why);
+// Whether a start name that a savegame holds for script (a function name, or
+// "#" and the code offset of a suspended run) starts inside its code.
+bool ScriptStartFits(const char* start, const cKestruneScript& script);
+
+// Puts a block that passed both checks into the script: identity, resume
+// point, stack, variables of the four plain types by exact name, and the
+// frame list.
 void RestoreScriptBlock(const ScriptBlock& block, cKestruneScript& script);
