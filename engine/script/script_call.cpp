@@ -422,7 +422,7 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
     if (type != kScriptString) {
         const std::uint32_t payload =
             type == kScriptInteger ? static_cast<std::uint32_t>(result.intValue) : PayloadOf(result);
-        if (held) {
+        if (held && PopsAsItself(type)) {
             *held = {true, type, payload};
             return 0;
         }
@@ -545,7 +545,7 @@ VLS_INLINE std::uint64_t cKestruneScript::MakeOwnCall(
     script.sp = s.top;
     const std::uint64_t serial = script.program_.serial;
     const std::uint32_t resultType = in.variable;
-    const bool popped = in.resultPopped && resultType != kScriptString;
+    const bool popped = in.resultPopped && PopsAsItself(resultType);
     const std::int32_t result = call(!popped);
     if (result == kNotOwnFunctionCall)
         return declined();

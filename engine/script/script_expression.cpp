@@ -15,10 +15,14 @@ using namespace script_detail;
 
 namespace {
 
-// A shape is where an operand comes from and the type it has there.
-constexpr std::uint32_t Shape(ScriptOperandKind kind, std::uint32_t type)
+// A shape is where an operand comes from and the type tag it has there. A
+// tag that the stack's type byte does not hold whole has no shape of a
+// compiled runner: kind and tag would otherwise overlap (a variable of tag
+// 0x102 would look like one of a float, 0x301 like a register's integer).
+constexpr std::uint32_t kNoShape = 0xFFFFFFFFu;
+constexpr std::uint32_t Shape(ScriptOperandKind kind, std::uint32_t tag)
 {
-    return static_cast<std::uint32_t>(kind) << 8 | type;
+    return tag == StackType(tag) ? static_cast<std::uint32_t>(kind) << 8 | tag : kNoShape;
 }
 
 constexpr std::uint32_t kConstant = static_cast<std::uint32_t>(ScriptOperandKind::Constant);
@@ -85,13 +89,29 @@ VLS_INLINE bool Read(const ScriptOperand& operand, const ScriptRegister* registe
     case ScriptOperandKind::Variable:
         break;
     }
+    // As its push would put it on the stack; a tag that reads as a text
+    // there is left to the long form, whether the variable holds one or not.
     const ScriptValue& variable = vars[operand.value];
-    type = variable.type;
-    payload = type == kScriptInteger ? static_cast<std::uint32_t>(variable.intValue) : PayloadOf(variable);
+    type = StackType(variable.type);
+    payload = variable.type == kScriptInteger ? static_cast<std::uint32_t>(variable.intValue) : PayloadOf(variable);
     return type != kScriptString;
 }
 
-// The payload of an operand of shape S, when it has S's type still.
+// The operand's own type tag, whatever the stack makes of it.
+VLS_INLINE std::uint32_t TagOf(const ScriptOperand& operand, const ScriptRegister* registers, const ScriptValue* vars)
+{
+    switch (operand.kind) {
+    case ScriptOperandKind::Constant: return operand.type;
+    case ScriptOperandKind::Register: return registers[operand.value].type;
+    case ScriptOperandKind::Object: return kScriptObject;
+    case ScriptOperandKind::Variable: break;
+    }
+    return vars[operand.value].type;
+}
+
+// The payload of an operand of shape S, when it has S's type still: true
+// exactly when ShapeNow gives S, so a runner that finds its operand changed
+// is never picked again for it.
 template <std::uint32_t S>
 VLS_INLINE bool Load(const ScriptOperand& operand, const ScriptRegister* registers, const ScriptValue* vars,
     std::uint32_t& payload)
@@ -248,13 +268,15 @@ struct FirstStepRunner {
     }
 };
 
+// The shape of an operand now, from its own tag: the one test Load makes.
+// False for a text.
 bool ShapeNow(const ScriptOperand& operand, const ScriptRegister* registers, const ScriptValue* vars,
     std::uint32_t& shape)
 {
     std::uint32_t type, payload;
     if (!Read(operand, registers, vars, type, payload))
         return false;
-    shape = Shape(operand.kind, type);
+    shape = Shape(operand.kind, TagOf(operand, registers, vars));
     return true;
 }
 

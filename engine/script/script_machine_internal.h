@@ -133,12 +133,23 @@ inline std::uint32_t FromStackOrder(std::uint32_t raw)
         return raw;
 }
 
+// The type a value of tag has on the stack, and so for every reader of the
+// stack: a push writes the tag's payload under one type byte, which keeps the
+// tag's low byte alone (a variable of tag 258 is popped as a float whose bits
+// are 258, one of tag 0x103 as a text of the payload's bytes).
+constexpr std::uint32_t StackType(std::uint32_t tag) { return tag & 0xFFu; }
+
+// Whether a value of tag comes off the stack as it went on, so that the fast
+// code may hand it on without writing its stack image: no text, and a tag
+// the type byte holds whole.
+constexpr bool PopsAsItself(std::uint32_t tag) { return tag == StackType(tag) && tag != kScriptString; }
+
 // Writes one non-string value as a push does, at the bytes after offset.
 inline void WriteStackValue(std::uint8_t* stack, std::uint32_t offset, std::uint32_t type, std::uint32_t payload)
 {
     const std::uint32_t raw = FromStackOrder(payload);
     std::memcpy(stack + offset + 1, &raw, sizeof raw);
-    stack[offset + 5] = static_cast<std::uint8_t>(type);
+    stack[offset + 5] = static_cast<std::uint8_t>(StackType(type));
 }
 
 // The value whose type byte is at top, when it holds no text and lies above

@@ -45,7 +45,8 @@ ScriptTextPiece PieceOf(const ScriptInstruction& in, const std::vector<std::uint
 }
 
 // The view of a piece as an add or a comparison sees it, put after out;
-// the bytes its push takes on the stack.
+// the bytes its push takes on the stack, or 0 for a variable whose tag is no
+// text's but reads as one on the stack, which only the long form pops.
 VLS_INLINE std::uint32_t AppendPiece(
     const ScriptTextPiece& piece, const ScriptValue* vars, const char* pool, std::string& out)
 {
@@ -68,7 +69,10 @@ VLS_INLINE std::uint32_t AppendPiece(
         out.append(text.GetText(), length);
         return length + 2;
     }
-    AppendTextView(variable.type, PayloadOf(variable), kNoText, out);
+    const std::uint32_t type = StackType(variable.type);
+    if (type == kScriptString)
+        return 0;
+    AppendTextView(type, PayloadOf(variable), kNoText, out);
     return 5;
 }
 
@@ -78,8 +82,9 @@ bool StartsWithText(const ScriptTextPiece& first, const ScriptValue* vars)
 }
 
 // Joins the statement's pieces into out; false when the first is no text
-// now (the add would then work on numbers). need grows to the most stack
-// bytes above the run's start that the long form takes on the way.
+// now (the add would then work on numbers) or a piece is one that only the
+// long form pops. need grows to the most stack bytes above the run's start
+// that the long form takes on the way.
 VLS_INLINE bool Join(const ScriptTextStatement& statement, const ScriptProgram& program, const ScriptValue* vars,
     std::string& out, std::uint32_t& need)
 {
@@ -91,7 +96,10 @@ VLS_INLINE bool Join(const ScriptTextStatement& statement, const ScriptProgram& 
     need = std::max(need, AppendPiece(pieces[0], vars, pool, out));
     for (std::uint32_t i = 1; i < statement.joined; ++i) {
         const auto before = static_cast<std::uint32_t>(out.size()) + 2;
-        need = std::max(need, before + AppendPiece(pieces[i], vars, pool, out));
+        const std::uint32_t size = AppendPiece(pieces[i], vars, pool, out);
+        if (size == 0)
+            return false;
+        need = std::max(need, before + size);
         // The joined text is pushed back in place of the two.
         need = std::max(need, static_cast<std::uint32_t>(out.size()) + 2);
     }
@@ -132,6 +140,8 @@ std::uint64_t JoinAndCompare(VLS_RUNNER_ARGUMENTS)
     } else {
         std::string view;
         otherSize = AppendPiece(other, vars, program.textPool.data(), view);
+        if (otherSize == 0)
+            return Decline(in, code);
         equal = EqualsIgnoringAsciiCase(text.c_str(), view.c_str());
     }
     if (!Fits(s.top, std::max(need, static_cast<std::uint32_t>(text.size()) + 2 + otherSize)))

@@ -63,8 +63,11 @@ constexpr FixedVariable kFixed[] = {
     {"o0", kScriptObject, "cCharacter"},
     {"o1", kScriptObject, "cObject"},
     {"r0", kScriptReference, ""},
-    {"x0", 7, ""},
+    {"x0", 7, ""}, // of a tag from kOddScriptTags
 };
+constexpr std::size_t kOddTagVariable = std::size(kFixed) - 1;
+// A reference held by a global names one of the variables every script has.
+constexpr std::uint32_t kGlobalReferences = 8;
 constexpr int kLoopCounters = 3;
 constexpr const char* kGlobalNames[] = {"gA", "gB", "gC", "Ga"};
 constexpr std::uint32_t kGlobalTypes[] = {
@@ -76,10 +79,11 @@ constexpr std::uint32_t kFloatBits[] = {0x00000000u, 0x80000000u, 0x3F000000u, 0
 constexpr const char* kTexts[] = {"", "a", "ab", "true", "TRUE", "5", "12", "abc", "-3", "2.5", "x y",
     "\\xe9t\\xe9", "a rather long text of more than thirty characters"};
 // Tags for raw operands; never the string's, whose operand is a text.
-constexpr std::uint32_t kTags[] = {0, 1, 2, 4, 7, 8, 200};
+constexpr std::uint32_t kTags[] = {0, 1, 2, 4, 7, 8, 200, 255};
 constexpr const char* kUnary[] = {"neg", "tobool", "not", "nonneg"};
 constexpr const char* kBinary[] = {"add", "mul", "div", "or", "and", "xor", "eq"};
-constexpr const char* kResultTypes[] = {"int", "float", "string", "bool", "object", "ref", "7", "0"};
+constexpr const char* kResultTypes[] = {
+    "int", "float", "string", "bool", "object", "ref", "7", "0", "257", "258", "0x103", "0xFFFFFFFF"};
 
 template <typename T, std::size_t N>
 const T& Pick(ProgramChoices& c, const T (&items)[N])
@@ -194,6 +198,19 @@ RandomProgram Generator::Make()
         program.scripts.push_back(script);
     }
 
+    // Globals a loaded game left, some of a tag no script variable has.
+    if (c_.Percent(30)) {
+        for (const char* name : kGlobalNames) {
+            if (c_.Percent(50))
+                continue;
+            StartGlobal global;
+            global.name = name;
+            global.type = c_.Percent(50) ? Pick(c_, kOddScriptTags) : Pick(c_, kGlobalTypes);
+            global.value = Start({name, global.type}, kGlobalReferences);
+            program.globals.push_back(global);
+        }
+    }
+
     program.runs.push_back({RandomRun::Kind::Start, kRoomScript, "main", 0});
     const std::uint32_t more = c_.Below(6);
     for (std::uint32_t i = 0; i < more; ++i) {
@@ -224,6 +241,7 @@ void Generator::PlanScript(int index)
     Plan& p = plan();
     for (const FixedVariable& v : kFixed)
         p.variables.push_back({v.name, v.type});
+    p.variables[kOddTagVariable].type = Pick(c_, kOddScriptTags);
     std::vector<std::string> globals;
     const std::uint32_t globalCount = c_.Below(4);
     for (std::uint32_t i = 0; i < globalCount; ++i) {
@@ -709,6 +727,11 @@ std::string RandomProgram::Dump() const
             out << "  #" << i << " int " << v.intValue << " float " << Hex(v.floatBits) << " bool "
                 << int(v.boolValue) << " text '" << v.text << "' object " << v.object << '\n';
         }
+    }
+    for (const StartGlobal& global : globals) {
+        out << "== global " << global.name << " tag " << global.type << " int " << global.value.intValue << " float "
+            << Hex(global.value.floatBits) << " bool " << int(global.value.boolValue) << " text '" << global.value.text
+            << "'\n";
     }
     out << "== runs\n";
     for (const RandomRun& run : runs) {

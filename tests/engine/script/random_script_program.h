@@ -54,6 +54,20 @@ struct StartValue {
     std::uint32_t object = 0;
 };
 
+// Type tags beside the six the machine names, for variables, globals and
+// natives' results: the stack keeps a tag's low byte alone, so a tag above
+// 255 reads there as another type (0x103 as a text of its payload's bytes).
+inline constexpr std::uint32_t kOddScriptTags[] = {
+    0, 7, 8, 255, 256, 257, 258, 259, 0x103, 0x105, 0x106, 0x203, 0x301, 0x302, 0x80000001u, 0xFFFFFFFFu};
+
+// A global the table holds before the runs, as a savegame's INF block leaves
+// it: of any tag, copied whole into every variable that is a window onto it.
+struct StartGlobal {
+    std::string name;
+    std::uint32_t type = 0;
+    StartValue value;
+};
+
 struct RandomScript {
     std::string source;
     std::vector<StartValue> start; // one per variable, in table order
@@ -79,6 +93,7 @@ struct RandomRun {
 
 struct RandomProgram {
     std::vector<RandomScript> scripts;
+    std::vector<StartGlobal> globals;
     std::vector<RandomRun> runs;
 
     // Every script's text and start values and the runs, for a report.

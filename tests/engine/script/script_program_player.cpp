@@ -285,11 +285,17 @@ std::int32_t RetypeNative(ScriptCallFrame* frame)
     if (variables.count > kReferencedVariables) {
         ScriptValue& variable = variables.data[n % kReferencedVariables];
         const cString name = variable.name;
-        switch (n % 4) {
+        switch (n % 5) {
         case 0: variable = ScriptValue::Integer(n); break;
         case 1: variable = ScriptValue::Float(static_cast<float>(n) * 0.25f); break;
         case 2: variable = ScriptValue::String(("t" + std::to_string(n)).c_str()); break;
-        default: variable = ScriptValue::Boolean((n & 1) != 0); break;
+        case 3: variable = ScriptValue::Boolean((n & 1) != 0); break;
+        default:
+            // A tag the stack's type byte does not hold whole, under the
+            // views of an integer.
+            variable = ScriptValue::Integer(n);
+            variable.type = kOddScriptTags[static_cast<std::size_t>(n) % std::size(kOddScriptTags)];
+            break;
         }
         variable.name = name;
     }
@@ -309,16 +315,19 @@ std::int32_t PointNative(ScriptCallFrame* frame)
     return 0;
 }
 
+void ApplyViews(ScriptValue& v, const StartValue& start)
+{
+    v.intValue = start.intValue;
+    std::memcpy(&v.floatValue, &start.floatBits, sizeof v.floatValue);
+    v.boolValue = start.boolValue;
+    v.SetText(start.text.c_str());
+    v.object = start.object;
+}
+
 void ApplyStart(cKestruneScript& script, const std::vector<StartValue>& start)
 {
-    for (std::size_t i = 0; i < start.size() && i < static_cast<std::size_t>(script.variables.count); ++i) {
-        ScriptValue& v = script.variables.data[i];
-        v.intValue = start[i].intValue;
-        std::memcpy(&v.floatValue, &start[i].floatBits, sizeof v.floatValue);
-        v.boolValue = start[i].boolValue;
-        v.SetText(start[i].text.c_str());
-        v.object = start[i].object;
-    }
+    for (std::size_t i = 0; i < start.size() && i < static_cast<std::size_t>(script.variables.count); ++i)
+        ApplyViews(script.variables.data[i], start[i]);
 }
 
 // Lays out a kept stack that leaves room bytes free, as a suspension that
@@ -386,6 +395,13 @@ std::vector<std::string> PlayScriptProgram(const RandomProgram& program, const P
         RegisterScriptNative("t__Run", RunByNameNative, ScriptNativeForm::RunsCallingScriptFunction, RunByNameTarget);
     else
         RegisterScriptNative("t__Run", RunByNameNative);
+
+    for (const StartGlobal& start : program.globals) {
+        ScriptValue global(start.type);
+        global.globalName = start.name.c_str();
+        ApplyViews(global, start.value);
+        globals.Add(global);
+    }
 
     Play play;
     g_play = &play;

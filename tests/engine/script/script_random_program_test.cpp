@@ -64,7 +64,9 @@ TEST(ScriptRandomPrograms, ProgramsHoldEveryShape)
                 std::istringstream words(line);
                 std::string head, second, third, fourth, fifth;
                 words >> head >> second >> third >> fourth >> fifth;
-                if (head == "callsite") {
+                if (head == "var" && second == "x0") {
+                    seen.insert("variable tag " + third);
+                } else if (head == "callsite") {
                     seen.insert(third);
                     seen.insert(third + " args " + fourth);
                     seen.insert(third + " result " + fifth);
@@ -80,6 +82,8 @@ TEST(ScriptRandomPrograms, ProgramsHoldEveryShape)
                 }
             }
         }
+        for (const StartGlobal& global : program.globals)
+            seen.insert("global tag " + std::to_string(global.type));
         for (const RandomRun& run : program.runs)
             seen.insert("run " + std::to_string(static_cast<int>(run.kind)) + " of " + std::to_string(run.script));
     }
@@ -93,7 +97,12 @@ TEST(ScriptRandomPrograms, ProgramsHoldEveryShape)
         wanted.push_back(native);
     for (const char* count : {"0", "2", "3", "4"})
         wanted.push_back(std::string("t__Record args ") + count);
-    for (const char* type : {"int", "float", "string", "bool", "object", "ref", "7", "0"}) {
+    for (const std::uint32_t tag : kOddScriptTags) {
+        wanted.push_back("variable tag " + std::to_string(tag));
+        wanted.push_back("global tag " + std::to_string(tag));
+    }
+    for (const char* type :
+        {"int", "float", "string", "bool", "object", "ref", "7", "0", "257", "258", "0x103", "0xFFFFFFFF"}) {
         wanted.push_back(std::string("t__Record result ") + type);
         wanted.push_back(std::string("t__Run result ") + type);
     }
