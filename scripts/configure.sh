@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds the tree into build/ (or $VLS_BUILD_DIR).
 #
+# VLS_JOBS, when given, is the number of jobs the build runs at once (as many
+# as there are cores unless given).
+#
 # VLS_CMAKE_ARGS, when given (even empty), is the whole set of CMake options
 # of the build folder: a folder configured with other options, or with other
 # CC/CXX, is configured afresh with these. Not given, the folder keeps the
@@ -29,4 +32,4 @@ elif [[ -n "$wanted" && "$wanted" != "$(cat "$stamp" 2>/dev/null || true)" ]]; t
   configure --fresh
   printf '%s' "$wanted" > "$stamp"
 fi
-cmake --build "$build_dir" -j "$(nproc)" "$@"
+cmake --build "$build_dir" -j "${VLS_JOBS:-$(nproc)}" "$@"

@@ -21,7 +21,7 @@ targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
   mapfile -t targets < <(sed -n 's/^vls_fuzz_target(\([a-z0-9_]*\).*/\1/p' fuzz/CMakeLists.txt)
 fi
-cmake --build "$build" -j "$(nproc)" --target fuzz_seed_corpus "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j "${VLS_JOBS:-$(nproc)}" --target fuzz_seed_corpus "${targets[@]/#/fuzz_}"
 
 root=$(cd "$build" && pwd)
 "$root/bin/fuzz_seed_corpus" "$root/fuzz-seeds" >/dev/null
