@@ -33,6 +33,26 @@ function(vls_program name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
+# A program whose own code is `<name>.bin`, started by `<name>`: a static
+# starter that holds SIGINT, SIGTERM and SIGHUP from its first instruction
+# (see platform/win32/starter), so a close signal during the dynamic
+# loader's work is kept for the program instead of killing it.
+#   vls_started_program(<name> <program target>)
+function(vls_started_program name program)
+  set_target_properties(${program} PROPERTIES OUTPUT_NAME ${name}.bin)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/platform/win32/starter/main.cpp)
+  add_dependencies(${name} ${program})
+  target_compile_definitions(${name} PRIVATE VLS_STARTED_PROGRAM="${name}.bin")
+  # No sanitizer or fuzzer run-time: they need the dynamic loader this
+  # program is made to do without.
+  set_property(TARGET ${name} PROPERTY COMPILE_OPTIONS "")
+  set_property(TARGET ${name} PROPERTY LINK_OPTIONS "")
+  target_link_options(${name} PRIVATE -static)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    target_link_options(${name} PRIVATE -Wl,-e,vls_first_instruction)
+  endif()
+endfunction()
+
 # One test program per test folder, made of every .cpp in it; files ending in
 # _gl_test.cpp go into a second program labelled gl, which needs OpenGL.
 #   vls_test_folder(LIBS <targets...>)

@@ -4,10 +4,24 @@
 
 #include "launcher/components/kit_application.h"
 #include "launcher/launcher_form.h"
+#include "platform/user/user_control.h"
 #include "skin/skins/sk_units.h"
+
+namespace {
+
+// Ctrl+C, SIGTERM and SIGHUP ask for the orderly close from the first moment
+// the program's own code runs (its starter `vlslaunch` holds them until
+// then): a signal while the libraries start, the fonts are scanned or the
+// skin is read is kept for the message loop instead of ending the process.
+void StartEarly(int, char**, char**) { vls::user::InstallCloseSignals(); }
+
+[[gnu::section(".preinit_array"), gnu::used]] void (*const kStartEarly)(int, char**, char**) = StartEarly;
+
+} // namespace
 
 int main()
 {
+    vls::user::InstallCloseSignals(); // done already; kept for a loader without pre-initialisers
     skin::InitializeSkinUnits();
     kit::InitializeKitUnits();
     const int code = launcher::RunLauncher();

@@ -1,15 +1,16 @@
-// `vls`: holds the close signals from its first instruction, then runs the
-// engine program beside it in the same process.
+// The starter of a program (`vls`, `vlslaunch`): holds the close signals from
+// its first instruction, then runs the program's own code `<name>.bin`
+// beside it in the same process.
 //
-// The engine links the window, sound and video libraries; loading them takes
+// The programs link the window, sound and video libraries; loading them takes
 // the dynamic loader a few hundred milliseconds on a busy machine, and until
-// the engine's own code runs a close signal would end the process by its
-// default action. This program is linked statically, so no loader runs before
+// the program's own code runs a close signal would end the process by its
+// default action. This starter is linked statically, so no loader runs before
 // it: its entry point blocks SIGINT, SIGTERM and SIGHUP before anything else,
-// and the engine inherits the blocked mask (and any signal held by it) across
-// the exec. The engine installs its handlers first thing and unblocks them;
+// and the program inherits the blocked mask (and any signal held by it) across
+// the exec. The program installs its handlers first thing and unblocks them;
 // a held signal then arrives as a close request. Dispositions are left as the
-// parent set them, so the engine still sees which ones were ignored.
+// parent set them, so the program still sees which ones were ignored.
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -45,11 +46,11 @@ vls_first_instruction:
 
 namespace {
 
-constexpr const char* kEngineName = "vls.bin";
+constexpr const char* kProgramName = VLS_STARTED_PROGRAM;
 
-// The engine beside this program: /proc names this program's own file even
+// The program beside this starter: /proc names this program's own file even
 // when it was started through a link or by a bare name from PATH.
-bool EnginePath(const char* argv0, char* path, size_t size)
+bool ProgramPath(const char* argv0, char* path, size_t size)
 {
     char self[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
@@ -63,7 +64,7 @@ bool EnginePath(const char* argv0, char* path, size_t size)
     }
     self[length] = 0;
     *std::strrchr(self, '/') = 0;
-    return std::snprintf(path, size, "%s/%s", self, kEngineName) < static_cast<int>(size);
+    return std::snprintf(path, size, "%s/%s", self, kProgramName) < static_cast<int>(size);
 }
 
 } // namespace
@@ -78,11 +79,13 @@ int main(int, char** argv)
     sigaddset(&held, SIGTERM);
     sigprocmask(SIG_BLOCK, &held, nullptr);
 #endif
-    char engine[PATH_MAX];
-    if (EnginePath(argv[0], engine, sizeof(engine)))
-        execv(engine, argv);
+    char program[PATH_MAX];
+    if (ProgramPath(argv[0], program, sizeof(program)))
+        execv(program, argv);
     else
-        execvp(kEngineName, argv);
-    std::fprintf(stderr, "vls: cannot start the engine program %s: %s\n", kEngineName, std::strerror(errno));
+        execvp(kProgramName, argv);
+    const char* const slash = argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+    const char* const self = slash ? slash + 1 : argv[0] ? argv[0] : "";
+    std::fprintf(stderr, "%s: cannot start the program %s: %s\n", self, kProgramName, std::strerror(errno));
     return 127;
 }
