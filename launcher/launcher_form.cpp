@@ -3,6 +3,9 @@
 #include "launcher/launcher_instance.h"
 #include "launcher/launcher_skin_data.h"
 #include "platform/user/winuser.h"
+#include "platform/win32/kernel/paths.h"
+
+#include <cstdio>
 
 namespace launcher {
 
@@ -403,8 +406,15 @@ void TfrmLauncher::SetWorking(bool working)
 int RunLauncher()
 {
     const SingleInstance instance;
-    if (instance.OtherRunning())
+    if (instance.OtherRunning()) {
+        // Shows no window, as the running one is the launcher to use; but
+        // whoever started this one learns why nothing came up.
+        std::fprintf(stderr,
+                     "vlslaunch: %s already runs on the settings folder %s: this launcher ends. Close that one first "
+                     "(an open message box of it may hide its window).\n",
+                     instance.Running().c_str(), vls::win32::ConfigFolder().c_str());
         return 0;
+    }
     vcl::Application->Initialize();
     vcl::Application->SetTitle(kApplicationTitle);
     TfrmLauncher* form = nullptr;

@@ -4,6 +4,8 @@
 
 #include "platform/win32/wintypes.h"
 
+#include <string>
+
 namespace launcher {
 
 constexpr const char* kApplicationTitle = "Veilstrand";
@@ -21,11 +23,15 @@ public:
 
     // True when another launcher holds the mutex, or a window of class
     // "TApplication" or "Quib-Velt" titled "Veilstrand" exists.
-    bool OtherRunning() const { return otherRunning_; }
+    bool OtherRunning() const { return !running_.empty(); }
+    // What runs, for the message of the launcher that gives way: "the
+    // launcher (process 1234)", "the engine (process 1234)" or "another
+    // launcher, still starting"; empty when nothing does.
+    const std::string& Running() const { return running_; }
 
 private:
     HANDLE mutex_ = nullptr;
-    bool otherRunning_ = false;
+    std::string running_;
 };
 
 }  // namespace launcher
