@@ -58,46 +58,35 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     const std::string body = text ? text : "";
     const std::string title = caption ? caption : "Error";
     const std::vector<Button> buttons = ButtonsOf(type);
-    if (AnswerHook()) {
-        SayOnTerminal(title, body);
+    // The terminal always has the text: a box may be seen by nobody, or be
+    // closed by a close request before anybody read it.
+    SayOnTerminal(title, body);
+    if (AnswerHook())
         return AnswerHook()(owner, body, title, type);
-    }
-    if (s.headless) {
-        SayOnTerminal(title, body);
+    if (s.headless)
         return buttons.front().id;
-    }
-    vls::backend::MessageBoxRequest request;
-    request.caption = AnsiToUtf8(title);
-    request.text = AnsiToUtf8(body);
-    for (const Button& b : buttons)
-        request.buttons.push_back(b.label);
     const int def = static_cast<int>((type & MB_DEFMASK) >> 8);
-    request.defaultButton = def < static_cast<int>(buttons.size()) ? def : 0;
-    request.icon = static_cast<int>(type & MB_ICONMASK);
+    const int defaultButton = def < static_cast<int>(buttons.size()) ? def : 0;
+    if (!s.backend->WindowsSeen())
+        return buttons[static_cast<std::size_t>(defaultButton)].id;
+    std::vector<std::string> labels;
+    int cancel = -1;
+    for (const Button& b : buttons) {
+        if (b.id == IDCANCEL)
+            cancel = static_cast<int>(labels.size());
+        labels.push_back(b.label);
+    }
     // The owner takes no input while the box is up.
     const bool disable = owner && IsWindowEnabled(owner);
     if (disable)
         EnableWindow(owner, FALSE);
-    int chosen = s.backend->ShowMessageBox(request);
-    if (chosen == vls::backend::Backend::kMessageBoxNoDialog) {
-        // The desktop has no box of its own: ours is drawn instead, and the
-        // terminal gets the text as well.
-        SayOnTerminal(title, body);
-        int cancel = -1;
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i].id == IDCANCEL)
-                cancel = static_cast<int>(i);
-        chosen = ShowOwnMessageBox(title, body, request.buttons, request.defaultButton, cancel);
-        if (chosen == kOwnBoxNotShown)
-            std::fprintf(stderr, "MessageBox \"%s\": no window could be made for it either\n", title.c_str());
-    } else if (chosen == vls::backend::Backend::kMessageBoxNotShown) {
-        SayOnTerminal(title, body);
-    }
+    const int chosen = ShowOwnMessageBox(title, body, labels, defaultButton, cancel);
     if (disable)
         EnableWindow(owner, TRUE);
-    if (chosen == kOwnBoxNotShown || chosen == vls::backend::Backend::kMessageBoxNotShown) {
+    if (chosen == kOwnBoxNotShown) {
         // Nobody saw it: the terminal has the text, the box its default answer.
-        return buttons[static_cast<std::size_t>(request.defaultButton)].id;
+        std::fprintf(stderr, "MessageBox \"%s\": no window could be made for it\n", AnsiToUtf8(title).c_str());
+        return buttons[static_cast<std::size_t>(defaultButton)].id;
     }
     if (chosen < 0 || chosen >= static_cast<int>(buttons.size())) {
         // Closed without a choice: the box's cancel answer, else its only one.

@@ -3,6 +3,7 @@
 // reaches the person at the screen instead of leaving it silent.
 #include "platform/user/msgbox_window.h"
 
+#include "platform/user/user_state.h"
 #include "platform/user/winuser.h"
 
 #include <algorithm>
@@ -29,6 +30,28 @@ struct BoxState {
     RECT textRect{};
     std::vector<RECT> buttons;
 };
+
+// The boxes up, innermost last, and whether a close request of the program
+// waits for them to close.
+std::vector<HWND>& OpenBoxes()
+{
+    static auto* boxes = new std::vector<HWND>;  // outlives exit handlers
+    return *boxes;
+}
+bool g_closeAfterBoxes = false;
+
+// The close request goes on from a box that has gone.
+void PassCloseOn()
+{
+    if (!g_closeAfterBoxes)
+        return;
+    if (!OpenBoxes().empty()) {
+        PostMessageA(OpenBoxes().back(), WM_CLOSE, 0, 0);
+        return;
+    }
+    g_closeAfterBoxes = false;
+    RequestClose();
+}
 
 BoxState* StateOf(HWND hwnd) { return reinterpret_cast<BoxState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
 
@@ -176,6 +199,7 @@ int ShowOwnMessageBox(const std::string& caption, const std::string& text, const
     ShowWindow(hwnd, SW_SHOWNORMAL);
     SetForegroundWindow(hwnd);
     UpdateWindow(hwnd);
+    OpenBoxes().push_back(hwnd);
 
     bool quit = false;
     int quitCode = 0;
@@ -197,13 +221,25 @@ int ShowOwnMessageBox(const std::string& caption, const std::string& text, const
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    std::erase(OpenBoxes(), hwnd);
     if (IsWindow(hwnd)) {
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         DestroyWindow(hwnd);
     }
     if (quit)
         PostQuitMessage(quitCode);
+    else
+        PassCloseOn();
     return box.chosen;
+}
+
+bool CloseMessageBoxFirst()
+{
+    if (OpenBoxes().empty())
+        return false;
+    g_closeAfterBoxes = true;
+    PostMessageA(OpenBoxes().back(), WM_CLOSE, 0, 0);
+    return true;
 }
 
 }  // namespace vls::user

@@ -13,7 +13,16 @@ constexpr int kOwnBoxNotShown = -2;
 // -1 when the box was closed without one, or kOwnBoxNotShown when no window
 // could be made. A quit request that arrives meanwhile ends the box
 // unanswered and stays in the queue.
+//
+// A close request of the program while boxes are up closes the innermost
+// with its cancel answer (else its only one); each box closed that way
+// hands the request on to the next, and the last one to the program's main
+// window, so the code that asked each box goes on with its answer before
+// the program closes.
 int ShowOwnMessageBox(const std::string& caption, const std::string& text, const std::vector<std::string>& labels,
                       int defaultButton, int cancelButton);
+
+// True when a box is up and takes the close request.
+bool CloseMessageBoxFirst();
 
 }  // namespace vls::user

@@ -1,29 +1,15 @@
 #include "platform/win32/kernel/last_error.h"
+#include "platform/user/close_signals.h"
+#include "platform/user/msgbox_window.h"
 #include "platform/user/user_control.h"
 #include "platform/user/user_state.h"
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <cctype>
 #include <cstring>
 
-#include <pthread.h>
-
 namespace vls::user {
 namespace {
-
-std::atomic<int> g_closeSignals{0};
-// Set once the window manager has its backend; a signal before that is only
-// counted, and the first look at the queue turns it into a close request.
-std::atomic<backend::Backend*> g_signalBackend{nullptr};
-
-void OnCloseSignal(int)
-{
-    g_closeSignals.fetch_add(1);
-    if (backend::Backend* const backend = g_signalBackend.load())
-        backend->Wake();
-}
 
 bool InRange(UINT msg, UINT min, UINT max)
 {
@@ -258,40 +244,10 @@ void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     s.backend->Wake();
 }
 
-void InstallCloseSignals()
+void RequestClose()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    // The window manager itself need not be up: a program installs these
-    // first thing, so a signal in its first moments is kept, not fatal.
-    // SIGHUP (the terminal closed) is a close request like the others.
-    struct sigaction action {};
-    action.sa_handler = OnCloseSignal;
-    sigemptyset(&action.sa_mask);
-    // The handler stays: a signal repeated while the program shuts down only
-    // counts again, so the one orderly shut-down always finishes.
-    action.sa_flags = SA_RESTART;
-    sigset_t closeSignals;
-    sigemptyset(&closeSignals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaddset(&closeSignals, signal);
-        // A shell starts a background job with SIGINT ignored, and nohup
-        // ignores SIGHUP: what the parent ignored stays ignored for the
-        // whole run. Setting it ignored again drops one held meanwhile.
-        // SIGTERM is always a close request.
-        struct sigaction inherited {};
-        sigaction(signal, nullptr, &inherited);
-        if (signal != SIGTERM && inherited.sa_handler == SIG_IGN) {
-            sigaction(signal, &inherited, nullptr);
-            continue;
-        }
-        sigaction(signal, &action, nullptr);
-    }
-    // A parent, or the program's own starter, may have left them blocked;
-    // one sent meanwhile is pending and arrives now, as a close request.
-    pthread_sigmask(SIG_UNBLOCK, &closeSignals, nullptr);
+    if (!CloseMessageBoxFirst())
+        PostClose(CloseTarget());
 }
 
 void SetCloseTarget(std::function<HWND()> target) { CloseTargetHook() = std::move(target); }
@@ -299,9 +255,8 @@ void SetCloseTarget(std::function<HWND()> target) { CloseTargetHook() = std::mov
 void PumpBackend()
 {
     State& s = Get();
-    g_signalBackend.store(s.backend.get());
-    if (g_closeSignals.exchange(0) > 0)
-        PostClose(CloseTarget());
+    if (TakeCloseSignals(*s.backend))
+        RequestClose();
     std::vector<backend::Event> events;
     s.backend->Poll(events);
     HWND lostFocus = nullptr;
@@ -313,7 +268,7 @@ void PumpBackend()
                 Post(tag, WM_CLOSE, 0, 0);
             break;
         case backend::EventKind::Quit:
-            PostClose(CloseTarget());
+            RequestClose();
             break;
         case backend::EventKind::FocusGained:
             lostFocus = nullptr;

@@ -20,7 +20,9 @@ bool IsHeadless();
 
 // A message box set with this hook is logged to stderr and answered by it,
 // whatever the backend. Without a hook, headless boxes are logged and take
-// their first button; SDL shows a real dialog. Returns the previous hook.
+// their first button; with SDL the window manager draws the box as a window
+// of the program's own, and the text goes to stderr as well. Returns the
+// previous hook.
 using MessageBoxHook = std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
@@ -29,7 +31,9 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // window they post WM_QUIT. Installed by the first top-level window at the
 // latest; a program calls it first thing, before the window manager is up,
 // so a signal in its first moments waits for the message loop instead of
-// ending the process.
+// ending the process. A request that the loop has not taken while the
+// installing thread sat still for kUnansweredCloseMs ends the program as the
+// signal's default action would (see close_signals.h).
 void InstallCloseSignals();
 // Names the window that those signals and the desktop's quit ask to close,
 // in place of the active window's root owner: a class library names its

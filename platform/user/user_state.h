@@ -173,6 +173,9 @@ void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Takes what the backend has queued (and the close signals) into the queue.
 void PumpBackend();
+// A close request of the whole program (a close signal, the desktop's quit):
+// WM_CLOSE to the program's main window, once no message box is up.
+void RequestClose();
 // Presents every top-level window whose surface changed.
 void PresentDirty();
 

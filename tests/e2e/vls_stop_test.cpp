@@ -15,8 +15,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -237,57 +235,6 @@ TEST(VlsStop, ALostDisplayEndsTheProgramAtOnceWithItsLogComplete)
     EXPECT_TRUE(EndsWith(log, "Lost the connection to the display " + display.Name() + "; the program ends.\n"))
         << log;
     EXPECT_NE(program.Errors().find("Lost the connection to the display"), std::string::npos) << program.Errors();
-}
-
-// Whether a top-level window with this title is announced among the
-// program's windows.
-bool WindowAnnounced(const DrivenProgram& program, const std::string& title)
-{
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(program.runtime.path(), error);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (error)
-            return false;
-        if (!it->is_regular_file(error))
-            continue;
-        std::ifstream file(it->path());
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (text.find(title) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
-// A desktop with no message-box helper of its own (a bare X server): the
-// engine's error box is drawn by our own window manager and waits for the
-// user; closing it ends the failed start.
-TEST(VlsStop, AnErrorBoxTheDesktopCannotShowIsDrawnByTheProgram)
-{
-    VirtualDisplay display;
-    if (display.Name().empty())
-        GTEST_SKIP() << "no Xvfb to run a display of our own";
-    DrivenProgram program(VLS_PROGRAM_PATH);  // no data: the start fails with an error box
-    program.environment = {{"VEILSTRAND_BACKEND", "sdl"}, {"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", ""},
-        {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"PATH", "/nonexistent"}};
-    program.Start("", "");
-    bool shown = false;
-    for (int i = 0; i < 1200 && !(shown = WindowAnnounced(program, "An error occured...")); ++i)
-        std::this_thread::sleep_for(25ms);
-    EXPECT_TRUE(shown) << program.Errors();
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(program.CatchesTerminate()) << "the box waits for its answer";
-    // The box's own close button, here by the close signal: its cancel answer.
-    program.Signal(SIGTERM);
-    EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 1) << program.Errors();
-    // The terminal has the box's text, and nothing of the desktop's helper
-    // for boxes that the user never asked for.
-    const std::string errors = program.Errors();
-    EXPECT_NE(errors.find("Reading resource map file failed."), std::string::npos) << errors;
-    for (const char* helper : {"zenity", "kdialog", "message box of the desktop"})
-        EXPECT_EQ(errors.find(helper), std::string::npos) << errors;
-    const std::string log = program.work.read("kestrune.log");
-    EXPECT_NE(log.find("Reading resource map file failed."), std::string::npos) << log;
-    EXPECT_TRUE(EndsWith(log, kShutDownLines)) << log;
 }
 
 }  // namespace

@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 extern char** environ;
 
 namespace vls::test {
 
-VirtualScreen::VirtualScreen(int width, int height)
+VirtualScreen::VirtualScreen(int width, int height, const std::string& fontPath)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -24,12 +25,15 @@ VirtualScreen::VirtualScreen(int width, int height)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::string args[] = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-    char* argv[std::size(args) + 1] = {};
-    for (std::size_t i = 0; i < std::size(args); ++i)
-        argv[i] = args[i].data();
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    if (!fontPath.empty())
+        args.insert(args.end(), {"-fp", fontPath});
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ);
+    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawned != 0) {

@@ -49,10 +49,13 @@ struct XWindowInfo {
 
 // A virtual X server of its own (Xvfb) while the object lives, so that the
 // pointer and keyboard of a play are no other test's. Name() is the
-// display's name (":N"), empty when none could start.
+// display's name (":N"), empty when none could start. A font path, when
+// given, is the server's whole list of core font folders ("built-ins" for
+// the two fonts every server has), so what the display offers does not
+// depend on the fonts the machine has installed.
 class VirtualScreen {
 public:
-    VirtualScreen(int width = 1024, int height = 768);
+    VirtualScreen(int width = 1024, int height = 768, const std::string& fontPath = "");
     ~VirtualScreen();
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;

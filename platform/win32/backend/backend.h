@@ -66,15 +66,6 @@ struct NativeWindowDesc {
 
 using NativeWindow = std::uintptr_t;
 
-// Buttons of a message box, in order; the answer is the index of the button.
-struct MessageBoxRequest {
-    std::string caption;
-    std::string text;
-    std::vector<std::string> buttons;
-    int defaultButton = 0;
-    int icon = 0;  // the MB_ICON* bits
-};
-
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -115,13 +106,12 @@ public:
     virtual void SetClipboardText(const std::u16string& text) = 0;
     virtual bool GetClipboardText(std::u16string& text) = 0;
 
-    // Shows a message box and returns the index of the button chosen;
-    // kMessageBoxNotShown when nobody could see one (no screen to show it
-    // on), kMessageBoxNoDialog when the desktop has no box of its own to
-    // offer but shows the program's windows, so the program may draw one.
-    static constexpr int kMessageBoxNotShown = -2;
-    static constexpr int kMessageBoxNoDialog = -3;
-    virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
+    // Whether anybody can see the program's windows: false for a driver
+    // that draws nowhere. A message box is then said on the terminal only;
+    // else the window manager draws it as one of the program's windows, so it
+    // takes the program's close requests like any other (a desktop's own box
+    // is a process of its own that a close signal never reaches).
+    virtual bool WindowsSeen() const = 0;
 };
 
 }  // namespace vls::backend

@@ -227,7 +227,7 @@ public:
         return true;
     }
 
-    int ShowMessageBox(const MessageBoxRequest&) override { return 0; }
+    bool WindowsSeen() const override { return false; }
 
     // Scripted input. Events of an input script come out of the Poll that
     // reads them, so nothing needs waking, and their time stamps leave the

@@ -357,36 +357,7 @@ public:
         return true;
     }
 
-    int ShowMessageBox(const MessageBoxRequest& request) override
-    {
-        std::vector<SDL_MessageBoxButtonData> buttons;
-        for (std::size_t i = 0; i < request.buttons.size(); ++i) {
-            SDL_MessageBoxButtonData b{};
-            b.buttonid = static_cast<int>(i);
-            b.text = request.buttons[i].c_str();
-            if (static_cast<int>(i) == request.defaultButton)
-                b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-            if (request.buttons[i] == "Cancel" || (request.buttons.size() == 1))
-                b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-            buttons.push_back(b);
-        }
-        SDL_MessageBoxData data{};
-        data.flags = request.icon == 0x10 ? SDL_MESSAGEBOX_ERROR
-                     : request.icon == 0x30 ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
-        data.title = request.caption.c_str();
-        data.message = request.text.c_str();
-        data.numbuttons = static_cast<int>(buttons.size());
-        data.buttons = buttons.data();
-        int chosen = -1;
-        if (SDL_ShowMessageBox(&data, &chosen) != 0) {
-            // Windows of a driver that draws nowhere are seen by nobody; on a
-            // real screen the program can still draw a box of its own. Either
-            // way the caller says the box's text: why the desktop's helper for
-            // boxes failed is no concern of a user who never asked for it.
-            return unseen_ ? kMessageBoxNotShown : kMessageBoxNoDialog;
-        }
-        return chosen;
-    }
+    bool WindowsSeen() const override { return !unseen_; }
 
     SDL_Window* WindowOf(void* tag, bool claim)
     {

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace vls::win32 {
+
+// Says why the program ends at once, past its orderly shut-down: on standard
+// error after the program's name, and as the log's last line when standard
+// output is a log file. Takes only calls that are safe in a signal handler,
+// so stdio buffers must be flushed by the caller where that is safe.
+void SayLastWords(const char* line);
+
+}  // namespace vls::win32
