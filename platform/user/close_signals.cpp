@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include <pthread.h>
+#include <unistd.h>
 
 namespace vls::user {
 namespace {
@@ -127,6 +128,7 @@ void OnCloseSignal(int signal)
 // nor the libraries we stand on take for themselves.
 void StartWatchdog()
 {
+    g_haveWatchdog = false;
     if (pthread_getcpuclockid(pthread_self(), &g_loopClock) != 0)
         return;
     struct sigaction action {};
@@ -158,10 +160,13 @@ bool TakeCloseSignals(backend::Backend& backend)
 
 void InstallCloseSignals()
 {
-    static bool installed = false;
-    if (installed)
+    // Once per process: a child forked after the parent installed them has
+    // the handlers but neither the parent's timer nor its thread, and gets
+    // a watchdog of its own when it installs them.
+    static pid_t installedIn = 0;
+    if (installedIn == getpid())
         return;
-    installed = true;
+    installedIn = getpid();
     // The thread that installs them is the one that runs the message loop.
     StartWatchdog();
     // The window manager itself need not be up: a program installs these

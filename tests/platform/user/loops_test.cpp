@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "platform/user/msgbox_window.h"
+
 #include <csignal>
 
 using vls::test::WindowTest;
@@ -203,4 +205,45 @@ TEST_F(Loops, MessageBoxIsAnsweredByTheHookAndDefaultsToTheFirstButton)
                                              {MB_ABORTRETRYIGNORE, IDABORT}};
     for (const auto& [type, answer] : defaults)
         EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", type), answer) << type;
+}
+
+// A close request while the program's own message boxes are up closes them
+// one by one from the innermost, each with "closed without a choice" (which
+// MessageBoxA turns into the cancel answer), and only then reaches the main
+// window: the code behind each box goes on with its answer first. A box the
+// user closes alone passes nothing on.
+TEST_F(Loops, ACloseSignalClosesTheOpenBoxesInnermostFirstThenTheProgram)
+{
+    const HWND main = Make(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    const std::vector<std::string> labels = {"OK", "Cancel"};
+    std::vector<std::string> order;
+    answers_[main] = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_APP) {
+            // Behind the outer box, some code opens a second one.
+            PostMessageA(hwnd, WM_APP + 1, 0, 0);
+            order.push_back("inner " + std::to_string(vls::user::ShowOwnMessageBox("inner", "b", labels, 0, 1)));
+            return 0;
+        }
+        if (msg == WM_APP + 1) {
+            raise(SIGTERM);
+            return 0;
+        }
+        if (msg == WM_APP + 2) {
+            // The desktop's close of the box alone, as its close button.
+            PostMessageA(FindWindowA("VlsMessageBox", "alone"), WM_CLOSE, 0, 0);
+            return 0;
+        }
+        return std::nullopt;
+    };
+    PostMessageA(main, WM_APP, 0, 0);
+    order.push_back("outer " + std::to_string(vls::user::ShowOwnMessageBox("outer", "a", labels, 0, 1)));
+    EXPECT_EQ(order, (std::vector<std::string>{"inner -1", "outer -1"}));
+    MSG m{};
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, main);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "asked to close twice";
+
+    PostMessageA(main, WM_APP + 2, 0, 0);
+    EXPECT_EQ(vls::user::ShowOwnMessageBox("alone", "c", labels, 0, 1), -1);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
 }
