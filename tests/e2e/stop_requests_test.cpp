@@ -221,6 +221,36 @@ bool WaitForExec(const DrivenProgram& program, const std::string& name)
     return false;
 }
 
+// Waits until the launcher holds `signal` from its start: blocked by its
+// starter (from the first instruction until the launcher program installs
+// its handlers), or caught by the launcher program `vlslaunch.bin`. A signal
+// in the moment between the exec and that first instruction takes its
+// default action, whatever the program does.
+bool WaitUntilHeld(const DrivenProgram& program, int signal)
+{
+    for (int i = 0; i < 100000; ++i) {
+        std::ifstream status("/proc/" + std::to_string(program.Pid()) + "/status");
+        std::string line;
+        std::string name;
+        bool blocked = false;
+        bool caught = false;
+        while (std::getline(status, line)) {
+            const auto bit = [&] { return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1; };
+            if (line.rfind("Name:", 0) == 0)
+                name = line.substr(line.find_first_not_of(" \t", 5));
+            else if (line.rfind("SigBlk:", 0) == 0)
+                blocked = bit();
+            else if (line.rfind("SigCgt:", 0) == 0)
+                caught = bit();
+        }
+        // The test's own child holds nothing until it runs the launcher.
+        if ((name == "vlslaunch" && blocked) || (name == "vlslaunch.bin" && (blocked || caught)))
+            return true;
+        std::this_thread::sleep_for(100us);
+    }
+    return false;
+}
+
 }  // namespace
 
 // The launcher holds SIGINT, SIGTERM and SIGHUP from its first instruction:
@@ -230,15 +260,15 @@ TEST(StopRequests, TheLauncherTakesACloseSignalBeforeItsFirstWindow)
 {
     struct Case {
         int signal;
-        int moment;  // milliseconds after the exec
+        int moment;  // milliseconds after its first instruction
     };
-    const Case cases[] = {{SIGTERM, 1}, {SIGINT, 5}, {SIGHUP, 15}, {SIGTERM, 40}, {SIGINT, 80}, {SIGHUP, 150}};
+    const Case cases[] = {{SIGTERM, 0}, {SIGINT, 5}, {SIGHUP, 15}, {SIGTERM, 40}, {SIGINT, 80}, {SIGHUP, 150}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.moment) + " ms, signal " + std::to_string(c.signal));
         DrivenProgram program(VLSLAUNCH_PROGRAM_PATH);
         program.environment = {{"SDL_AUDIODRIVER", "dummy"}};
         program.Start("", "");
-        ASSERT_TRUE(WaitForExec(program, "vlslaunch"));
+        ASSERT_TRUE(WaitUntilHeld(program, c.signal)) << "the launcher neither holds nor catches the signal";
         std::this_thread::sleep_for(std::chrono::milliseconds(c.moment));
         program.Signal(c.signal);
         EXPECT_EQ(program.Wait(30s), 0) << program.Errors();
