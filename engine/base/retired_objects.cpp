@@ -1,14 +1,14 @@
 #include "engine/base/retired_objects.h"
 
+#include <algorithm>
 #include <deque>
-#include <vector>
 
 namespace {
 
 struct RetiredObject {
     void* object;
     void (*destroy)(void*);
-    const void* owner;
+    const cUsedByRetired* uses;
 };
 
 std::deque<RetiredObject>& Retired()
@@ -21,16 +21,16 @@ std::deque<RetiredObject>& Retired()
 
 } // namespace
 
-void RetireObject(void* object, void (*destroy)(void*), const void* owner)
+void RetireObject(void* object, void (*destroy)(void*), const cUsedByRetired* uses)
 {
     if (object)
-        Retired().push_back({object, destroy, owner});
+        Retired().push_back({object, destroy, uses});
 }
 
 void DeleteRetiredObjects()
 {
     // One at a time from the queue itself: a destructor may retire more
-    // (taken in turn) or delete what it owns from the queue.
+    // (taken in turn) or delete what uses it from the queue.
     while (!Retired().empty()) {
         const RetiredObject next = Retired().front();
         Retired().pop_front();
@@ -38,22 +38,20 @@ void DeleteRetiredObjects()
     }
 }
 
-void DeleteRetiredObjectsOf(const void* owner)
+void cUsedByRetired::DeleteRetiredUsers() const
 {
-    if (!owner)
-        return;
-    std::vector<RetiredObject> owned;
+    // Oldest first, one at a time: a deletion may retire more on this object
+    // (they go too) or delete other entries of the queue.
     std::deque<RetiredObject>& retired = Retired();
-    for (auto it = retired.begin(); it != retired.end();) {
-        if (it->owner == owner) {
-            owned.push_back(*it);
-            it = retired.erase(it);
-        } else {
-            ++it;
-        }
+    for (;;) {
+        const auto found =
+            std::find_if(retired.begin(), retired.end(), [this](const RetiredObject& entry) { return entry.uses == this; });
+        if (found == retired.end())
+            return;
+        const RetiredObject next = *found;
+        retired.erase(found);
+        next.destroy(next.object);
     }
-    for (const RetiredObject& object : owned)
-        object.destroy(object.object);
 }
 
 std::size_t RetiredObjectCount() { return Retired().size(); }

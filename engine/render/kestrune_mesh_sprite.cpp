@@ -20,6 +20,8 @@ cKestruneMeshSprite::cKestruneMeshSprite()
 
 cKestruneMeshSprite::~cKestruneMeshSprite()
 {
+    // Their animations' files and controls are on this sprite.
+    DeleteRetiredUsers();
     try {
         delete animation;
         animation = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/dynarray.h"
+#include "engine/base/retired_objects.h"
 #include "engine/base/kestrune_string.h"
 #include "engine/render/lip_sync_text.h"
 #include "engine/render/render_queue.h"
@@ -43,8 +44,9 @@ struct RetiredAnimation {
 };
 
 // One animated 3D model on screen: a character's body, an object linked to
-// a bone of another sprite, or the messenger's head.
-class cKestruneMeshSprite {
+// a bone of another sprite, or the messenger's head. What is retired still
+// playing on it (a replaced controller, an object let go of) goes before it.
+class cKestruneMeshSprite : public cUsedByRetired {
 public:
     static constexpr uint32_t kBlockSize = 204;
     static constexpr int32_t kSyncWeightCount = 16;

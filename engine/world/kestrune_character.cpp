@@ -45,12 +45,9 @@ cKestruneCharacter::~cKestruneCharacter()
     delete slot2;
     delete slot1;
     delete controller;
-    // Controllers replaced since the last safe point play on the model.
-    DeleteRetiredObjectsOf(this);
-    // The figure goes at a safe point (or with its scene): its own object
-    // can go with it.
-    if (linkedObject && !linkedObject->cached)
-        delete linkedObject;
+    ReleaseLinkedObject();
+    // Controllers replaced since the last safe point and the object let go
+    // of go first: they play on the model.
     delete model;
 }
 
@@ -125,7 +122,9 @@ void cKestruneCharacter::ReplaceController(cKestrunePlayerControl* replacement)
 {
     // The replacement may come from the old controller's own update (its
     // arrival event), which goes on with its members once the event returns.
-    RetireForDeletion(controller, this);
+    // Its animations and controls are the model's: it goes before the model
+    // does, wherever that is deleted or replaced.
+    RetireForDeletion(controller, model);
     controller = replacement ? replacement : new cKestrunePlayerControlDefault(this);
 }
 
@@ -252,9 +251,13 @@ void cKestruneCharacter::PlaySlot2(const cString& name, std::uint32_t flags)
 void cKestruneCharacter::ReleaseLinkedObject()
 {
     // A native lets go of the object while the frame's draw list may still
-    // hold it (an overlay's callback runs while the list is drawn).
+    // hold it (an overlay's callback runs while the list is drawn). It hangs
+    // on the model until it goes; a cached one stays in the cache and must
+    // not go on following a model that may go first.
     if (linkedObject && !linkedObject->cached)
-        RetireForDeletion(linkedObject);
+        RetireForDeletion(linkedObject, model);
+    else if (linkedObject && linkedObject->parent == model)
+        linkedObject->parent = nullptr;
     linkedObject = nullptr;
 }
 

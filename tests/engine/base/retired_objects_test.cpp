@@ -9,20 +9,32 @@ namespace {
 
 std::vector<std::string>* g_deleted = nullptr;
 
-// Records its deletion; one made with a follower retires it when it goes.
+// Records its deletion; one made with a follower retires it when it goes,
+// on what the follower uses.
 struct Tracked {
-    explicit Tracked(std::string name, Tracked* follower = nullptr, const void* owner = nullptr)
-        : name(std::move(name)), follower(follower), owner(owner)
+    explicit Tracked(std::string name, Tracked* follower = nullptr, const cUsedByRetired* uses = nullptr)
+        : name(std::move(name)), follower(follower), uses(uses)
     {
     }
     ~Tracked()
     {
         g_deleted->push_back(name);
-        RetireForDeletion(follower, owner);
+        RetireForDeletion(follower, uses);
     }
     std::string name;
     Tracked* follower;
-    const void* owner;
+    const cUsedByRetired* uses;
+};
+
+// Something retired objects use, recording when its own parts go.
+struct Used : cUsedByRetired {
+    explicit Used(std::string name) : name(std::move(name)) {}
+    ~Used()
+    {
+        DeleteRetiredUsers();
+        g_deleted->push_back(name);
+    }
+    std::string name;
 };
 
 class RetiredObjects : public ::testing::Test {
@@ -47,27 +59,28 @@ TEST_F(RetiredObjects, TheSafePointDeletesOldestFirstAndWhatThoseDeletionsRetire
     EXPECT_EQ(RetiredObjectCount(), 0u);
 }
 
-// An owner that goes takes what it retired with it at once; the rest waits,
-// and the safe point never deletes the owner's objects a second time, even
-// when the owner itself goes inside the safe point.
-TEST_F(RetiredObjects, AnOwnerTakesItsRetiredObjectsWhenItGoes)
+// What uses an object goes when the object goes, before its parts, wherever
+// it is deleted from (the safe point itself, or in the middle of a frame);
+// what that deletion retires on it goes too; the rest waits, and the safe
+// point never deletes an object a second time.
+TEST_F(RetiredObjects, WhatUsesAnObjectGoesBeforeIt)
 {
-    int owner = 0, other = 0;
-    RetireForDeletion(new Tracked("mine"), &owner);
+    auto* const model = new Used("model");
+    Used other("other");
+    RetireForDeletion(new Tracked("controller", new Tracked("its cycle"), model), model);
     RetireForDeletion(new Tracked("theirs"), &other);
-    DeleteRetiredObjectsOf(&owner);
-    EXPECT_EQ(deleted, (std::vector<std::string>{"mine"}));
-    DeleteRetiredObjectsOf(nullptr);
-    EXPECT_EQ(RetiredObjectCount(), 1u) << "no owner names nothing";
+    RetireForDeletion(new Tracked("unrelated"));
+    delete model;
+    EXPECT_EQ(deleted, (std::vector<std::string>{"controller", "its cycle", "model"}));
+    EXPECT_EQ(RetiredObjectCount(), 2u);
 
-    struct Owner {
-        ~Owner() { DeleteRetiredObjectsOf(this); }
-    };
-    auto* const figure = new Owner();
+    auto* const figure = new Used("figure");
     RetireForDeletion(figure);
-    RetireForDeletion(new Tracked("controller"), figure);
+    RetireForDeletion(new Tracked("replaced"), figure);
+    deleted.clear();
     DeleteRetiredObjects();
-    EXPECT_EQ(deleted, (std::vector<std::string>{"mine", "theirs", "controller"}));
+    EXPECT_EQ(deleted, (std::vector<std::string>{"theirs", "unrelated", "replaced", "figure"}));
+    EXPECT_EQ(RetiredObjectCount(), 0u);
 }
 
 } // namespace

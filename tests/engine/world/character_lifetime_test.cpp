@@ -1,13 +1,16 @@
 // What a character's own update or event lets go of while it still runs:
-// a controller replaced from its own arrival event, and a replacement
-// default animation dropped for a name that does not exist. On the
-// sanitizer build a use of what was freed ends the test.
+// a controller replaced from its own arrival event or before its model goes,
+// and a replacement default animation dropped for a name that does not
+// exist. On the sanitizer build a use of what was freed ends the test.
 
 #include "engine/base/retired_objects.h"
 #include "engine/natives/engine_natives.h"
 #include "engine/render/kestrune_mesh_sprite.h"
 #include "engine/world/kestrune_player_control.h"
+#include "platform/crt/crt_io.h"
+#include "tests/engine/savegame_blocks.h"
 #include "tests/engine/world/model_world_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <string>
 
@@ -37,6 +40,7 @@ protected:
                                  "callsite arrive cCharacter__SetPathfinderCallback 1 int\n"
                                  "callsite setdefault cCharacter__SetDefaultAnimation 1 int\n"
                                  "callsite play cCharacter__PlayAnimation 3 int\n"
+                                 "callsite cycles cCharacter__SetWalkNRunCycle 2 int\n"
                                  + body);
         script->Variable(0)->object = figure->Handle();
         return script;
@@ -84,6 +88,64 @@ TEST_F(CharacterLifetimeTest, AnArrivalEventMayReplaceTheControllerThatRunsIt)
         DeleteRetiredObjects();
         Run(*figure, 20);
         EXPECT_EQ(figure->controller->typeId, c.type);
+    }
+}
+
+// What the figure lets go of plays on its model until it goes: a controller
+// replaced (a player setup, run again by every load before the player's
+// block is read, gives the walk cycles and then installs the diver's) and
+// an object unlinked. Whichever way the model goes before the frame's safe
+// point (the block read brings a model of its own, the figure is deleted
+// with its scene, or retired and deleted at the safe point), what plays on
+// it goes first, at that moment.
+TEST_F(CharacterLifetimeTest, WhatPlaysOnAModelGoesBeforeTheModelWhereverThatGoes)
+{
+    TempDir work;
+    const std::string blockPath = (work.path() / "figure").string();
+    {
+        const int out = _open(blockPath.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY);
+        figure->SaveBlock(out, "$pc$");
+        _close(out);
+    }
+    const auto readBlock = [&](cKestruneCharacter& character) {
+        const int in = _open(blockPath.c_str(), _O_RDONLY | _O_BINARY);
+        SavegameBlockHeader header;
+        SavegameReader reader = ReadRestOfFile(in, header);
+        _close(in);
+        EXPECT_TRUE(character.LoadBlock(reader, header));
+    };
+    const std::string setup = "func setup\n push string \"walk\"\n push string \"walk2\"\n native pc cycles\n popreg\n"
+                              " push string \"walk\"\n native pc diver\n popreg\n ret\n";
+    enum class Gone { kBlockRead, kDeleted, kRetired };
+    for (const bool unlinked : {false, true}) {
+        for (const Gone gone : {Gone::kBlockRead, Gone::kDeleted, Gone::kRetired}) {
+            SCOPED_TRACE(std::string(unlinked ? "an unlinked object" : "a replaced controller")
+                         + (gone == Gone::kBlockRead ? ", a block read" : gone == Gone::kDeleted ? ", deleted" : ", retired"));
+            figure = Figure();
+            auto script = Script(setup);
+            if (unlinked) {
+                figure->LinkObject("lantern", "Bip01 Head", 0, 0, 0, 0, 0, 0);
+                Run(*figure, 4);
+                figure->UnlinkObject();
+            } else {
+                script->Run("setup");
+                ASSERT_EQ(figure->controller->typeId, cKestrunePlayerControl::kDiver);
+                Run(*figure, 4);
+            }
+            ASSERT_EQ(RetiredObjectCount(), 1u) << "it waits for the safe point";
+            if (gone == Gone::kBlockRead) {
+                readBlock(*figure);
+                EXPECT_EQ(RetiredObjectCount(), 0u) << "gone with the model it played on";
+                Run(*figure, 20);
+            } else if (gone == Gone::kDeleted) {
+                figure.reset();
+                EXPECT_EQ(RetiredObjectCount(), 0u) << "gone with the model it played on";
+            } else {
+                cKestruneCharacter::Retire(figure.release());
+                EXPECT_EQ(RetiredObjectCount(), 2u);
+            }
+            DeleteRetiredObjects();
+        }
     }
 }
 
