@@ -149,19 +149,14 @@ std::int32_t cKestruneScene::LoadToPlay(std::int32_t slot)
     return 0;
 }
 
-// A room the player would be stranded in: nothing to show (a body all
-// zeros loads as a black room), or a view to walk in with no floor to walk
-// on. Such a scene is refused like a damaged one.
+// A room with nothing to show (a body all zeros loads as a black room) is
+// refused like a damaged one. A view to walk in with no walk map is a room
+// the player stands in (a map, a title): hotspots, scripts and ways out work
+// there as anywhere else.
 const char* cKestruneScene::UnplayableBecause() const
 {
     if (views.count == 0)
         return "it has no view that can be shown";
-    bool walkedIn = false;
-    for (std::int32_t i = 0; i < views.count && !walkedIn; ++i)
-        walkedIn = !views.data[i]->IsDetailView();
-    DynArray<cKestruneEnvironmentLayer*> walkMaps;
-    if (walkedIn && CollectAreasByPrefix("walkmap", walkMaps) == 0)
-        return "it has no walk map for the player to walk on";
     return nullptr;
 }
 

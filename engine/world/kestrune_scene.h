@@ -31,8 +31,8 @@ public:
     // Reads the scene from fileSlot's position. 0, or -1 when the resource is
     // damaged (reported; such a scene is never entered).
     std::int32_t Load(std::int32_t slot);
-    // Load, and refuse with a report a scene the player would be stranded
-    // in (see UnplayableBecause): the load of a room to be entered.
+    // Load, and refuse with a report a scene with nothing to show (see
+    // UnplayableBecause): the load of a room to be entered.
     std::int32_t LoadToPlay(std::int32_t slot);
     // Why the loaded scene cannot be played, or null when it can.
     const char* UnplayableBecause() const;
