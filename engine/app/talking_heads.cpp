@@ -25,7 +25,14 @@ void CentreOnBrows(cKestruneMeshSprite& model)
         return;
     granny_transform relative;
     GrannyBuildSkeletonRelativeTransform(skeleton, brows, &relative);
-    model.SetPosition(-relative.Position[0], -relative.Position[1], -relative.Position[2]);
+    // The model keeps its own turn (a character is seen as he stands), which
+    // carries the brows round the model's origin: the position takes them
+    // back as turned, so a character facing any way is centred alike.
+    const float* const b = relative.Position;
+    const D3DXMATRIX& turn = model.world;
+    model.SetPosition(-(b[0] * turn._11 + b[1] * turn._21 + b[2] * turn._31),
+                      -(b[0] * turn._12 + b[1] * turn._22 + b[2] * turn._32),
+                      -(b[0] * turn._13 + b[1] * turn._23 + b[2] * turn._33));
 }
 
 cKestruneCharacter* MakeTalkingHead(const char* model, uint32_t colour)

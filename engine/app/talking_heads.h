@@ -8,8 +8,9 @@ class cKestruneMeshSprite;
 // Character models drawn by the user interface in a viewport of their own:
 // the messenger's talking head and the chat control's close-up.
 
-// Places the model so that its "bip_brows" bone sits at the origin that the
-// head cameras look at; a model without that bone stays where it is.
+// Places the model so that its "bip_brows" bone, as the model is turned,
+// sits at the origin that the head cameras look at; a model without that
+// bone stays where it is.
 void CentreOnBrows(cKestruneMeshSprite& model);
 
 // A character wearing "<model>.gr2", lit by full ambient light, without a

@@ -40,6 +40,21 @@ int Screenshot::Count(int left, int top, int right, int bottom, const std::funct
     return count;
 }
 
+PixelBox Screenshot::Find(int left, int top, int right, int bottom, const std::function<bool(std::uint32_t)>& wanted) const
+{
+    PixelBox box;
+    for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, width); ++x)
+            if (wanted(At(x, y))) {
+                ++box.pixels;
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
 int Screenshot::CountNear(int left, int top, int right, int bottom, std::uint32_t colour, int slack) const
 {
     return Count(left, top, right, bottom, [&](std::uint32_t p) {

@@ -11,6 +11,13 @@
 
 namespace vls::e2e {
 
+// The pixels of a kind in a rectangle: how many, and the box round them
+// (left >= right when there are none).
+struct PixelBox {
+    int pixels = 0;
+    int left = 1 << 20, top = 1 << 20, right = 0, bottom = 0;
+};
+
 struct Screenshot {
     int width = 0;
     int height = 0;
@@ -26,9 +33,9 @@ struct Screenshot {
     int CountBright(int left, int top, int right, int bottom, int least) const;
     // How many different colours the picture holds.
     std::size_t Colours() const;
-
-private:
+    // The pixels of the rectangle that are `wanted`: their count, and where.
     int Count(int left, int top, int right, int bottom, const std::function<bool(std::uint32_t)>& wanted) const;
+    PixelBox Find(int left, int top, int right, int bottom, const std::function<bool(std::uint32_t)>& wanted) const;
 };
 
 Screenshot ReadScreenshot(const std::filesystem::path& file);

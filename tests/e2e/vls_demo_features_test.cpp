@@ -201,12 +201,17 @@ TEST_F(VlsDemoFeatures, TheFishermansTalkShowsHisHeadInItsFrame)
     EXPECT_GT(CountWhere(chat, 0, 526, 278, 640, Cloth), 300) << "the player, left of it";
     // As he sways through a second of his idle, the close-up's picture shows
     // him alone: his face and the hood round it, none of the quay, the sea or
-    // the boat behind him.
+    // the boat behind him. (He himself stands behind the frame's foot after
+    // the talk, in the same hood: there the colours may well agree.)
+    const int fisherX = static_cast<int>(vls::tools::harbour::kFisher.x);
+    const auto standing = [fisherX](int x, int y) { return x >= fisherX - 20 && x < fisherX + 22 && y >= 450; };
     for (const char* name : {"chat.bmp", "sway0.bmp", "sway1.bmp", "sway2.bmp", "sway3.bmp"}) {
         const Screenshot sway = Shot(*harbour_, name);
         int scene = 0;
         for (int y = 216; y < 506; ++y)
             for (int x = 298; x < 638; ++x) {
+                if (standing(x, y))
+                    continue;
                 const std::uint32_t a = sway.At(x, y), b = talked.At(x, y);
                 scene += std::abs(vls::e2e::Red(a) - vls::e2e::Red(b)) <= 6 && std::abs(vls::e2e::Green(a) - vls::e2e::Green(b)) <= 6
                         && std::abs(vls::e2e::Blue(a) - vls::e2e::Blue(b)) <= 6
@@ -216,7 +221,6 @@ TEST_F(VlsDemoFeatures, TheFishermansTalkShowsHisHeadInItsFrame)
         EXPECT_LT(scene, 340 * 290 / 200) << name;
     }
     // The close-up borrowed his model; he stands on the quay again.
-    const int fisherX = static_cast<int>(vls::tools::harbour::kFisher.x);
     EXPECT_GT(CountWhere(talked, fisherX - 20, 450, fisherX + 22, 640, Cloth), 300);
 }
 

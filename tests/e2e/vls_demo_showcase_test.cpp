@@ -35,25 +35,7 @@ Screenshot Shot(const DrivenProgram& program, const char* name)
     return picture;
 }
 
-struct Box {
-    int pixels = 0;
-    int left = 1 << 20, top = 1 << 20, right = 0, bottom = 0;
-};
-
-Box Find(const Screenshot& shot, int left, int top, int right, int bottom, const std::function<bool(std::uint32_t)>& wanted)
-{
-    Box box;
-    for (int y = std::max(top, 0); y < std::min(bottom, shot.height); ++y)
-        for (int x = std::max(left, 0); x < std::min(right, shot.width); ++x)
-            if (wanted(shot.At(x, y))) {
-                ++box.pixels;
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x + 1);
-                box.bottom = std::max(box.bottom, y + 1);
-            }
-    return box;
-}
+using Box = vls::e2e::PixelBox;
 
 std::function<bool(std::uint32_t)> Near(std::uint32_t colour, int slack)
 {
@@ -105,18 +87,18 @@ TEST_F(VlsDemoShowcase, TheItemInHandIsItsIconUnderAPointer)
     const int iconLeft = kMouseX + h::kIconOffset, iconTop = kMouseY + h::kIconOffset;
     // The lantern's lit glass, in the middle of its icon.
     const auto glass = Near(0xFFE080, 10);
-    const Box lit = Find(hand, iconLeft, iconTop, iconLeft + 64, iconTop + 64, glass);
+    const Box lit = hand.Find(iconLeft, iconTop, iconLeft + 64, iconTop + 64, glass);
     EXPECT_GT(lit.pixels, 300);
     EXPECT_GE(lit.left, iconLeft + 16);
     EXPECT_LE(lit.right, iconLeft + 48);
     // The pointer: light ink just below and right of the mouse, drawn over
     // everything else there.
-    const Box ink = Find(hand, kMouseX, kMouseY, kMouseX + 16, kMouseY + 24, Near(h::kPointerInk, 4));
+    const Box ink = hand.Find(kMouseX, kMouseY, kMouseX + 16, kMouseY + 24, Near(h::kPointerInk, 4));
     EXPECT_GT(ink.pixels, 40);
     EXPECT_LE(ink.left, kMouseX + 2);
     EXPECT_LE(ink.top, kMouseY + 6);
     // Dropped with a right click on the bar's empty part, the hand is empty.
-    EXPECT_EQ(Find(dropped, iconLeft, iconTop, iconLeft + 64, iconTop + 64, glass).pixels, 0);
+    EXPECT_EQ(dropped.Find(iconLeft, iconTop, iconLeft + 64, iconTop + 64, glass).pixels, 0);
 }
 
 // The Keys screen shows a row for each key the engine answers, H among them,
@@ -151,7 +133,7 @@ TEST_F(VlsDemoShowcase, AKnobAtItsEndStaysOnItsBar)
     const Screenshot options = Shot(*menu_, "options.bmp");
     namespace m = vls::tools::menu;
     const int barRight = 256 + m::kSliderRight, rowTop = kBandTop + 208, rowBottom = kBandTop + 240;
-    const Box knob = Find(options, 256 + m::kSliderLeft, rowTop, 1024, rowBottom, Near(m::kKnobColour, 8));
+    const Box knob = options.Find(256 + m::kSliderLeft, rowTop, 1024, rowBottom, Near(m::kKnobColour, 8));
     EXPECT_EQ(knob.pixels, 16 * 16);
     EXPECT_EQ(knob.left, 256 + m::kSliderLeft + 5 + 255 / 2);
     EXPECT_LE(knob.right, barRight);
@@ -186,8 +168,8 @@ TEST(VlsDemoCove, TheRobotTurnsWhileTalkedToAndTheDiverSwimsBelowTheSurface)
 
     // The robot: its eye on its front moved from the right of its body to
     // the left, and the savegame holds the heading the controller turns to.
-    const Box before = Find(Shot(program, "cove0.bmp"), 200, 420, 420, 560, RobotEye);
-    const Box after = Find(Shot(program, "talked.bmp"), 200, 420, 420, 560, RobotEye);
+    const Box before = Shot(program, "cove0.bmp").Find(200, 420, 420, 560, RobotEye);
+    const Box after = Shot(program, "talked.bmp").Find(200, 420, 420, 560, RobotEye);
     ASSERT_GT(before.pixels, 30);
     ASSERT_GT(after.pixels, 30);
     EXPECT_LT(after.left + after.right, before.left + before.right - 2 * 20);
@@ -207,13 +189,13 @@ TEST(VlsDemoCove, TheRobotTurnsWhileTalkedToAndTheDiverSwimsBelowTheSurface)
     int bubbles = 0;
     for (const char* name : {"cove0.bmp", "cove1.bmp", "cove2.bmp"}) {
         const Screenshot shot = Shot(program, name);
-        const Box suit = Find(shot, x - 150, kBandTop, x + 150, 640, Suit);
+        const Box suit = shot.Find(x - 150, kBandTop, x + 150, 640, Suit);
         ASSERT_GT(suit.pixels, 150) << name;
         EXPECT_GT(suit.top, waterLine + 40) << name << ": all of him under the water";
         EXPECT_GT(suit.right - suit.left, 3 * (suit.bottom - suit.top)) << name << ": lying, not upright";
         // Looked for over the water only: the sky by the horizon is as pale.
         const int horizon = static_cast<int>(vls::tools::kSeaHorizonRow) + kBandTop + 4;
-        const Box rising = Find(shot, suit.left - 40, std::max(horizon, waterLine - 80), suit.right + 40, suit.top, Bubble);
+        const Box rising = shot.Find(suit.left - 40, std::max(horizon, waterLine - 80), suit.right + 40, suit.top, Bubble);
         bubbles += rising.pixels;
         if (rising.pixels > 0) {
             EXPECT_GE(rising.top, waterLine - 6) << name << ": the bubbles end at the surface";

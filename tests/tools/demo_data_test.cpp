@@ -138,7 +138,8 @@ TEST_F(DemoDataTest, ModelsLoadThroughTheModelLibrary)
         bool animation;
     };
     for (const Expectation& e : {Expectation{"figure.gr2", true, true}, Expectation{"figure_walk.gr2", false, true},
-                                 Expectation{"figure_idle.gr2", false, true}, Expectation{"lantern.gr2", true, false}}) {
+                                 Expectation{"figure_idle.gr2", false, true}, Expectation{"fisherman.gr2", true, true},
+                                 Expectation{"fisherman_idle.gr2", false, true}, Expectation{"lantern.gr2", true, false}}) {
         const std::vector<std::uint8_t> bytes = ReadEntry(files, e.name);
         granny_file* file = GrannyReadEntireFileFromMemory(static_cast<granny_int32>(bytes.size()), bytes.data());
         ASSERT_NE(file, nullptr) << e.name;

@@ -152,6 +152,7 @@ bool WriteDemoData(const std::filesystem::path& folder, DemoReport& report, std:
     Pack(builder, report, "figure_walk.gr2", WriteGr2(TurnedWalkScene()));
     Pack(builder, report, "figure_idle.gr2", WriteGr2(TurnedIdleScene()));
     Pack(builder, report, "fisherman.gr2", WriteGr2(FishermanScene()));
+    Pack(builder, report, "fisherman_idle.gr2", WriteGr2(FishermanIdleScene()));
     Pack(builder, report, "diver.gr2", WriteGr2(DiverScene()));
     Pack(builder, report, "diver_swim.gr2", WriteGr2(DiverSwimScene()));
     Pack(builder, report, "lantern.gr2", WriteGr2(MakePropScene()));

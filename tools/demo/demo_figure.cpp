@@ -1,5 +1,6 @@
 #include "tools/demo/demo_figure.h"
 
+#include "tools/demo/demo_fisherman.h"
 #include "tools/gr2_figure.h"
 
 #include <cmath>
@@ -74,32 +75,6 @@ Gr2Scene TurnAnimations(Gr2Scene scene)
     for (Gr2Animation& animation : scene.animations)
         HoldPelvis(animation);
     return scene;
-}
-
-int BoneIndex(const Gr2Model& model, const char* name)
-{
-    for (int b = 0; b < static_cast<int>(model.bones.size()); ++b)
-        if (model.bones[static_cast<std::size_t>(b)].name == name)
-            return b;
-    return 0;
-}
-
-// A box on one bone, in a material of one plain colour of its own.
-void AddPlainBox(Gr2Scene& scene, const char* bone, const std::string& name, std::array<std::uint8_t, 3> colour,
-                 std::array<float, 3> low, std::array<float, 3> high)
-{
-    Gr2Model& model = scene.models.at(0);
-    Gr2Texture texture{name, 4, 4, {}};
-    for (int i = 0; i < 16; ++i)
-        texture.rgba.insert(texture.rgba.end(), {colour[0], colour[1], colour[2], 255});
-    scene.textures.push_back(texture);
-    scene.materials.push_back({name, static_cast<int>(scene.textures.size()) - 1});
-    Gr2Group group;
-    group.material = static_cast<int>(scene.materials.size()) - 1;
-    const int index = BoneIndex(model, bone);
-    const std::array<int, 4> joints = {index, 0, 0, 0};
-    AddBox(model.meshes.at(0), group, low, high, joints, {1, 0, 0, 0}, joints, {1, 0, 0, 0});
-    model.meshes.at(0).groups.push_back(group);
 }
 
 // The figure turned to +x: its vertices and normals with its pelvis.
@@ -197,12 +172,16 @@ Gr2Scene TurnedFigureScene()
 Gr2Scene FishermanScene()
 {
     Gr2Scene figure = MakeFigureScene();
-    AddFace(figure);
-    // The hood stands out round the face by more than the idle's sway moves
-    // the head, and from below the jaw to above the brows' view, behind the
-    // face's plate and the jaw.
-    AddPlainBox(figure, "Bip01 Head", "oilskin", {214, 176, 44}, {-0.19f, 1.5f, -0.095f}, {0.19f, 1.86f, 0.13f});
+    DressFisherman(figure);
+    HoldJawStill(figure);
     return TurnedBody(std::move(figure));
+}
+
+Gr2Scene FishermanIdleScene()
+{
+    Gr2Scene idle = MakeIdleScene();
+    HoldJawStill(idle);
+    return TurnAnimations(std::move(idle));
 }
 
 Gr2Scene DiverScene()

@@ -31,9 +31,12 @@ Gr2Scene TurnedFigureScene();
 Gr2Scene TurnedWalkScene();
 Gr2Scene TurnedIdleScene();
 
-// The fisherman: the turned figure in an oilskin hood that frames his face,
-// so that his close-up shows him and nothing behind him as he sways.
+// The fisherman: the turned figure with a head of his own, his face framed
+// by an oilskin hood (tools/demo/demo_fisherman.h), so that his close-up
+// shows his whole face and nothing behind him as he sways; his idle, the
+// figure's without its jaw's track, leaves his mouth shut but for his words.
 Gr2Scene FishermanScene();
+Gr2Scene FishermanIdleScene();
 
 // The diver: the turned figure in a wetsuit whose own animation floats him
 // face down far below his place, and his swim cycle in the same pose.

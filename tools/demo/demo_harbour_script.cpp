@@ -120,7 +120,7 @@ ropedone:
     s += " push bool true\n native fisher visible\n push bool true\n native fisher talkable\n";
     s += FloorSpotArguments(quay, kFisherMeet, 0) + " native fisher meet\n";
     s += " push float 0.55\n push float 0.8\n push float 1.0\n native fisher colour\n";
-    s += " push string \"figure_idle\"\n push int 1\n native fisher idle\n";
+    s += " push string \"fisherman_idle\"\n push int 1\n native fisher idle\n";
     s += " native - previous\n push string \"lighthouse\"\n eq\n jnz fromrock\n";
     s += FloorSpotArguments(quay, kStart, 0) + " native pc place\n ret\nfromrock:\n";
     s += FloorSpotArguments(quay, kQuayEnd, 270) + " native pc place\n ret\n";

@@ -324,6 +324,24 @@ TEST_F(EngineUiHostTest, TheChatCloseUpCentresAndDrawsTheSceneCharacterInItsView
     EXPECT_EQ(Draws(), 0);
 }
 
+// A character is seen in the close-up as he stands: whichever way he is
+// turned, his brows (well in front of his model's origin) come to the origin
+// the camera looks at, not a turned offset away from it.
+TEST_F(EngineUiHostTest, TheChatCloseUpCentresTheBrowsOfACharacterFacingAnyWay)
+{
+    StartEngine();
+    for (const float turn : {0.0f, 1.2f, 3.1415927f, -2.0f}) {
+        const auto npc = Figure();
+        npc->model->SetPosition(5.0f, 0.0f, 5.0f);
+        npc->model->SetRotation(0.0f, turn, 0.0f);
+        cKestruneChatControl chat("no such overlay", npc->Handle(), nullptr, "");
+        chat.Render();
+        const std::array<float, 3> brows = BonePosition(*npc->model, "bip_brows");
+        for (float coordinate : brows)
+            EXPECT_NEAR(coordinate, 0.0f, 0.02f) << "turned by " << turn;
+    }
+}
+
 TEST_F(EngineUiHostTest, AScreenControlStopsThePlayersWalk)
 {
     StartEngine();
