@@ -8,6 +8,7 @@
 #include "platform/user/user_control.h"
 
 #include "platform/win32/kernel/last_words.h"
+#include "platform/win32/kernel/state_folder.h"
 
 #include <atomic>
 #include <csignal>
@@ -83,6 +84,7 @@ void Append(char* line, std::size_t size, const char* text)
     Append(line, sizeof line, NameOf(signal));
     Append(line, sizeof line, " for 3 seconds: the program is held in a call that does not return, and ends now.\n");
     win32::SayLastWords(line);
+    win32::LeaveStateFolders();
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);

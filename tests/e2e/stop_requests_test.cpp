@@ -305,6 +305,7 @@ TEST(StopRequests, ASignalEndsALauncherHeldInTheFontScan)
     EXPECT_LT(Clock::now() - sent, 8s);
     EXPECT_NE(program.Errors().find("vlslaunch: no answer to SIGTERM for 3 seconds"), std::string::npos)
         << program.Errors();
+    EXPECT_TRUE(std::filesystem::is_empty(program.runtime.path())) << "the state folder outlived the launcher";
 }
 
 // A launcher that finds the launcher or the engine running on its settings

@@ -3,13 +3,11 @@
 #include "tests/e2e/driven_program.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/open_counter.h"
+#include "tests/support/x_driver.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -167,54 +165,9 @@ TEST(VlsStop, TheSettingsFileIsOpenedOnceAtStartUp)
     EXPECT_EQ(opens.Take("user.reg"), 1);
 }
 
-// A virtual X server of the test's own, on a display number it picks.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0)
-            return;
-        server_ = fork();
-        if (server_ == 0) {
-            close(pipeFds[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDERR_FILENO);
-            const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        std::string number;
-        pollfd wait{pipeFds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 30000) == 1 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipeFds[0]);
-        if (!number.empty())
-            name_ = ":" + number;
-    }
-    ~VirtualDisplay() { Kill(); }
-
-    const std::string& Name() const { return name_; }
-    void Kill()
-    {
-        if (server_ > 0) {
-            kill(server_, SIGKILL);
-            waitpid(server_, nullptr, 0);
-            server_ = -1;
-        }
-    }
-
-private:
-    pid_t server_ = -1;
-    std::string name_;
-};
-
 TEST(VlsStop, ALostDisplayEndsTheProgramAtOnceWithItsLogComplete)
 {
-    VirtualDisplay display;
+    vls::test::VirtualScreen display(1280, 1024);
     if (display.Name().empty())
         GTEST_SKIP() << "no Xvfb to run a display of our own";
     DrivenProgram program(VLS_PROGRAM_PATH);
@@ -235,6 +188,8 @@ TEST(VlsStop, ALostDisplayEndsTheProgramAtOnceWithItsLogComplete)
     EXPECT_TRUE(EndsWith(log, "Lost the connection to the display " + display.Name() + "; the program ends.\n"))
         << log;
     EXPECT_NE(program.Errors().find("Lost the connection to the display"), std::string::npos) << program.Errors();
+    // Ended at once, it still took its window's announcement with it.
+    EXPECT_TRUE(std::filesystem::is_empty(program.runtime.path()));
 }
 
 }  // namespace

@@ -62,4 +62,13 @@ VirtualScreen::~VirtualScreen()
     waitpid(pid_, nullptr, 0);
 }
 
+void VirtualScreen::Kill()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
 }  // namespace vls::test

@@ -61,6 +61,8 @@ public:
     VirtualScreen& operator=(const VirtualScreen&) = delete;
 
     const std::string& Name() const { return name_; }
+    // Ends the server at once, as a display that goes away.
+    void Kill();
 
 private:
     pid_t pid_ = -1;

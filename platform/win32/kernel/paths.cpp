@@ -1,4 +1,5 @@
 #include "platform/win32/kernel/paths.h"
+#include "platform/win32/kernel/state_folder.h"
 
 #include "platform/win32/kernel/last_error.h"
 
@@ -91,12 +92,19 @@ std::vector<std::string_view> SplitComponents(std::string_view path)
 
 // Makes `folder` (mode 0700) unless it is there. In a shared /tmp the name
 // may have been taken by someone else first: only our own real folder will do.
+// errno is ENOENT when the folder, or the one it is made in, went away
+// meanwhile.
 bool MakePrivateFolder(const std::filesystem::path& folder)
 {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
     struct stat info;
-    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid();
+    if (lstat(folder.c_str(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode) && info.st_uid == getuid())
+        return true;
+    errno = EEXIST;
+    return false;
 }
 
 } // namespace
@@ -113,11 +121,14 @@ std::filesystem::path ConfigFolder()
 
 std::filesystem::path RuntimeFolder()
 {
+    // A program past its exit handlers has removed its folders; its last
+    // windows go without being looked for again.
+    if (StateFoldersLeft())
+        return {};
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::filesystem::path base = runtime && *runtime ? runtime : "/tmp";
-    std::filesystem::path folder = base / ("veilstrand-" + std::to_string(getuid()));
-    if (!MakePrivateFolder(folder))
-        return {};
+    const std::filesystem::path top = base / ("veilstrand-" + std::to_string(getuid()));
+    std::filesystem::path folder = top;
     // Processes started with their own settings folder (tests above all)
     // form a world of their own: they see only each other's windows and
     // mutexes.
@@ -128,10 +139,20 @@ std::filesystem::path RuntimeFolder()
         char name[32];
         std::snprintf(name, sizeof name, "config-%016llx", static_cast<unsigned long long>(hash));
         folder /= name;
-        if (!MakePrivateFolder(folder))
-            return {};
     }
-    return folder;
+    // The last process out of a folder removes it: one made or joined just
+    // as it goes is made again.
+    constexpr int kAttempts = 20;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!MakePrivateFolder(top) || (folder != top && !MakePrivateFolder(folder))) {
+            if (errno == ENOENT)
+                continue;
+            return {};
+        }
+        if (JoinStateFolder(folder, folder != top ? top : std::filesystem::path()))
+            return folder;
+    }
+    return {};
 }
 
 std::optional<std::string> MapPath(std::string_view windowsPath)

@@ -15,8 +15,10 @@ std::filesystem::path ConfigFolder();
 // ${XDG_RUNTIME_DIR:-/tmp}/veilstrand-<uid>, and below it a folder of its
 // own for each $VEILSTRAND_CONFIG, so that processes with different settings
 // folders (such as tests running side by side) never see each other's
-// windows and mutexes. Created (mode 0700) on demand; an empty path when that
-// fails or when the name is held by something that is not our own folder.
+// windows and mutexes. Created (mode 0700) on demand and joined as a state
+// folder, which the last process to leave removes; an empty path when that
+// fails, when the name is held by something that is not our own folder, or
+// once the process has left its state folders at its end.
 std::filesystem::path RuntimeFolder();
 
 // Maps a Windows-style name to the Linux path it stands for. Backslashes and

@@ -1,6 +1,7 @@
 #include "platform/win32/backend/sdl/display_loss.h"
 
 #include "platform/win32/kernel/last_words.h"
+#include "platform/win32/kernel/state_folder.h"
 
 #include <X11/Xlib.h>
 
@@ -19,6 +20,7 @@ int OnDisplayLost(Display* display)
     std::fflush(stdout);
     std::fflush(stderr);
     vls::win32::SayLastWords(report);
+    vls::win32::LeaveStateFolders();
     // Nothing may run on: every exit handler would touch the window system.
     _exit(kDisplayLostStatus);
 }
