@@ -5,6 +5,7 @@
 #include "launcher/launcher_shown_text.h"
 #include "platform/vcl/sysobjs.h"
 #include "platform/win32/kernel/code_pages.h"
+#include "platform/win32/registry/settings_folder.h"
 
 namespace launcher {
 
@@ -33,7 +34,7 @@ void LauncherController::FormCreate(const AnsiString& launcherDir)
         try {
             view_.LoadBackground(launcherDir_ + "launcher.bmp");
         } catch (const vcl::Exception& e) {
-            view_.ReportStartProblem(u"The picture " + ShownPath(launcherDir_ + "launcher.bmp") + u" could not be read (" +
+            view_.ReportProblem(u"The picture " + ShownPath(launcherDir_ + "launcher.bmp") + u" could not be read (" +
                                      ExceptionText(e) + u"); the launcher goes on without it.");
         }
     }
@@ -68,7 +69,7 @@ bool LauncherController::LoadTexts(const AnsiString& fileName)
 {
     const TableRead read = texts_->Load(fileName);
     if (read == TableRead::kDamaged)
-        view_.ReportStartProblem(u"The text table " + ShownPath(fileName) +
+        view_.ReportProblem(u"The text table " + ShownPath(fileName) +
                                  u" could not be read whole; the built-in texts stand in for what it lacks.");
     return read != TableRead::kMissing;
 }
@@ -187,19 +188,19 @@ void LauncherController::OptionsClick()
 void LauncherController::AntialiasingChange()
 {
     if (!loadingSettings_)
-        WriteAntialiasing(view_.ItemIndex(kCbAA));
+        Kept(WriteAntialiasing(view_.ItemIndex(kCbAA)));
 }
 
 void LauncherController::SpeakerChange()
 {
     if (!loadingSettings_)
-        WriteSpeakerMode(view_.ItemIndex(kCbSpeaker));
+        Kept(WriteSpeakerMode(view_.ItemIndex(kCbSpeaker)));
 }
 
 void LauncherController::BufferSizeChange()
 {
     if (!loadingSettings_)
-        WriteSoundBuffer(view_.ItemIndex(kCbBufferSize));
+        Kept(WriteSoundBuffer(view_.ItemIndex(kCbBufferSize)));
 }
 
 void LauncherController::NoHardwareClick()
@@ -207,7 +208,17 @@ void LauncherController::NoHardwareClick()
     if (loadingSettings_)
         return;
     sound_.PlayClickSound();
-    WriteNoHardwareMixing(view_.NoHardwareChecked());
+    Kept(WriteNoHardwareMixing(view_.NoHardwareChecked()));
+}
+
+// A setting that could not be kept is said once: the user who goes on
+// changing them has been told.
+void LauncherController::Kept(bool kept)
+{
+    if (kept || settingsLossSaid_)
+        return;
+    settingsLossSaid_ = true;
+    view_.ReportProblem(u"The setting could not be saved: " + vcl::Utf8ToWide(vls::win32::WhyNoChangeIsKept()));
 }
 
 void LauncherController::DropDown() { sound_.PlayClickSound(); }

@@ -56,6 +56,7 @@ private:
     void AddComboItem(const WideString& text, LauncherCombo combo);
     void Dim(LauncherControl control);
     void ShowMessage(const WideString& text) { view_.ShowMessage(text); }
+    void Kept(bool kept);
 
     LauncherView& view_;
     LauncherSound& sound_;
@@ -65,6 +66,7 @@ private:
     bool engineInstalled_ = false;
     bool datafilesInstalled_ = false;
     bool loadingSettings_ = false;
+    bool settingsLossSaid_ = false;
 };
 
 }  // namespace launcher

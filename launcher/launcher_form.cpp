@@ -297,7 +297,7 @@ void TfrmLauncher::SetNoHardwareChecked(bool checked) { cbNoHardware->SetChecked
 
 void TfrmLauncher::LoadBackground(const AnsiString& fileName) { BgImage->Picture()->LoadFromFile(fileName); }
 
-void TfrmLauncher::ReportStartProblem(const WideString& text)
+void TfrmLauncher::ReportProblem(const WideString& text)
 {
     // As the class library reports what stops a form's creation, but the
     // start goes on.

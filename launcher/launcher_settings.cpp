@@ -32,22 +32,27 @@ HardwareSettings ReadHardwareSettings()
 
 namespace {
 
-void WriteValue(const char* name, int value)
+bool WriteValue(const char* name, int value)
 {
     vcl::TRegistry registry(KEY_ALL_ACCESS);
     registry.SetRootKey(HKEY_CURRENT_USER);
-    if (registry.OpenKey(kRegistryKey, true)) {
+    try {
+        if (!registry.OpenKey(kRegistryKey, true))
+            return false;
         registry.WriteInteger(name, value);
-        registry.CloseKey();
+    } catch (const vcl::Exception&) {
+        return false;
     }
+    registry.CloseKey();
+    return true;
 }
 
 }  // namespace
 
-void WriteAntialiasing(int item) { WriteValue("Antialiasing", item * 2); }
-void WriteSpeakerMode(int item) { WriteValue("Speakermode", item); }
-void WriteSoundBuffer(int item) { WriteValue("SoundBuffer", item + 2); }
-void WriteNoHardwareMixing(bool checked) { WriteValue("SoundChannelsHW", checked ? 0 : 255); }
+bool WriteAntialiasing(int item) { return WriteValue("Antialiasing", item * 2); }
+bool WriteSpeakerMode(int item) { return WriteValue("Speakermode", item); }
+bool WriteSoundBuffer(int item) { return WriteValue("SoundBuffer", item + 2); }
+bool WriteNoHardwareMixing(bool checked) { return WriteValue("SoundChannelsHW", checked ? 0 : 255); }
 
 vcl::AnsiString ReadInstallDir(const vcl::AnsiString& valueName)
 {

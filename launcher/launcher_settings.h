@@ -21,12 +21,12 @@ struct HardwareSettings {
 // the first two controls; what was read into the other two stays.
 HardwareSettings ReadHardwareSettings();
 
-// Each writes one value, creating the key when missing; a key that cannot
-// be opened drops the change.
-void WriteAntialiasing(int item);
-void WriteSpeakerMode(int item);
-void WriteSoundBuffer(int item);
-void WriteNoHardwareMixing(bool checked);
+// Each writes one value, creating the key when missing; false when the
+// change could not be kept.
+bool WriteAntialiasing(int item);
+bool WriteSpeakerMode(int item);
+bool WriteSoundBuffer(int item);
+bool WriteNoHardwareMixing(bool checked);
 
 // The install folder from the registry value that `valueName` names, with a
 // trailing backslash; empty when the key or the value is missing or empty.

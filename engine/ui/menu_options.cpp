@@ -6,8 +6,10 @@
 #include "engine/render/kestrune_image.h"
 #include "engine/ui/kestrune_menu.h"
 #include "engine/ui/menu_host.h"
+#include "engine/base/engine_link.h"
 #include "engine/world/kestrune_gameplay.h"
 #include "platform/win32/registry/registry.h"
+#include "platform/win32/registry/settings_folder.h"
 
 #include <utility>
 
@@ -130,8 +132,7 @@ void cKestruneMenu::RenderOptions()
 void cKestruneMenu::WriteSettings()
 {
     HKEY key = nullptr;
-    if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Quarrybend\\Veilstrand", &key) != ERROR_SUCCESS)
-        return;
+    bool saved = RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Quarrybend\\Veilstrand", &key) == ERROR_SUCCESS;
     const std::pair<const char*, MenuSetting> values[] = {{"MusicVolume", MenuSetting::MusicVolume},
                                                           {"DialogueVolume", MenuSetting::DialogueVolume},
                                                           {"SFXVolume", MenuSetting::SFXVolume},
@@ -139,7 +140,15 @@ void cKestruneMenu::WriteSettings()
                                                           {"Gamma", MenuSetting::Gamma}};
     for (const auto& [name, setting] : values) {
         const DWORD value = static_cast<DWORD>(MenuHost().Setting(setting));
-        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        saved = saved && RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+                             ERROR_SUCCESS;
     }
-    RegCloseKey(key);
+    if (key)
+        RegCloseKey(key);
+    // Said once a run: the player who leaves the screen again has been told.
+    static bool told = false;
+    if (saved || told)
+        return;
+    told = true;
+    ReportError("menu", "Options", 0, "The settings could not be saved:\n%s", vls::win32::WhyNoChangeIsKept().c_str());
 }

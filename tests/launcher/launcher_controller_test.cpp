@@ -66,7 +66,7 @@ struct FakeView : LauncherView {
             throw vcl::Exception("Bitmap image is not valid");
         background = f;
     }
-    void ReportStartProblem(const WideString& text) override { problems.push_back(text); }
+    void ReportProblem(const WideString& text) override { problems.push_back(text); }
     void UseCyrillicSkin() override { cyrillicSkin = true; }
     void Close() override { closed = true; }
     void ShowPanel(const WideString& caption) override

@@ -1,6 +1,7 @@
 #include "platform/win32/kernel/last_words.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -44,6 +45,12 @@ void SayLastWords(const char* line)
     WriteAll(STDERR_FILENO, ": ");
     WriteAll(STDERR_FILENO, line);
     errno = savedErrno;
+}
+
+void SayToUser(const char* line)
+{
+    std::fflush(stdout);
+    SayLastWords(line);
 }
 
 }  // namespace vls::win32

@@ -8,4 +8,9 @@ namespace vls::win32 {
 // so stdio buffers must be flushed by the caller where that is safe.
 void SayLastWords(const char* line);
 
+// Says a line the user must see, in the same two places: standard error
+// and the log. Flushes standard output first, so the line falls between
+// whole log lines.
+void SayToUser(const char* line);
+
 }  // namespace vls::win32

@@ -2,6 +2,7 @@
 
 #include "platform/win32/kernel/paths.h"
 #include "platform/win32/registry/reg_file.h"
+#include "platform/win32/registry/settings_folder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -268,6 +269,7 @@ std::shared_ptr<const LoadedFile> ReadFile(const std::filesystem::path& file, st
 // else the shared lock is taken for a read.
 std::shared_ptr<const LoadedFile> Load(bool locked)
 {
+    SaySettingsFolderProblemOnce();
     const std::filesystem::path file = RegistryFile();
     struct stat info {};
     if (stat(file.c_str(), &info) != 0) {
