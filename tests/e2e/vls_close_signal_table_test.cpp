@@ -192,6 +192,9 @@ public:
         const int status = Wait(60s);
         const std::filesystem::path logPath = work_.path() / "kestrune.log";
         const std::string log = std::filesystem::exists(logPath) ? work_.read("kestrune.log") : "";
+        std::error_code error;
+        if (!std::filesystem::is_empty(runtime_.path(), error))
+            failures << "its state folder was left behind; ";
         if (!heldWhenSent_ && !case_.parentIgnores && status == -case_.signal) {
             // Before the first instruction: the default action, and no log.
             if (std::filesystem::exists(logPath))

@@ -105,7 +105,12 @@ int PublishLocked(const std::filesystem::path& folder, AnnouncementId id, const 
     const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !WriteAll(fd, content) || rename(temporary.c_str(), (folder / FileName(id)).c_str()) != 0) {
+    // A search in another process may hold the new file for a moment, as
+    // it looks whether each file's lock is held.
+    int locked = flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR)
+        locked = flock(fd, LOCK_EX);
+    if (locked != 0 || !WriteAll(fd, content) || rename(temporary.c_str(), (folder / FileName(id)).c_str()) != 0) {
         unlink(temporary.c_str());
         close(fd);
         return -1;

@@ -132,8 +132,8 @@ TEST_F(StateFolders, TheLastProgramOutRemovesThemHoweverTheOthersEnd)
 }
 
 // Programs that start and end at once, side by side, race the last one out
-// of the folder: each still finds a folder to announce its window in and to
-// find it again, and none is left at the end.
+// of the folder and each other's searches: each still finds a folder to
+// announce its window in and finds it again, and none is left at the end.
 TEST_F(StateFolders, ProgramsStartingAsTheLastOneGoesAlwaysHaveAFolder)
 {
     constexpr int kWorkers = 6;
