@@ -46,7 +46,7 @@ SettingsFolderProblem CheckSettingsFolder()
     SettingsFolderProblem problem;
     struct stat link {};
     if (lstat(folder.c_str(), &link) != 0) {
-        problem.reason = errno == ENOENT ? WhyNotMade(folder) : "it cannot be looked at" + Because(errno);
+        problem.reason = errno == ENOENT || errno == ENOTDIR ? WhyNotMade(folder) : "it cannot be looked at" + Because(errno);
         return problem;
     }
     struct stat info {};
