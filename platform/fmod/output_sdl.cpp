@@ -1,6 +1,7 @@
 // The real output: an SDL2 audio device whose thread pulls mixed blocks.
 
 #include "platform/fmod/sound_system.h"
+#include "platform/win32/kernel/quiet_library.h"
 
 #include <SDL.h>
 
@@ -28,8 +29,9 @@ Uint16 DeviceFrames(int mixRate, int bufferMs)
     return frames;
 }
 
-// The sound library's own lines do not say what it means for the program:
-// it goes on without sound, and says so once.
+// The sound library's own lines (kept off standard error while it opens
+// and closes its device) do not say what it means for the program: it goes
+// on without sound, and says so once.
 void SayRunningSilent(const char* why)
 {
     std::fprintf(stderr, "%s: no sound device could be opened (%s): running silent\n", program_invocation_short_name,
@@ -50,7 +52,7 @@ bool OpenSdlOutput(SoundSystem& system)
         held = system.sdlAudioHeld;
     }
     if (!held) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (win32::WithLibraryQuiet([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) {
             SayRunningSilent(SDL_GetError());
             return false;
         }
@@ -65,7 +67,8 @@ bool OpenSdlOutput(SoundSystem& system)
     want.callback = FillDevice;
     want.userdata = &system;
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID device =
+        win32::WithLibraryQuiet([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); });
     if (device == 0) {
         SayRunningSilent(SDL_GetError());
         return false;
@@ -89,6 +92,7 @@ void CloseSdlOutput(SoundSystem& system)
         held = system.sdlAudioHeld;
         system.sdlAudioHeld = false;
     }
+    const win32::QuietStandardError quiet;
     if (device != 0)
         SDL_CloseAudioDevice(device);
     if (held)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -111,6 +112,23 @@ void DrivenProgram::Signal(int signal)
 {
     if (child_ > 0)
         kill(child_, signal);
+}
+
+bool DrivenProgram::Announced(const std::string& className) const
+{
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(runtime.path(), error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (error)
+            return false;
+        if (!it->is_regular_file(error))
+            continue;
+        std::ifstream file(it->path());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (text.find(className) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 bool DrivenProgram::CatchesTerminate() const

@@ -42,6 +42,9 @@ public:
     bool CatchesTerminate() const;
 
     std::string Errors() const { return config.read("stderr.txt"); }
+    // Whether a window of this class is announced among the program's
+    // windows (it has shown one).
+    bool Announced(const std::string& className) const;
 
     // Set in the program's environment after the ones above; an empty value
     // takes the variable out (VEILSTRAND_BACKEND included).

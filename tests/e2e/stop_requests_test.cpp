@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,29 +112,11 @@ public:
     std::vector<pid_t> Left() { return Children(); }
 };
 
-// Whether a window of this class is announced among the program's windows.
-bool Announced(const DrivenProgram& program, const std::string& className)
-{
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(program.runtime.path(), error);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (error)
-            return false;
-        if (!it->is_regular_file(error))
-            continue;
-        std::ifstream file(it->path());
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (text.find(className) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 // Whether the program has a message box of its own up: announced as one of
 // its windows, and mapped on the display under its caption.
 bool WaitForOwnBox(DrivenProgram& program, vls::test::XDriver& x, const std::string& caption)
 {
-    if (!vls::test::XDriver::WaitUntil([&] { return Announced(program, "VlsMessageBox"); }, 30s))
+    if (!vls::test::XDriver::WaitUntil([&] { return program.Announced("VlsMessageBox"); }, 30s))
         return false;
     return x.WaitForWindow(program.Pid(), caption, 10s).has_value();
 }
@@ -326,7 +307,7 @@ TEST(StopRequests, ALauncherThatGivesWaySaysWhatRuns)
         vls::test::CopyDemoArchive(first.work.path());
         first.environment = {{"SDL_AUDIODRIVER", "dummy"}};
         first.Start("", "");
-        ASSERT_TRUE(vls::test::XDriver::WaitUntil([&] { return Announced(first, c.windowClass); }, 60s))
+        ASSERT_TRUE(vls::test::XDriver::WaitUntil([&] { return first.Announced(c.windowClass); }, 60s))
             << first.Errors();
         DrivenProgram second(VLSLAUNCH_PROGRAM_PATH);
         second.environment = {{"VEILSTRAND_CONFIG", first.config.path().string()},

@@ -1,5 +1,7 @@
 #include "platform/win32/kernel/last_words.h"
 
+#include "platform/win32/kernel/quiet_library.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +20,7 @@ bool StandardOutputIsLog()
     struct stat err {};
     if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode))
         return false;
-    return fstat(STDERR_FILENO, &err) != 0 || err.st_dev != out.st_dev || err.st_ino != out.st_ino;
+    return fstat(OwnStandardError(), &err) != 0 || err.st_dev != out.st_dev || err.st_ino != out.st_ino;
 }
 
 void WriteAll(int fd, const char* text)
@@ -41,9 +43,10 @@ void SayLastWords(const char* line)
     const int savedErrno = errno;
     if (StandardOutputIsLog())
         WriteAll(STDOUT_FILENO, line);
-    WriteAll(STDERR_FILENO, program_invocation_short_name);
-    WriteAll(STDERR_FILENO, ": ");
-    WriteAll(STDERR_FILENO, line);
+    const int errors = OwnStandardError();
+    WriteAll(errors, program_invocation_short_name);
+    WriteAll(errors, ": ");
+    WriteAll(errors, line);
     errno = savedErrno;
 }
 
