@@ -165,6 +165,9 @@ public:
 
     void SaveBlock(SavegameOwner owner, int file) override;
     void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) override;
+    bool WritesBlock(SavegameOwner owner) override;
+    bool PayloadValuesFit(SavegameOwner owner, const std::uint8_t* payload, std::uint32_t length,
+                          std::string& why) override;
     std::uint32_t EffectCount() override;
     void SaveEffects(int file) override;
     void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) override;

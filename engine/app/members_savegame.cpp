@@ -97,6 +97,32 @@ void cKestruneEngineSavegameHost::LoadBlock(SavegameOwner owner, SavegameReader&
         SkipSavegameBlock(file, header);
 }
 
+// The members live as long as the engine; the player's block is written
+// once its setup has run, and a loaded game always has a scene.
+bool cKestruneEngineSavegameHost::WritesBlock(SavegameOwner owner)
+{
+    switch (owner) {
+    case SavegameOwner::Player: return engine_.gameplay != nullptr;
+    case SavegameOwner::Dialogue: return Dialogue(engine_) != nullptr;
+    case SavegameOwner::Messenger: return engine_.messenger != nullptr;
+    case SavegameOwner::Inventory: return engine_.inventory != nullptr;
+    case SavegameOwner::Sound: return engine_.sound != nullptr;
+    case SavegameOwner::Sprites: return engine_.sprites != nullptr;
+    case SavegameOwner::Timers: return engine_.timer != nullptr;
+    case SavegameOwner::Scene: return true;
+    }
+    return false;
+}
+
+// An absent member's block is passed over whole, whatever it holds.
+bool cKestruneEngineSavegameHost::PayloadValuesFit(SavegameOwner owner, const uint8_t* payload, uint32_t length,
+                                                   std::string& why)
+{
+    if (owner == SavegameOwner::Inventory && engine_.inventory)
+        return engine_.inventory->PayloadValuesFit(payload, length, why);
+    return true;
+}
+
 uint32_t cKestruneEngineSavegameHost::EffectCount()
 {
     return engine_.graphics ? static_cast<uint32_t>(engine_.graphics->objects.count) : 0;

@@ -18,9 +18,6 @@ namespace {
 
 constexpr DWORD kPointFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 constexpr UINT kPointStride = 16;
-// Far more than any scene asks for; keeps a damaged count from sizing a
-// buffer past what the byte count can hold.
-constexpr int32_t kMaxParticles = 1 << 20;
 constexpr float kLongFrame = 0.15f;
 constexpr float kLongFrameStep = 0.1f;
 constexpr uint32_t kSplashColour = 0x20202020;
@@ -127,7 +124,7 @@ ParticleNode* NewParticles(int32_t n)
 
 cKestruneParticles::cKestruneParticles(int32_t count)
 {
-    count = std::clamp(count, 0, kMaxParticles);
+    count = std::clamp(count, 0, kMostParticles);
     batchStart = static_cast<uint32_t>(count);
     bufferLength = count;
     batchSize = static_cast<uint32_t>(count / 10);

@@ -142,6 +142,12 @@ public:
 };
 
 // The "PAR" savegame blocks: payload layouts by block name.
+// The most particles one effect holds: more than any scene asks for, few
+// enough to be drawn at the frame rate. A script's larger count is held to
+// it, so an effect saves only a count that loads.
+constexpr int32_t kMostParticles = 1 << 16;
+// Where a "PAR" payload keeps its particle count, after six f32 values.
+constexpr uint32_t kParticleCountOffset = 24;
 constexpr uint32_t kWeatherBlockSize = 36;
 constexpr uint32_t kFountainBlockSize = 28;
 bool ReadWeatherBlock(const uint8_t* data, size_t size, WeatherParams& params);

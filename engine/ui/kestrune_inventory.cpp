@@ -517,6 +517,22 @@ void cKestruneInventory::ReadPayload(const uint8_t* bytes, size_t size)
     RestoreFromList(list, kShownCount);
 }
 
+bool cKestruneInventory::PayloadValuesFit(const uint8_t* bytes, size_t size, std::string& why) const
+{
+    if (size < 2 || bytes[0] > kShownCount || bytes[1] > kShownCount) {
+        why = "the INV block counts more places than its lists hold";
+        return false;
+    }
+    for (size_t at = 2; at < size; ++at) {
+        const uint8_t index = bytes[at];
+        if (index != kNone && (index >= kItemCount || items[index].name.GetLength() == 0)) {
+            why = "the INV block names item " + std::to_string(index) + ", which the project does not define";
+            return false;
+        }
+    }
+    return true;
+}
+
 void cKestruneInventory::LoadBlock(SavegameBlockHeader& header, SavegameReader& file)
 {
     if (!CheckSavegameBlockTag(header, "INV"))

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class cKestruneGameplay;
 class cKestruneImage;
@@ -79,6 +80,10 @@ public:
     void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
     // The payload alone (fuzzing and tests).
     void ReadPayload(const uint8_t* bytes, size_t size);
+    // Whether a payload's counts fit its lists and every place holds none or
+    // an item the project defines; false, with the reason, otherwise. A
+    // savegame is judged by this before anything is loaded.
+    bool PayloadValuesFit(const uint8_t* bytes, size_t size, std::string& why) const;
 
     // Fields, in the engine's order.
     cKestruneImage* barImage = nullptr;

@@ -41,10 +41,12 @@ bool ReadSavegameSlot(const char* folder, const char* fileName, SavegameSlot& sl
     std::vector<std::uint8_t> bytes;
     SavegameContents contents;
     std::string reason;
-    if (!ReadSavegameFile((std::string(folder) + fileName).c_str(), bytes))
-        reason = "it cannot be read as a file";
-    else if (!CheckSavegame(bytes.data(), bytes.size(), contents, reason) && reason.empty())
+    if (!ReadSavegameFile((std::string(folder) + fileName).c_str(), bytes, reason)) {
+        if (reason.empty())
+            reason = "it cannot be read as a file";
+    } else if (!CheckSavegame(bytes.data(), bytes.size(), contents, reason) && reason.empty()) {
         reason = "it is damaged";
+    }
     if (!reason.empty()) {
         if (why)
             *why = reason;

@@ -85,6 +85,36 @@ bool ReadWrittenBlocks(int file, std::vector<std::uint8_t>& bytes)
     return size == 0 || _read(file, bytes.data(), static_cast<unsigned>(size)) == size;
 }
 
+// The block of each owner, in the order of SavegameOwner.
+const SavedBlock& BlockOf(const SavedOwners& owners, int owner)
+{
+    const SavedBlock* const blocks[kSavegameOwnerCount] = {&owners.sound,     &owners.player.block, &owners.dialogue,
+                                                           &owners.messenger, &owners.inventory,    &owners.sprites,
+                                                           &owners.timers,    &owners.scene.block};
+    return *blocks[owner];
+}
+
+// Every owner's block that this engine writes is there, and every payload,
+// judged by its owner, holds values the running game can take. Without a
+// setup name no player was ever set up, and none was written.
+bool OwnersValuesFit(const SavegameContents& contents, std::string& why)
+{
+    const SavedOwners& owners = contents.owners;
+    for (int owner = 0; owner < kSavegameOwnerCount; ++owner) {
+        const SavedBlock& block = BlockOf(owners, owner);
+        const auto which = static_cast<SavegameOwner>(owner);
+        const bool written = which != SavegameOwner::Player || !contents.info.playerSetup.empty();
+        if (!block.Present() && written && SavegameHost().WritesBlock(which)) {
+            why = std::string("it has no ") + SavegameOwnerTag(which) + " block";
+            return false;
+        }
+        if (block.Present()
+            && !SavegameHost().PayloadValuesFit(static_cast<SavegameOwner>(owner), block.payload, block.header.length, why))
+            return false;
+    }
+    return true;
+}
+
 std::int32_t Refuse(const char* fileName, const std::string& why)
 {
     std::printf("Savegame %s refused: %s.\n", PrintableText(fileName).c_str(), why.c_str());
@@ -139,11 +169,11 @@ bool cKestruneGameplay::SaveGame(const char* fileName, std::vector<std::uint8_t>
 std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
 {
     std::vector<std::uint8_t> bytes;
-    if (!ReadSavegameFile(fileName, bytes))
-        return -1;
-    SavegameContents contents;
     std::string why;
-    if (!CheckSavegame(bytes.data(), bytes.size(), contents, why))
+    if (!ReadSavegameFile(fileName, bytes, why))
+        return why.empty() ? -1 : Refuse(fileName, why);
+    SavegameContents contents;
+    if (!CheckSavegame(bytes.data(), bytes.size(), contents, why) || !OwnersValuesFit(contents, why))
         return Refuse(fileName, why);
     const SavegameInfo& info = contents.info;
     const std::string playerFunction = "pc_" + info.playerSetup;
@@ -187,22 +217,23 @@ std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
     gameState = info.gameState;
     gameState2 = info.gameState2;
 
-    // The owners read the very bytes that were checked, each block through
-    // a window of its stated length.
-    SavegameReader reader(bytes.data() + contents.ownerBlocks, bytes.size() - contents.ownerBlocks);
-    SavegameBlockHeader header;
-    reader.NextHeader(header);
+    // Each owner reads exactly the span the decoder gave its block and what
+    // is nested in it, so no owner can see another's bytes.
+    const SavedOwners& owners = contents.owners;
     for (int owner = 0; owner < kSavegameOwnerCount; ++owner) {
-        const auto which = static_cast<SavegameOwner>(owner);
-        if (std::strncmp(header.tag, SavegameOwnerTag(which), 4) == 0)
-            host.LoadBlock(which, reader, header);
+        const SavedBlock& block = BlockOf(owners, owner);
+        if (!block.Present())
+            continue;
+        SavegameReader reader(block.bytes, block.size);
+        SavegameBlockHeader header;
+        reader.NextHeader(header);
+        host.LoadBlock(static_cast<SavegameOwner>(owner), reader, header);
     }
-    while (std::strncmp(header.tag, "PAR", 4) == 0)
+    for (const SavedBlock& effect : owners.effects) {
+        SavegameReader reader(effect.bytes, effect.size);
+        SavegameBlockHeader header;
+        reader.NextHeader(header);
         host.LoadEffect(reader, header);
-    // The check above gives every block the length its owner reads, so this
-    // holds for any file it passed; an owner that disagrees with it is a
-    // fault of this program, said as loudly as a damaged file.
-    if (reader.Faulty() || std::strncmp(header.tag, "END", 4) != 0)
-        return Refuse(fileName, reader.Faulty() ? reader.Fault() : "its blocks did not end with END");
+    }
     return 0;
 }

@@ -48,6 +48,17 @@ void cKestrunePlayerControl::GetAxes(float out1[3], float out2[3])
     out2[2] = facing.z;
 }
 
+const char* PlayerControlBlockName(std::int32_t type)
+{
+    switch (type) {
+    case cKestrunePlayerControl::kDefault: return "PCtrlDefault";
+    case cKestrunePlayerControl::kZodiac: return "PCtrlZodiac";
+    case cKestrunePlayerControl::kDiver: return "PCtrlDiver";
+    case cKestrunePlayerControl::kInfobot: return "PCtrlInfobot";
+    default: return nullptr;
+    }
+}
+
 cKestrunePlayerControl* CreatePlayerControl(std::int32_t type, cKestruneCharacter* owner)
 {
     switch (type) {

@@ -64,3 +64,6 @@ public:
 // A new controller of the kind a savegame names, owned by owner; an unknown
 // type id gives the default kind, so a character never lacks a controller.
 cKestrunePlayerControl* CreatePlayerControl(std::int32_t type, cKestruneCharacter* owner);
+// The name of the "PCR" block that a controller of this type id writes; null
+// for a type id no controller has.
+const char* PlayerControlBlockName(std::int32_t type);

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr const char* kZodiacBlock = "PCtrlZodiac";
-constexpr const char* kDiverBlock = "PCtrlDiver";
-constexpr const char* kInfobotBlock = "PCtrlInfobot";
+const char* const kZodiacBlock = PlayerControlBlockName(cKestrunePlayerControl::kZodiac);
+const char* const kDiverBlock = PlayerControlBlockName(cKestrunePlayerControl::kDiver);
+const char* const kInfobotBlock = PlayerControlBlockName(cKestrunePlayerControl::kInfobot);
 } // namespace
 
 void cKestrunePlayerControlZodiac::SaveBlock(int file)

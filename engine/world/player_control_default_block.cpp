@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kBlockName = "PCtrlDefault";
+const char* const kBlockName = PlayerControlBlockName(cKestrunePlayerControl::kDefault);
 
 } // namespace
 

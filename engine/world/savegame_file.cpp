@@ -4,7 +4,6 @@
 #include "engine/base/printable_text.h"
 #include "engine/script/savegame_block.h"
 #include "engine/script/savegame_value.h"
-#include "engine/world/savegame_payloads.h"
 #include "platform/crt/crt_io.h"
 #include "platform/win32/kernel/files.h"
 #include "platform/win32/kernel/find_file.h"
@@ -25,77 +24,7 @@ constexpr std::size_t kNameSize = 64;
 // Far above any game's state; keeps a stray huge file from being read whole.
 constexpr long kLargestSavegame = 64L * 1024 * 1024;
 
-// The top-level blocks in the order the file holds them. The player's "CHR"
-// and the scene's "CHR" differ only by where they stand.
-const char* const kOrder[] = {"SND", "CHR", "DLG", "MSN", "INV", "SPR", "TMR", "SCN", "PAR", "END"};
-constexpr int kRankCharacter = 1;
-constexpr int kRankScene = 7;
-constexpr int kRankEffect = 8;
-constexpr int kRankEnd = 9;
-// Blocks that only follow inside a character ("CHR") or a scene ("SCN").
-const char* const kCharacterParts[] = {"MSP", "PCR", "MAN"};
-const char* const kSceneParts[] = {"VIE", "OBJ", "CHR"};
-
-struct Block {
-    SavegameBlockHeader header;
-    const std::uint8_t* payload = nullptr;
-};
-
-bool Is(const SavegameBlockHeader& header, const char* tag)
-{
-    return std::strncmp(header.tag, tag, 3) == 0 && header.tag[3] == 0;
-}
-
-template <std::size_t N>
-bool IsOneOf(const SavegameBlockHeader& header, const char* const (&tags)[N])
-{
-    for (const char* tag : tags)
-        if (Is(header, tag))
-            return true;
-    return false;
-}
-
-int Rank(const SavegameBlockHeader& header)
-{
-    for (int i = 0; i < static_cast<int>(std::size(kOrder)); ++i)
-        if (Is(header, kOrder[i]))
-            return i;
-    return -1;
-}
-
-// A block's tag as the log shows it: the bytes come from the file.
-std::string TagText(const SavegameBlockHeader& header)
-{
-    return PrintableText(std::string_view(header.tag, strnlen(header.tag, sizeof header.tag)));
-}
-
-// Reads the next header and bounds its payload by the file.
-bool NextBlock(DatafileByteReader& reader, Block& block, std::string& why)
-{
-    if (reader.Remaining() < kSavegameBlockHeaderSize) {
-        why = "the file ends before its END block";
-        return false;
-    }
-    reader.Bytes(block.header.tag, sizeof block.header.tag);
-    reader.Bytes(block.header.name, sizeof block.header.name);
-    block.header.length = reader.U32();
-    if (block.header.length > reader.Remaining()) {
-        why = "block " + TagText(block.header) + " is longer than the rest of the file";
-        return false;
-    }
-    block.payload = reader.Take(block.header.length);
-    return true;
-}
-
-bool Expect(const Block& block, const char* tag, std::string& why)
-{
-    if (Is(block.header, tag))
-        return true;
-    why = std::string("expected block ") + tag;
-    return false;
-}
-
-bool CheckInfo(const Block& block, SavegameContents& contents, std::string& why)
+bool CheckInfo(const SavedBlock& block, SavegameContents& contents, std::string& why)
 {
     if (block.header.length < kSavegameInfoSize) {
         why = "the INF block is short";
@@ -112,89 +41,13 @@ bool CheckInfo(const Block& block, SavegameContents& contents, std::string& why)
     return true;
 }
 
-bool CheckScript(const Block& block, const char* name, ScriptBlock& script, std::string& why)
+bool CheckScript(const SavedBlock& block, const char* name, ScriptBlock& script, std::string& why)
 {
-    if (!Expect(block, "SCR", why))
-        return false;
     if (std::strncmp(block.header.name, name, kNameSize) != 0 || !ReadScriptBlock(block.payload, block.header.length, script)) {
         why = std::string("the script block ") + name + " is damaged";
         return false;
     }
     return true;
-}
-
-bool CheckPayload(const Block& block, std::string& why)
-{
-    if (OwnerPayloadFits(block.header, block.payload))
-        return true;
-    why = "block " + TagText(block.header) + " does not match its counts";
-    return false;
-}
-
-// A character's idle animations and the entries of its second list follow
-// its payload, outside the length its header states.
-bool SkipCharacterEntries(DatafileByteReader& reader, const Block& block, std::string& why)
-{
-    const std::uint64_t bytes = SavedCharacterEntryBytes(block.payload, block.header.length);
-    if (bytes > reader.Remaining()) {
-        why = "the CHR block's animation entries run past the file";
-        return false;
-    }
-    reader.Take(static_cast<std::size_t>(bytes));
-    return true;
-}
-
-// The scene's views follow it first, as many as it counts and no more.
-bool CheckScenePart(const Block& block, std::uint32_t& viewsToCome, std::string& why)
-{
-    const bool view = Is(block.header, "VIE");
-    if (view != (viewsToCome > 0)) {
-        why = view ? "block VIE is out of place" : "the SCN block counts more views than follow it";
-        return false;
-    }
-    if (view)
-        --viewsToCome;
-    return CheckPayload(block, why);
-}
-
-// Walks the owners' blocks from the "SND" header to the "END" header.
-bool CheckOwnerBlocks(DatafileByteReader& reader, std::string& why)
-{
-    int rank = -1;
-    std::uint32_t viewsToCome = 0;
-    Block block;
-    while (NextBlock(reader, block, why)) {
-        if (Is(block.header, "CHR") && !SkipCharacterEntries(reader, block, why))
-            return false;
-        const bool characterPart = IsOneOf(block.header, kCharacterParts) && (rank == kRankCharacter || rank == kRankScene);
-        if (characterPart && rank == kRankCharacter) {
-            if (!CheckPayload(block, why))
-                return false;
-            continue;
-        }
-        if (characterPart || (rank == kRankScene && IsOneOf(block.header, kSceneParts))) {
-            if (!CheckScenePart(block, viewsToCome, why))
-                return false;
-            continue;
-        }
-        if (viewsToCome > 0) {
-            why = "the SCN block counts more views than follow it";
-            return false;
-        }
-        const int blockRank = Rank(block.header);
-        if (blockRank < 0 || blockRank < rank || (blockRank == rank && blockRank != kRankEffect)) {
-            why = "block " + TagText(block.header) + " is out of place";
-            return false;
-        }
-        if (!CheckPayload(block, why))
-            return false;
-        if (blockRank == kRankScene)
-            viewsToCome = SavedSceneViewCount(block.payload, block.header.length);
-        rank = blockRank;
-        if (rank == kRankEnd)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -234,34 +87,39 @@ SavegameInfo ReadSavegameInfo(DatafileByteReader& reader)
 bool CheckSavegame(const std::uint8_t* data, std::size_t size, SavegameContents& contents, std::string& why)
 {
     contents = SavegameContents{};
-    DatafileByteReader reader(data, size);
-    Block block;
-    if (!NextBlock(reader, block, why) || !Expect(block, "VLS", why))
+    std::size_t at = 0;
+    SavedBlock block;
+    if (!TakeSavedBlock(data, size, at, "VLS", block, why))
         return false;
     if (block.header.length != 0) {
         why = "block VLS does not match its counts";
         return false;
     }
-    if (!NextBlock(reader, block, why) || !Expect(block, "INF", why) || !CheckInfo(block, contents, why))
+    if (!TakeSavedBlock(data, size, at, "INF", block, why) || !CheckInfo(block, contents, why))
         return false;
-    if (!NextBlock(reader, block, why) || !CheckScript(block, "$project$", contents.projectScript, why))
+    if (!TakeSavedBlock(data, size, at, "SCR", block, why) || !CheckScript(block, "$project$", contents.projectScript, why))
         return false;
-    if (!NextBlock(reader, block, why) || !CheckScript(block, "$scene$", contents.sceneScript, why))
+    if (!TakeSavedBlock(data, size, at, "SCR", block, why) || !CheckScript(block, "$scene$", contents.sceneScript, why))
         return false;
-    contents.ownerBlocks = reader.Position();
-    return CheckOwnerBlocks(reader, why);
+    return DecodeSavedOwners(data + at, size - at, contents.owners, why);
 }
-
-bool ReadSavegameFile(const char* fileName, std::vector<std::uint8_t>& bytes)
+bool ReadSavegameFile(const char* fileName, std::vector<std::uint8_t>& bytes, std::string& why)
 {
+    why.clear();
     const int file = _open(fileName, _O_RDONLY | _O_BINARY);
     if (file < 0)
         return false;
     const long size = _filelength(file);
     bool read = size >= 0 && size <= kLargestSavegame;
+    if (!read)
+        why = size < 0 ? "its size cannot be found"
+                       : "it is " + std::to_string(size) + " bytes long, more than any savegame ("
+                + std::to_string(kLargestSavegame) + ")";
     if (read) {
         bytes.resize(static_cast<std::size_t>(size));
         read = size == 0 || _read(file, bytes.data(), static_cast<unsigned>(size)) == static_cast<int>(size);
+        if (!read)
+            why = "it cannot be read whole";
     }
     _close(file);
     return read;

@@ -2,6 +2,7 @@
 
 #include "engine/script/script_savegame.h"
 #include "engine/script/script_value.h"
+#include "engine/world/savegame_grammar.h"
 #include "platform/win32/wintypes.h"
 
 #include <cstddef>
@@ -31,27 +32,27 @@ struct SavegameInfo {
 void WriteSavegameInfo(DatafileByteWriter& writer, const SavegameInfo& info);
 SavegameInfo ReadSavegameInfo(DatafileByteReader& reader);
 
-// What LoadGame needs of a savegame before it changes anything.
+// A savegame decoded whole, before anything of the game changes. The owners'
+// spans point into the bytes that were decoded.
 struct SavegameContents {
     SavegameInfo info;
     std::vector<ScriptValue> globals;
     ScriptBlock projectScript;
     ScriptBlock sceneScript;
-    // Where the blocks of the other owners start (the "SND" header).
-    std::size_t ownerBlocks = 0;
+    SavedOwners owners;
 };
 
-// Checks every block header, the order of the blocks, and the length of
-// every block against its record layout and the counts in it (INF and both
-// SCR here, the owners' blocks by their rules in savegame_payloads.h); the
-// file must end with "END". Block lengths cover a block's own payload;
-// nested blocks follow their owner as blocks of their own. False, with the
-// reason, for a damaged file: nothing of it is then read.
+// Decodes a whole savegame: its own blocks (VLS, INF and both SCR) here, the
+// owners' blocks by their grammar (savegame_grammar.h), every block's length
+// against its record layout and the counts in it. False, with the reason,
+// for a file that is not one this engine reads as written: nothing of it is
+// then read.
 bool CheckSavegame(const std::uint8_t* data, std::size_t size, SavegameContents& contents, std::string& why);
 
-// Reads a whole savegame file; false when it cannot be read or is too large
-// to be one.
-bool ReadSavegameFile(const char* fileName, std::vector<std::uint8_t>& bytes);
+// Reads a whole savegame file. False when there is no such file to open
+// (why empty), or, with the reason, when it is too large to be a savegame or
+// cannot be read whole.
+bool ReadSavegameFile(const char* fileName, std::vector<std::uint8_t>& bytes, std::string& why);
 
 // A file name of this process's own beside fileName, for what is written
 // before it replaces fileName: two engines on one folder never write into

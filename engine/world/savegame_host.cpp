@@ -52,6 +52,11 @@ void SkipSavegameBlock(SavegameReader& file, SavegameBlockHeader& header)
 
 void cKestruneNullSavegameHost::SaveBlock(SavegameOwner, int) {}
 void cKestruneNullSavegameHost::LoadBlock(SavegameOwner, SavegameReader& file, SavegameBlockHeader& header) { SkipSavegameBlock(file, header); }
+bool cKestruneNullSavegameHost::WritesBlock(SavegameOwner) { return false; }
+bool cKestruneNullSavegameHost::PayloadValuesFit(SavegameOwner, const std::uint8_t*, std::uint32_t, std::string&)
+{
+    return true;
+}
 std::uint32_t cKestruneNullSavegameHost::EffectCount() { return 0; }
 void cKestruneNullSavegameHost::SaveEffects(int) {}
 void cKestruneNullSavegameHost::LoadEffect(SavegameReader& file, SavegameBlockHeader& header) { SkipSavegameBlock(file, header); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class cKestruneScene;
 class SavegameReader;
@@ -26,6 +27,16 @@ public:
     // header holds the owner's block, already read; the next header is left
     // in it.
     virtual void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) = 0;
+    // Whether this engine writes the owner's block in every savegame of a game
+    // that it holds (the player's, in one whose player was set up): a
+    // savegame without it is not one of this engine's.
+    virtual bool WritesBlock(SavegameOwner owner) = 0;
+    // Whether the values of an owner's payload are ones the running game can
+    // take (the items its project defines, ...); false, with the reason,
+    // otherwise. Asked of every block before anything of the game changes,
+    // so that its LoadBlock never meets a value it cannot use.
+    virtual bool PayloadValuesFit(SavegameOwner owner, const std::uint8_t* payload, std::uint32_t length,
+                                  std::string& why) = 0;
 
     // The graphics object list: its length, the blocks of its objects in
     // order, and one effect made from a "PAR" block and appended.
@@ -51,6 +62,9 @@ class cKestruneNullSavegameHost : public cKestruneSavegameHost {
 public:
     void SaveBlock(SavegameOwner owner, int file) override;
     void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) override;
+    bool WritesBlock(SavegameOwner owner) override;
+    bool PayloadValuesFit(SavegameOwner owner, const std::uint8_t* payload, std::uint32_t length,
+                          std::string& why) override;
     std::uint32_t EffectCount() override;
     void SaveEffects(int file) override;
     void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) override;

@@ -87,20 +87,21 @@ bool WalkFits(const std::uint8_t* payload, std::uint32_t length, std::uint32_t w
         && walkAt + cKestruneWalkMap::kSaveRecordSize + std::uint64_t(records) * PathRecord::kSize == length;
 }
 
-// Each controller kind names its block; a kind this engine does not know is
-// passed over by the character's reader and is not judged here.
+// Each controller kind names its block; which kind may stand where is the
+// grammar's business (savegame_grammar.h).
 bool ControllerFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
 {
     const std::string name(header.name, strnlen(header.name, sizeof header.name));
-    if (name == "PCtrlDefault")
+    const auto is = [&name](std::int32_t type) { return name == PlayerControlBlockName(type); };
+    if (is(cKestrunePlayerControl::kDefault))
         return WalkFits(payload, header.length, cKestrunePlayerControlDefault::kPayloadSize);
-    if (name == "PCtrlDiver")
+    if (is(cKestrunePlayerControl::kDiver))
         return WalkFits(payload, header.length, cKestrunePlayerControlDiver::kNameSize);
-    if (name == "PCtrlZodiac")
+    if (is(cKestrunePlayerControl::kZodiac))
         return header.length == cKestrunePlayerControlZodiac::kPayloadSize;
-    if (name == "PCtrlInfobot")
+    if (is(cKestrunePlayerControl::kInfobot))
         return header.length == 0;
-    return true;
+    return false;
 }
 
 bool SoundFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
@@ -177,14 +178,22 @@ bool ObjectFits(const SavegameBlockHeader& header, const std::uint8_t*)
     return header.length >= cKestruneObjectHandle::kPayloadSize;
 }
 
-bool EffectFits(const SavegameBlockHeader& header, const std::uint8_t*)
+// A count of particles is one the effect was made with: none below 0 and
+// none past what one effect holds.
+bool EffectFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
 {
     const std::string name(header.name, strnlen(header.name, sizeof header.name));
+    std::uint32_t size = 0;
     if (name == "Fountain")
-        return header.length == kFountainBlockSize;
-    if (name == "WeatherSnow" || name == "WeatherRain")
-        return header.length == kWeatherBlockSize;
-    return true;
+        size = kFountainBlockSize;
+    else if (name == "WeatherSnow" || name == "WeatherRain")
+        size = kWeatherBlockSize;
+    else
+        return true;
+    if (header.length != size)
+        return false;
+    const std::int32_t count = DatafileByteReader(payload + kParticleCountOffset, 4).I32();
+    return count >= 0 && count <= kMostParticles;
 }
 
 bool Empty(const SavegameBlockHeader& header, const std::uint8_t*) { return header.length == 0; }

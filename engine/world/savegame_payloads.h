@@ -12,9 +12,9 @@ constexpr std::uint32_t kSavedContactRecordSize = 196;
 // have, given the counts in its payload: what its owner reads of it is then
 // exactly the block. Every kind of block that follows the script blocks has
 // its rule here, and a kind without one is refused, so a new kind of block
-// cannot be read on trust. An effect ("PAR") or a controller ("PCR") of a
-// kind this engine does not know is passed over whole by its reader and
-// fits at any length.
+// cannot be read on trust. An effect ("PAR") of a kind this engine does not
+// know is passed over whole by its reader and fits at any length; a
+// controller ("PCR") must be of a kind this engine has.
 bool OwnerPayloadFits(const SavegameBlockHeader& header, const std::uint8_t* payload);
 
 // The bytes of a character's idle animation entries, which follow a "CHR"

@@ -10,8 +10,6 @@ namespace {
 constexpr std::size_t kHeaderSize = 72;
 constexpr std::size_t kNameSize = 64;
 constexpr std::size_t kCharacterPayload = 268;
-constexpr std::size_t kCharacterCounts = 260;
-constexpr std::size_t kIdleEntry = 68;
 constexpr std::size_t kCharacterSlots = 4;
 // The info block: the saving time, the global count and the globals.
 constexpr std::size_t kSavingTime = 0;
@@ -187,6 +185,41 @@ std::string SteadyDifference(const std::vector<std::uint8_t>& first, const std::
                 + std::to_string(at);
         }
     return a.size() == b.size() ? "" : "the block counts differ";
+}
+
+std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
+{
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+std::vector<Block> Blocks(const std::vector<std::uint8_t>& save)
+{
+    std::vector<Block> blocks;
+    for (std::size_t at = 0; at + kBlockHeader <= save.size();) {
+        Block block;
+        block.at = at;
+        const char* const header = reinterpret_cast<const char*>(save.data() + at);
+        block.tag.assign(header, strnlen(header, 4));
+        block.name.assign(header + 4, strnlen(header + 4, 64));
+        block.length = U32At(save, at + kLengthField);
+        block.end = at + kBlockHeader + block.length;
+        if (block.end > save.size())
+            break;
+        if (block.tag == "CHR" && block.length >= kCharacterCounts + 8)
+            block.end += (std::size_t{U32At(save, at + kBlockHeader + kCharacterCounts)}
+                          + U32At(save, at + kBlockHeader + kCharacterCounts + 4))
+                * kIdleEntry;
+        blocks.push_back(block);
+        at = block.end;
+    }
+    return blocks;
 }
 
 } // namespace vls::e2e

@@ -5,6 +5,7 @@
 // and the player's place.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,32 @@ struct SavedBlock {
     // A character's idle animation entries, which follow its payload.
     std::vector<std::uint8_t> trailing;
 };
+
+std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::size_t at);
+void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+
+inline constexpr std::size_t kBlockHeader = 72;
+inline constexpr std::size_t kLengthField = 68;
+// A character's payload: its slot flags, its controller kind, and the
+// counts of the idle animation entries that follow it outside its length.
+inline constexpr std::size_t kCharacterSlot1 = 4;
+inline constexpr std::size_t kCharacterSlot2 = 5;
+inline constexpr std::size_t kCharacterKind = 144;
+inline constexpr std::size_t kCharacterCounts = 260;
+inline constexpr std::size_t kIdleEntry = 68;
+
+// Where a block stands in a savegame's bytes.
+struct Block {
+    std::string tag;
+    std::string name;
+    std::size_t at = 0;  // its header
+    std::uint32_t length = 0;
+    std::size_t end = 0;  // past its payload and the records that follow it
+};
+
+// Every block of a savegame, the file's own first, as the chain of lengths
+// gives them (up to a length that runs past the bytes).
+std::vector<Block> Blocks(const std::vector<std::uint8_t>& save);
 
 // The blocks after the file's own header; empty when the bytes do not hold
 // a whole savegame.

@@ -13,7 +13,7 @@
 #include "engine/app/kestrune_engine.h"
 #include "engine/audio/kestrune_sound.h"
 #include "engine/world/kestrune_gameplay.h"
-#include "tests/engine/app/demo_engine_fixture.h"
+#include "tests/engine/app/demo_savegames.h"
 #include "tests/e2e/demo_run.h"
 #include "tests/support/file_bytes.h"
 
@@ -29,58 +29,6 @@
 namespace vls::test {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::size_t kHeader = 72;
-constexpr std::size_t kLengthField = 68;
-// A character's idle animation entries follow its payload, outside its
-// length: their counts stand at this offset of the payload.
-constexpr std::size_t kCharacterCounts = 260;
-constexpr std::size_t kIdleEntry = 68;
-// The info record's saving time, after the first two block headers.
-constexpr std::size_t kSavingTime = 2 * kHeader;
-
-std::uint32_t U32At(const Bytes& bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
-
-void PutU32(Bytes& bytes, std::size_t at, std::uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
-
-struct Block {
-    std::string tag;
-    std::string name;
-    std::size_t at = 0;     // its header
-    std::uint32_t length = 0;
-    std::size_t end = 0;    // past its payload and the records that follow it
-};
-
-// The blocks of a whole savegame, as the chain of lengths gives them.
-std::vector<Block> Blocks(const Bytes& save)
-{
-    std::vector<Block> blocks;
-    for (std::size_t at = 0; at + kHeader <= save.size();) {
-        Block block;
-        block.at = at;
-        const char* const header = reinterpret_cast<const char*>(save.data() + at);
-        block.tag.assign(header, strnlen(header, 4));
-        block.name.assign(header + 4, strnlen(header + 4, 64));
-        block.length = U32At(save, at + kLengthField);
-        block.end = at + kHeader + block.length;
-        if (block.end > save.size())
-            break;
-        if (block.tag == "CHR" && block.length >= kCharacterCounts + 8)
-            block.end += (std::size_t{U32At(save, at + kHeader + kCharacterCounts)}
-                          + U32At(save, at + kHeader + kCharacterCounts + 4))
-                * kIdleEntry;
-        blocks.push_back(block);
-        at = block.end;
-    }
-    return blocks;
-}
-
 struct Variant {
     std::string what;
     Bytes bytes;
@@ -91,7 +39,7 @@ struct Variant {
 Bytes Resized(const Bytes& save, const Block& block, std::size_t cut, std::size_t grow)
 {
     Bytes bytes = save;
-    const std::size_t payloadEnd = block.at + kHeader + block.length;
+    const std::size_t payloadEnd = block.at + kBlockHeader + block.length;
     bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(payloadEnd - cut),
                 bytes.begin() + static_cast<std::ptrdiff_t>(payloadEnd));
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(payloadEnd - cut), grow, 0);
@@ -112,99 +60,19 @@ std::vector<Variant> Variants(const Bytes& save)
         variants.push_back({which + " grown by 4", Resized(save, block, 0, 4)});
         // The file ends inside the block: in its payload, or in its header
         // when it has none.
-        const std::size_t inside = block.length > 0 ? block.at + kHeader + block.length / 2 : block.at + kHeader / 2;
+        const std::size_t inside = block.length > 0 ? block.at + kBlockHeader + block.length / 2 : block.at + kBlockHeader / 2;
         variants.push_back({"the file cut inside " + which, Bytes(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(inside))});
     }
     return variants;
 }
 
-Bytes WithoutTime(Bytes bytes)
-{
-    if (bytes.size() >= kSavingTime + 16)
-        std::fill(bytes.begin() + kSavingTime, bytes.begin() + kSavingTime + 16, 0);
-    return bytes;
-}
-
-// The first block in which two saves differ; empty when they are the same.
-std::string FirstDifference(const Bytes& first, const Bytes& second)
-{
-    const Bytes a = WithoutTime(first), b = WithoutTime(second);
-    const std::vector<Block> left = Blocks(a), right = Blocks(b);
-    for (std::size_t i = 0; i < left.size() || i < right.size(); ++i) {
-        if (i >= left.size() || i >= right.size())
-            return "block " + std::to_string(i) + " is in one save only";
-        const Block& l = left[i];
-        const Block& r = right[i];
-        if (!std::equal(a.begin() + static_cast<std::ptrdiff_t>(l.at), a.begin() + static_cast<std::ptrdiff_t>(l.end),
-                        b.begin() + static_cast<std::ptrdiff_t>(r.at), b.begin() + static_cast<std::ptrdiff_t>(r.end))
-            || l.end - l.at != r.end - r.at)
-            return "block " + std::to_string(i) + " (" + l.tag + " \"" + l.name + "\")";
-    }
-    return a == b ? "" : "the bytes after the blocks";
-}
-
-// The demo played by the real program to a room, where the menu writes
-// "lastgame".
-struct Room {
-    const char* name;
-    const char* script;
-};
-
-const Room kRooms[] = {
-    {"the harbour at start", "step 500\n"},
-    {"the harbour with the rope in hand",
-     "step 500\nclick 150 528\nstep 6000\nmove 100 740\nstep 600\nclick 100 740\nstep 200\n"},
-    {"the lighthouse", "step 500\nclick 380 440\nstep 10000\n"},
-    {"the cove", "step 500\nclick 18 528\nstep 9000\n"},
-};
-
-Bytes SaveIn(const Room& room)
-{
-    e2e::DrivenProgram program(VLS_PROGRAM_PATH);
-    const e2e::DemoRun run = e2e::PlayDemo(program, std::string(room.script) + e2e::kSaveAndClose);
-    EXPECT_EQ(run.status, 0) << room.name << "\n" << run.errors;
-    return run.lastgame;
-}
-
-class SavegameMutationTest : public DemoEngineTest {
-protected:
-    // Loads bytes as a savegame; the result of the load and what it said.
-    // Music playing at a load fades out beside the restored one: the game
-    // that loads plays none, as at the program's start, so that every load
-    // starts from the same sound.
-    int Load(const Bytes& bytes, std::string& said)
-    {
-        engine_->sound->StopMusic(0.0f, 0);
-        for (int frame = 0; frame < 3; ++frame)
-            engine_->Members().UpdateSound(*engine_);
-        before_ = Save();
-        WriteFileBytes(work_.path() / "variant", bytes);
-        testing::internal::CaptureStdout();
-        const int result = engine_->gameplay->LoadGame("variant");
-        said = testing::internal::GetCapturedStdout();
-        return result;
-    }
-
-    Bytes Save()
-    {
-        Bytes saved;
-        EXPECT_TRUE(engine_->gameplay->SaveGame("next", &saved));
-        return saved;
-    }
-
-    // The game as it was saved just before the last load.
-    Bytes before_;
-};
+using SavegameMutationTest = DemoSavegameTest;
 
 TEST_F(SavegameMutationTest, EveryBlockCutGrownOrTornIsRefusedOrLoadsTheSameGame)
 {
-    std::vector<Bytes> originals;
-    for (const Room& room : kRooms) {
-        originals.push_back(SaveIn(room));
-        ASSERT_FALSE(Blocks(originals.back()).empty()) << room.name;
-    }
-    StartEngine();
-    engine_->Members().RunProjectFunction(*engine_, "initiate");
+    const std::vector<Bytes> originals = SavesInEveryRoom();
+    ASSERT_EQ(originals.size(), std::size(kRooms));
+    StartNewGame();
     std::size_t variants = 0, refused = 0;
     for (std::size_t r = 0; r < originals.size(); ++r) {
         SCOPED_TRACE(kRooms[r].name);

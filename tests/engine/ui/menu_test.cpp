@@ -263,6 +263,9 @@ TEST_F(MenuTest, ListsSavegamesNewestFirstAndSkipsDamagedOnes)
     Bytes damaged = base;
     damaged.resize(damaged.size() - 10);
     WriteFileBytes(work_.path() / "savegames" / "torn.savegame", damaged);
+    Bytes padded = base;
+    padded.insert(padded.end(), 72, 0);
+    WriteFileBytes(work_.path() / "savegames" / "padded.savegame", padded);
     WriteFileBytes(work_.path() / "savegames" / "trial.demogame", base);
 
     menu.Open();

@@ -1,12 +1,14 @@
 #include "engine/audio/sound_block.h"
 #include "engine/base/kestrune_file_system.h"
 #include "engine/render/kestrune_mesh_sprite.h"
+#include "engine/render/kestrune_particles.h"
 #include "engine/render/kestrune_sprites.h"
 #include "engine/script/savegame_block.h"
 #include "engine/script/script_call_frame.h"
 #include "engine/script/script_savegame.h"
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_gameplay.h"
+#include "engine/world/kestrune_player_control.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/savegame_file.h"
 #include "engine/world/savegame_host.h"
@@ -50,6 +52,16 @@ Bytes SpritesPayload(std::int32_t lights)
     return payload;
 }
 
+// A character's payload with no idle entries and no animation slots, whose
+// controller is the robot's (its "PCR" block is empty).
+Bytes RobotPayload()
+{
+    Bytes payload(cKestruneCharacter::kPayloadSize, 0);
+    const std::int32_t kind = cKestrunePlayerControl::kInfobot;
+    std::memcpy(payload.data() + 144, &kind, 4);
+    return payload;
+}
+
 // The current scene, for the scene's and the writer's questions.
 class SceneWorldHost : public cKestruneNullWorldHost {
 public:
@@ -84,7 +96,7 @@ public:
         Write(file, SavegameOwnerTag(owner), found->second);
         if (owner == SavegameOwner::Player) {
             Write(file, "MSP", Bytes(cKestruneMeshSprite::kBlockSize, 3));
-            Write(file, "PCR", {});
+            WriteNamed(file, "PCR", "PCtrlInfobot", {});
         }
         if (failAfter == owner)
             _write(file, "\x01\x02", 2); // bytes no block accounts for: a torn write
@@ -220,13 +232,15 @@ protected:
         SoundBlock sound;
         sound.musicName = "theme";
         owners.state[SavegameOwner::Sound] = WriteSoundBlock(sound);
-        owners.state[SavegameOwner::Player] = Bytes(cKestruneCharacter::kPayloadSize, 0); // no idle entries
+        owners.state[SavegameOwner::Player] = RobotPayload(); // no idle entries
         owners.state[SavegameOwner::Dialogue] = {0}; // no records
         owners.state[SavegameOwner::Messenger] = Bytes(kSavedContactRecordSize, 2);
         owners.state[SavegameOwner::Inventory] = {1, 0, 3}; // one item shown, none pushed
         owners.state[SavegameOwner::Sprites] = SpritesPayload(1);
         owners.state[SavegameOwner::Timers] = {};
-        owners.effects = {{"Fountain", Bytes(kFountainSize, 6)}, {"Smoke", {7}}};
+        Bytes fountain(kFountainSize, 6);
+        fountain[kParticleCountOffset + 1] = fountain[kParticleCountOffset + 2] = fountain[kParticleCountOffset + 3] = 0;
+        owners.effects = {{"Fountain", fountain}, {"Smoke", {7}}};
     }
 
     std::filesystem::path Path(const std::string& name) const { return work_.path() / name; }
@@ -488,7 +502,7 @@ Bytes WithCharacterEntries(const Bytes& save, std::uint32_t counted, std::uint32
     std::uint32_t oldLength = 0;
     std::memcpy(&oldLength, save.data() + chr + 68, 4);
     Bytes out(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(chr) + 68);
-    Bytes payload(268, 0);
+    Bytes payload = RobotPayload();
     std::memcpy(payload.data() + 260, &counted, 4);
     const std::uint32_t length = 268;
     out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(&length), reinterpret_cast<const std::uint8_t*>(&length) + 4);

@@ -1,0 +1,217 @@
+#include "engine/world/savegame_grammar.h"
+
+#include "engine/base/datafile_bytes.h"
+#include "engine/base/printable_text.h"
+#include "engine/world/kestrune_player_control.h"
+#include "engine/world/savegame_payloads.h"
+
+#include <cstring>
+
+namespace {
+
+// Where a character's payload keeps its slot flags and its controller kind.
+constexpr std::size_t kSlot1Flag = 4;
+constexpr std::size_t kSlot2Flag = 5;
+constexpr std::size_t kControllerKind = 144;
+// The swim cycle's name opens a diver's payload.
+constexpr std::size_t kCycleNameSize = 64;
+
+// The top-level owners in the order the file holds them, after the scripts.
+enum Rank { kSound, kPlayer, kDialogue, kMessenger, kInventory, kSprites, kTimers, kScene, kEffects, kEnd };
+const char* const kRankTags[] = {"SND", "CHR", "DLG", "MSN", "INV", "SPR", "TMR", "SCN", "PAR", "END"};
+
+bool Is(const SavegameBlockHeader& header, const char* tag)
+{
+    return std::strncmp(header.tag, tag, 3) == 0 && header.tag[3] == 0;
+}
+
+std::string TagText(const SavegameBlockHeader& header)
+{
+    return PrintableText(std::string_view(header.tag, strnlen(header.tag, sizeof header.tag)));
+}
+
+class Decoder {
+public:
+    Decoder(const std::uint8_t* data, std::size_t size, std::string& why) : data_(data), size_(size), why_(why) {}
+
+    bool Owners(SavedOwners& owners);
+
+private:
+    // Whether the next block is one of tag, without taking it.
+    bool Next(const char* tag) const;
+    // Takes the next block, which must be of tag and fit its layout.
+    bool Take(const char* tag, SavedBlock& block);
+    bool Character(SavedCharacter& character);
+    bool Scene(SavedScene& scene);
+    // Ends a block's span where the decoder now stands.
+    void Close(SavedBlock& block) const { block.size = static_cast<std::size_t>(data_ + at_ - block.bytes); }
+    bool Fail(const std::string& why)
+    {
+        why_ = why;
+        return false;
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+    std::string& why_;
+};
+
+bool Decoder::Next(const char* tag) const
+{
+    if (size_ - at_ < kSavegameBlockHeaderSize)
+        return false;
+    SavegameBlockHeader header;
+    std::memcpy(header.tag, data_ + at_, sizeof header.tag);
+    return Is(header, tag);
+}
+
+bool Decoder::Take(const char* tag, SavedBlock& block)
+{
+    if (!TakeSavedBlock(data_, size_, at_, tag, block, why_))
+        return false;
+    if (!OwnerPayloadFits(block.header, block.payload))
+        return Fail("block " + TagText(block.header) + " does not match its counts");
+    return true;
+}
+
+bool Decoder::Character(SavedCharacter& character)
+{
+    SavedBlock& block = character.block;
+    if (!Take("CHR", block))
+        return false;
+    const std::uint64_t entries = SavedCharacterEntryBytes(block.payload, block.header.length);
+    if (entries > size_ - at_)
+        return Fail("the CHR block's animation entries run past the file");
+    at_ += static_cast<std::size_t>(entries);
+
+    if (!Take("MSP", character.model) || (Next("MSP") && !Take("MSP", character.linked)))
+        return false;
+
+    DatafileByteReader kind(block.payload + kControllerKind, 4);
+    character.controllerKind = kind.I32();
+    const char* const controllerName = PlayerControlBlockName(character.controllerKind);
+    if (!controllerName)
+        return Fail("character " + block.Name() + " names controller kind " + std::to_string(character.controllerKind)
+                    + ", which no controller has");
+    if (!Take("PCR", character.controller))
+        return false;
+    if (character.controller.Name() != controllerName)
+        return Fail("character " + block.Name() + " has a controller of kind " + std::to_string(character.controllerKind)
+                    + " but its PCR block is " + PrintableText(character.controller.Name()));
+    const bool swims = character.controllerKind == cKestrunePlayerControl::kDiver
+        && character.controller.payload[0] != 0;
+    if (swims && !Take("MAN", character.swimCycle))
+        return false;
+    Close(character.controller);
+
+    if (block.payload[kSlot1Flag] != 0 && !Take("MAN", character.slot1))
+        return false;
+    if (block.payload[kSlot2Flag] != 0 && !Take("MAN", character.slot2))
+        return false;
+    Close(block);
+    return true;
+}
+
+bool Decoder::Scene(SavedScene& scene)
+{
+    if (!Take("SCN", scene.block))
+        return false;
+    const std::uint32_t views = SavedSceneViewCount(scene.block.payload, scene.block.header.length);
+    // Each view's block is at least a header; a count beyond that is not
+    // reserved for.
+    if (views > (size_ - at_) / kSavegameBlockHeaderSize)
+        return Fail("the SCN block counts more views than follow it");
+    scene.views.resize(views);
+    for (SavedBlock& view : scene.views)
+        if (!Take("VIE", view))
+            return false;
+    for (;;) {
+        if (Next("OBJ")) {
+            scene.objects.emplace_back();
+            if (!Take("OBJ", scene.objects.back()))
+                return false;
+        } else if (Next("CHR")) {
+            scene.characters.emplace_back();
+            if (!Character(scene.characters.back()))
+                return false;
+        } else {
+            break;
+        }
+    }
+    Close(scene.block);
+    return true;
+}
+
+bool Decoder::Owners(SavedOwners& owners)
+{
+    SavedBlock* const plain[] = {&owners.sound,     nullptr,          &owners.dialogue, &owners.messenger,
+                                 &owners.inventory, &owners.sprites, &owners.timers};
+    int rank = kSound;
+    for (; rank < kScene; ++rank) {
+        if (!Next(kRankTags[rank]))
+            continue;
+        const bool taken = rank == kPlayer ? Character(owners.player) : Take(kRankTags[rank], *plain[rank]);
+        if (!taken)
+            return false;
+    }
+    if (Next("SCN") && !Scene(owners.scene))
+        return false;
+    while (Next("PAR")) {
+        owners.effects.emplace_back();
+        if (!Take("PAR", owners.effects.back()))
+            return false;
+    }
+    SavedBlock end;
+    if (!Next("END")) {
+        if (size_ - at_ < kSavegameBlockHeaderSize)
+            return Fail("the file ends before its END block");
+        SavegameBlockHeader header;
+        std::memcpy(header.tag, data_ + at_, sizeof header.tag);
+        return Fail("block " + TagText(header) + " is out of place");
+    }
+    if (!Take("END", end))
+        return false;
+    if (at_ != size_)
+        return Fail(std::to_string(size_ - at_) + " bytes follow the END block");
+    return true;
+}
+
+} // namespace
+
+bool TakeSavedBlock(const std::uint8_t* data, std::size_t size, std::size_t& at, const char* tag, SavedBlock& block,
+                    std::string& why)
+{
+    if (size - at < kSavegameBlockHeaderSize) {
+        why = std::string("the file ends where block ") + tag + " belongs";
+        return false;
+    }
+    DatafileByteReader reader(data + at, size - at);
+    SavegameBlockHeader header;
+    reader.Bytes(header.tag, sizeof header.tag);
+    reader.Bytes(header.name, sizeof header.name);
+    header.length = reader.U32();
+    if (!Is(header, tag)) {
+        why = "block " + TagText(header) + " stands where block " + tag + " belongs";
+        return false;
+    }
+    if (header.length > reader.Remaining()) {
+        why = "block " + TagText(header) + " is longer than the rest of the file";
+        return false;
+    }
+    block = SavedBlock{};
+    block.header = header;
+    block.bytes = data + at;
+    block.payload = reader.Take(header.length);
+    block.size = kSavegameBlockHeaderSize + header.length;
+    at += block.size;
+    return true;
+}
+
+std::string SavedBlock::Name() const { return std::string(header.name, strnlen(header.name, sizeof header.name)); }
+
+bool DecodeSavedOwners(const std::uint8_t* data, std::size_t size, SavedOwners& owners, std::string& why)
+{
+    owners = SavedOwners{};
+    return Decoder(data, size, why).Owners(owners);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/script/savegame_block.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The owners' blocks of a savegame (from "SND" to "END") decoded by their
+// grammar into plain spans of the file's bytes, before anything is read into
+// the game. What the grammar admits is exactly what the owners' readers take,
+// block by block; what it refuses never reaches them.
+//
+//   owners    := SND? character? DLG? MSN? INV? SPR? TMR? scene? PAR* END <end of file>
+//   character := CHR <idle entries> MSP MSP? PCR[of the CHR's kind] MAN[diver's swim cycle]?
+//                MAN[slot 1, when CHR says so] MAN[slot 2, when CHR says so]
+//   scene     := SCN VIE{as many as SCN counts} (OBJ | character)*
+//
+// Every payload must also fit its record layout (savegame_payloads.h).
+
+// One block as the file holds it. `bytes`/`size` span its header and
+// everything nested in it: what its owner's reader is handed.
+struct SavedBlock {
+    SavegameBlockHeader header;
+    const std::uint8_t* payload = nullptr;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+
+    bool Present() const { return bytes != nullptr; }
+    std::string Name() const;
+};
+
+struct SavedCharacter {
+    SavedBlock block;
+    std::int32_t controllerKind = 0;
+    SavedBlock model;
+    SavedBlock linked;
+    SavedBlock controller;  // with the swim cycle's block when there is one
+    SavedBlock swimCycle;
+    SavedBlock slot1;
+    SavedBlock slot2;
+};
+
+struct SavedScene {
+    SavedBlock block;
+    std::vector<SavedBlock> views;
+    std::vector<SavedBlock> objects;
+    std::vector<SavedCharacter> characters;
+};
+
+// In the order the owners read them; absent owners' blocks are not present.
+struct SavedOwners {
+    SavedBlock sound;
+    SavedCharacter player;
+    SavedBlock dialogue;
+    SavedBlock messenger;
+    SavedBlock inventory;
+    SavedBlock sprites;
+    SavedBlock timers;
+    SavedScene scene;
+    std::vector<SavedBlock> effects;
+};
+
+// Takes the block that starts at `at`, which must be of tag and lie within
+// size, and moves `at` past its payload. False, with the reason, otherwise.
+bool TakeSavedBlock(const std::uint8_t* data, std::size_t size, std::size_t& at, const char* tag, SavedBlock& block,
+                    std::string& why);
+
+// Decodes data (which starts at the "SND" place) into owners. False, with
+// the reason, when the bytes are not what the grammar above admits.
+bool DecodeSavedOwners(const std::uint8_t* data, std::size_t size, SavedOwners& owners, std::string& why);

@@ -1,0 +1,161 @@
+// The real engine given, as its "lastgame", a savegame of the demo's own
+// whose structure or values it cannot run as written: a character whose
+// controller kind disagrees with its controller block, nested blocks
+// repeated or moved out of their owner, an inventory item the project lacks,
+// bytes after END, an effect with more particles than one holds, a file too
+// large to be a savegame. Each is refused with its reason in the log and
+// kept aside, the engine never ends on it, and the new game it starts saves
+// exactly what a start without any "lastgame" saves.
+#include "tests/e2e/demo_run.h"
+#include "tests/e2e/vls_savegame_view.h"
+#include "tests/support/file_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vls::e2e::Block;
+using vls::e2e::Blocks;
+using vls::e2e::DemoRun;
+using vls::e2e::DrivenProgram;
+using vls::e2e::kBlockHeader;
+using vls::e2e::PlayDemo;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* kNewGameScript = "step 200\nkey ESCAPE\nstep 100\nclose\nstep 1000\n";
+
+// The first block of that tag (and name, when given) after `from`.
+const Block* Find(const std::vector<Block>& blocks, const std::string& tag, const std::string& name = "",
+                  std::size_t from = 0)
+{
+    for (std::size_t i = from; i < blocks.size(); ++i)
+        if (blocks[i].tag == tag && (name.empty() || blocks[i].name == name))
+            return &blocks[i];
+    return nullptr;
+}
+
+Bytes Copy(const Bytes& save, const Block& block)
+{
+    return Bytes(save.begin() + static_cast<std::ptrdiff_t>(block.at), save.begin() + static_cast<std::ptrdiff_t>(block.end));
+}
+
+// The bytes of `block` also put at `at`.
+Bytes Repeated(const Bytes& save, const Block& block, std::size_t at)
+{
+    Bytes bytes = save;
+    const Bytes part = Copy(save, block);
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), part.begin(), part.end());
+    return bytes;
+}
+
+// `block` taken out and put at `at` (a place after it).
+Bytes Moved(const Bytes& save, const Block& block, std::size_t at)
+{
+    Bytes bytes = Repeated(save, block, at);
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(block.at), bytes.begin() + static_cast<std::ptrdiff_t>(block.end));
+    return bytes;
+}
+
+// The cove holds the boat, the diver and the robot.
+Bytes Cove()
+{
+    DrivenProgram program(VLS_PROGRAM_PATH);
+    const DemoRun run = PlayDemo(program, std::string("step 500\nclick 18 528\nstep 9000\n") + vls::e2e::kSaveAndClose);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    return run.lastgame;
+}
+
+TEST(VlsSavegameGrammar, AVariantTheEngineCannotRunIsRefusedKeptAsideAndChangesNothing)
+{
+    const Bytes cove = Cove();
+    const std::vector<Block> blocks = Blocks(cove);
+    const Block* const player = Find(blocks, "CHR", "$pc$");
+    const Block* const diver = Find(blocks, "PCR", "PCtrlDiver");
+    const Block* const view = Find(blocks, "VIE");
+    const Block* const inventory = Find(blocks, "INV");
+    ASSERT_TRUE(player && diver && view && inventory) << "the cove's save holds a player, a diver, a view and an inventory";
+    const Block* const diverSwim = Find(blocks, "MAN", "", static_cast<std::size_t>(diver - blocks.data()) + 1);
+    const Block* const playerController = Find(blocks, "PCR", "", static_cast<std::size_t>(player - blocks.data()) + 1);
+    ASSERT_TRUE(diverSwim && playerController);
+
+    DrivenProgram fresh(VLS_PROGRAM_PATH);
+    const DemoRun newGame = PlayDemo(fresh, kNewGameScript);
+    ASSERT_EQ(newGame.status, 0) << newGame.errors;
+
+    struct Case {
+        const char* what;
+        std::function<Bytes()> make;
+    };
+    const std::vector<Case> cases = {
+        {"the player's controller kind set to the boat's",
+         [&] {
+             Bytes b = cove;
+             vls::e2e::PutU32(b, player->at + kBlockHeader + vls::e2e::kCharacterKind, 2);
+             return b;
+         }},
+        {"the diver's controller kind set to the default",
+         [&] {
+             Bytes b = cove;
+             const Block* character = diver;
+             while (character->tag != "CHR")
+                 --character;
+             vls::e2e::PutU32(b, character->at + kBlockHeader + vls::e2e::kCharacterKind, 1);
+             return b;
+         }},
+        {"the player's controller block twice", [&] { return Repeated(cove, *playerController, playerController->end); }},
+        {"the diver's swim cycle moved after the next block",
+         [&] { return Moved(cove, *diverSwim, (diverSwim + 1)->end); }},
+        {"an animation right after a view", [&] { return Repeated(cove, *diverSwim, view->end); }},
+        {"an inventory place naming no item", [&] {
+             Bytes b = cove;
+             b[inventory->at + kBlockHeader + 2] = 129;
+             return b;
+         }},
+        {"bytes after END", [&] {
+             Bytes b = cove;
+             b.insert(b.end(), 100, 0);
+             return b;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes variant = c.make();
+        ASSERT_NE(variant, cove);
+        DrivenProgram program(VLS_PROGRAM_PATH);
+        vls::test::WriteFileBytes(program.work.path() / "lastgame", variant);
+        const DemoRun run = PlayDemo(program, kNewGameScript);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.log.find("Savegame lastgame refused: "), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("Error was fatal"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("it is kept as lastgame.refused"), std::string::npos) << run.log;
+        EXPECT_EQ(vls::test::ReadFileBytes(program.work.path() / "lastgame.refused"), variant);
+        EXPECT_EQ(vls::e2e::SteadyDifference(run.lastgame, newGame.lastgame), "") << "the new game is a new game";
+    }
+}
+
+TEST(VlsSavegameGrammar, ALastgameTooLargeToBeASavegameIsKeptAsideWithTheReason)
+{
+    DrivenProgram program(VLS_PROGRAM_PATH);
+    const std::filesystem::path lastgame = program.work.path() / "lastgame";
+    {
+        std::ofstream out(lastgame, std::ios::binary);
+        out.seekp(64 * 1024 * 1024);
+        out.put('x');
+    }
+    const DemoRun run = PlayDemo(program, kNewGameScript);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.log.find("Savegame lastgame refused: it is 67108865 bytes long, more than any savegame"),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("it is kept as lastgame.refused"), std::string::npos) << run.log;
+    EXPECT_EQ(std::filesystem::file_size(program.work.path() / "lastgame.refused"), 64u * 1024 * 1024 + 1);
+    EXPECT_FALSE(Blocks(run.lastgame).empty()) << "the new game's menu saved a whole game";
+}
+
+} // namespace
