@@ -1,5 +1,6 @@
 #include "platform/win32/imm32/imm.h"
 #include "platform/user/ansi_codepage.h"
+#include "platform/user/pointer_drag.h"
 #include "platform/user/user_state.h"
 
 #include <algorithm>
@@ -53,23 +54,25 @@ void MoveLoop(HWND hwnd, POINT start)
     Window* w = Find(hwnd);
     if (!w)
         return;
-    const RECT origin = w->rect;
+    PointerDrag drag;
+    drag.Begin(start, w->rect);
     SetCapture(hwnd);
     Send(w, WM_ENTERSIZEMOVE, 0, 0);
     MSG msg{};
     while (GetCapture() == hwnd && GetMessageA(&msg, nullptr, 0, 0)) {
         if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
-            if (!(w = Find(hwnd)))
+            // A move with the button up: its release went past us.
+            if (!(w = Find(hwnd)) || (msg.message == WM_MOUSEMOVE && !(msg.wParam & MK_LBUTTON)))
                 break;
-            const int dx = msg.pt.x - start.x;
-            const int dy = msg.pt.y - start.y;
-            SetWindowPos(hwnd, nullptr, origin.left + dx, origin.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            const RECT r = drag.Moved(msg.pt);
+            SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             if (msg.message == WM_LBUTTONUP)
                 break;
             continue;
         }
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-            SetWindowPos(hwnd, nullptr, origin.left, origin.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(hwnd, nullptr, drag.Start().left, drag.Start().top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             break;
         }
         if (msg.message == WM_QUIT) {

@@ -438,6 +438,13 @@ void TSkCustomStatusBar::MouseDown(vcl::TMouseButton button, vcl::TShiftState sh
         return;
     vcl::TCustomForm* form = ParentForm();
     if (form && GetSkForm(this) && form->HandleAllocated()) {
+        // The press is the frame's from here on, with the capture and the
+        // release: the bar keeps nothing of it.
+        pressedPanel_ = nullptr;
+        vcl::TControlState state = ControlState();
+        state.Exclude(vcl::csLButtonDown);
+        state.Exclude(vcl::csClicked);
+        SetControlState(state);
         const POINT screen = ClientToScreen(p);
         SendMessageA(form->Handle(), WM_NCLBUTTONDOWN, 0,
                      MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));

@@ -68,6 +68,7 @@ VCL_IMPLEMENT_CLASS(TSkCustomForm, TSkHook, [](auto& b) {
     b.Message(WM_NCLBUTTONDBLCLK, &T::WMNCLButtonDblClk);
     b.Message(WM_LBUTTONUP, &T::WMLButtonUp);
     b.Message(WM_MOUSEMOVE, &T::WMMouseMove);
+    b.Message(WM_CAPTURECHANGED, &T::WMCaptureChanged);
     b.Message(WM_ACTIVATE, &T::WMActivate);
     b.Message(WM_PAINT, &T::WMPaint);
     b.Message(WM_ERASEBKGND, &T::WMEraseBkgnd);

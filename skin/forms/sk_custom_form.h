@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/user/pointer_drag.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/menus.h"
 #include "skin/forms/sk_frame_menus.h"
@@ -120,6 +121,7 @@ public:
     // The first status bar among the owner's controls whose size grip is active.
     TSkCustomStatusBar* FindStatusBar();
     POINT ScreenToWindow(POINT p);
+    POINT WindowToScreen(POINT p);
     int FrameWidth() const { return frameWidth_; }
     int FrameHeight() const { return frameHeight_; }
     int FullWidth() const { return fullWidth_; }
@@ -188,7 +190,10 @@ protected:
     virtual void NCMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y);
     void SetFormBounds(const RECT& r);
     void Gravitate(RECT& r);
+    RECT DraggedBounds(POINT onScreen);
     void DrawDragFrame(const RECT& r);
+    RECT EndFrameDrag();
+    void DropFrameDrag();
     // The owner as a form; null when the frame sits on something else.
     vcl::TCustomForm* OwnerForm() const;
     bool Loading() const { return ComponentState().Contains(vcl::csLoading); }
@@ -207,6 +212,7 @@ private:
     void WMNCLButtonDblClk(vcl::TMessage& m);
     void WMLButtonUp(vcl::TMessage& m);
     void WMMouseMove(vcl::TMessage& m);
+    void WMCaptureChanged(vcl::TMessage& m);
     void WMActivate(vcl::TMessage& m);
     void WMPaint(vcl::TMessage& m);
     void WMEraseBkgnd(vcl::TMessage& m);
@@ -288,10 +294,8 @@ private:
     int mouseOver_ = 0;
     int pressed_ = 0;
     int buttonState_ = 0;  // 0 none, 8 left, 16 right
-    bool dragging_flag_ = false;
+    vls::user::PointerDrag frameDrag_;
     bool borderDrag_ = false;
-    POINT downPoint_{};
-    POINT lastPoint_{};
     RECT dragRect_{};
     RECT normalBounds_{};
     TSkWindowState previousState_ = kwsNormal;

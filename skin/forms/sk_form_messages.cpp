@@ -1,6 +1,7 @@
 // The frame's answers to the owner form's messages: non-client size, hit
-// test and painting, activation, the mouse on the frame (move, size, snap,
-// buttons), window-position changes and the frame's own messages.
+// test and painting, activation, the mouse on the frame (handed to the
+// frame's drags and buttons), window-position changes and the frame's own
+// messages.
 
 #include <algorithm>
 #include <cstring>
@@ -18,18 +19,6 @@ using vcl::TMessage;
 namespace {
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
-
-void ProcessPaintMessages()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) {
-        if (!GetMessageA(&msg, nullptr, WM_PAINT, WM_PAINT)) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        DispatchMessageA(&msg);
-    }
-}
 
 }  // namespace
 
@@ -176,6 +165,8 @@ void TSkCustomForm::WMNCButtonUp(TMessage& m)
 void TSkCustomForm::WMNCMouseMove(TMessage& m)
 {
     const POINT p = ScreenToWindow(PointOf(m.LParam));
+    if (buttonState_ != 0 && GetKeyState(buttonState_ == 8 ? VK_LBUTTON : VK_RBUTTON) >= 0)
+        DropFrameDrag();
     vcl::TShiftState shift;
     if (buttonState_ == 8)
         shift.Include(vcl::ssLeft);
@@ -217,6 +208,8 @@ void TSkCustomForm::WMMouseMove(TMessage& m)
         mouseOver_ = 0;
         PaintFrame();
     }
+    if (buttonState_ != 0 && !(m.WParam & (buttonState_ == 8 ? MK_LBUTTON : MK_RBUTTON)))
+        DropFrameDrag();
     if (buttonState_ != 0) {
         const POINT p = ClientToWindowPoint(this, m.LParam);
         vcl::TShiftState shift;
@@ -474,217 +467,6 @@ void TSkCustomForm::AfterMessage(TMessage& m, bool& handled)
         }
         break;
     default: break;
-    }
-}
-
-// ------------------------------------------------------------ frame mouse
-
-void TSkCustomForm::NCMouseDown(vcl::TMouseButton button, vcl::TShiftState, int x, int y)
-{
-    if (button != vcl::mbLeft)
-        return;
-    pressed_ = mouseOver_ = HitTest(x, y);
-    downPoint_ = lastPoint_ = POINT{x, y};
-    PaintFrame();
-    if (pressed_ >= khtCaption && pressed_ <= khtBottomRight) {
-        dragging_flag_ = true;
-        dragRect_ = RECT{};
-        if (dragging_->DragMode() == kfdmBorder) {
-            DisableFramePaint();
-            borderDrag_ = true;
-        }
-    }
-    if (auto* control = dynamic_cast<vcl::TWinControl*>(Owner()))
-        SetCapture(control->Handle());
-}
-
-void TSkCustomForm::Gravitate(RECT& r)
-{
-    if (!gravitation_->Enabled())
-        return;
-    const int g = gravitation_->Size();
-    const RECT w = GetWorkArea();
-    const int s = ShadowSize();
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
-    const int visibleRight = r.right - s;
-    const int visibleBottom = r.bottom - s;
-    if (std::abs(r.left - w.left) < g)
-        OffsetRect(&r, w.left - r.left, 0);
-    else if (std::abs(visibleRight - w.right) < g)
-        OffsetRect(&r, w.right - visibleRight, 0);
-    if (std::abs(r.top - w.top) < g)
-        OffsetRect(&r, 0, w.top - r.top);
-    else if (std::abs(visibleBottom - w.bottom) < g)
-        OffsetRect(&r, 0, w.bottom - visibleBottom);
-    (void)width;
-    (void)height;
-}
-
-void TSkCustomForm::NCMouseMove(vcl::TShiftState shift, int x, int y)
-{
-    auto* control = dynamic_cast<vcl::TControl*>(Owner());
-    if (!shift.Contains(vcl::ssLeft) || !dragging_flag_ || !control) {
-        const int code = HitTest(x, y);
-        if (code != mouseOver_) {
-            mouseOver_ = code;
-            PaintFrame();
-        }
-        return;
-    }
-    RECT r = control->BoundsRect();
-    const bool sizeable = dragging_->Sizeable() && (windowState_ == kwsNormal || windowState_ == kwsTray);
-    const POINT minTrack = GetMinTrackSize();
-    const bool border = dragging_->DragMode() == kfdmBorder;
-    auto left = [&] {
-        r.left += x - downPoint_.x;
-        if (r.right - r.left < minTrack.x)
-            r.left = r.right - minTrack.x;
-    };
-    auto top = [&] {
-        r.top += y - downPoint_.y;
-        if (r.bottom - r.top < minTrack.y)
-            r.top = r.bottom - minTrack.y;
-    };
-    auto right = [&] { r.right += x - (border ? downPoint_.x : lastPoint_.x); };
-    auto bottom = [&] { r.bottom += y - (border ? downPoint_.y : lastPoint_.y); };
-    switch (pressed_) {
-    case khtCaption:
-        if (dragging_->Moveable() && windowState_ != kwsMaximized) {
-            OffsetRect(&r, x - downPoint_.x, y - downPoint_.y);
-            Gravitate(r);
-        }
-        break;
-    case khtLeft: if (sizeable) left(); break;
-    case khtTop: if (sizeable) top(); break;
-    case khtRight: if (sizeable) right(); break;
-    case khtBottom: if (sizeable) bottom(); break;
-    case khtTopLeft: if (sizeable) { top(); left(); } break;
-    case khtTopRight: if (sizeable) { top(); right(); } break;
-    case khtBottomLeft: if (sizeable) { bottom(); left(); } break;
-    case khtBottomRight: if (sizeable) { bottom(); right(); } break;
-    default: break;
-    }
-    if (!border) {
-        SetFormBounds(r);
-        mouseOver_ = HitTest(x, y);
-        PaintFrame();
-    } else {
-        DrawDragFrame(r);
-    }
-    // In full drag the window moved under the mouse: the point in window
-    // coordinates is where the press began, plus what sizing added.
-    lastPoint_ = POINT{x, y};
-}
-
-void TSkCustomForm::SetFormBounds(const RECT& r)
-{
-    if (auto* control = dynamic_cast<vcl::TControl*>(Owner()))
-        control->SetBoundsRect(r);
-    ProcessPaintMessages();
-}
-
-void TSkCustomForm::DrawDragFrame(const RECT& r)
-{
-    if (windowState_ == kwsMaximized)
-        return;
-    // An MDI child moves within its parent's client window, in whose
-    // coordinates its bounds are; the outline is drawn over the other
-    // children there, and the desktop's DC serves every other window.
-    vcl::TCustomForm* form = OwnerForm();
-    vcl::TCustomForm* parent = form && form->FormStyle() == vcl::fsMDIChild ? form->MDIParent() : nullptr;
-    const HWND surface = parent && IsWindow(parent->ClientHandle()) ? parent->ClientHandle() : nullptr;
-    HDC dc = surface ? GetDCEx(surface, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS) : GetDC(nullptr);
-    if (!dc)
-        return;
-    HPEN pen = CreatePen(PS_INSIDEFRAME, 2, RGB(255, 255, 255));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    const int oldRop = SetROP2(dc, R2_XORPEN);
-    if (!RectIsEmpty(dragRect_))
-        Rectangle(dc, dragRect_.left, dragRect_.top, dragRect_.right, dragRect_.bottom);
-    if (!RectIsEmpty(r))
-        Rectangle(dc, r.left, r.top, r.right, r.bottom);
-    dragRect_ = r;
-    SetROP2(dc, oldRop);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-    ReleaseDC(surface, dc);
-}
-
-void TSkCustomForm::NCMouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y)
-{
-    const int code = HitTest(x, y);
-    if (button == vcl::mbLeft) {
-        ReleaseCapture();
-        if (shift.Contains(vcl::ssDouble)) {
-            if (code == khtCaption && borderIcons_.Contains(kbiMaximize)) {
-                // The press began an outline drag: it ends here, painting
-                // on again, whether the action below happens or is refused.
-                if (borderDrag_) {
-                    DrawDragFrame(RECT{});
-                    dragRect_ = RECT{};
-                    borderDrag_ = false;
-                    EnableFramePaint();
-                }
-                pressed_ = 0;
-                dragging_flag_ = false;
-                if (windowState_ == kwsMinimized)
-                    Restore();
-                else
-                    Maximize();
-                return;
-            }
-            if (code == khtSysMenu) {
-                pressed_ = 0;
-                dragging_flag_ = false;
-                Close();
-                return;
-            }
-        }
-        if (code == pressed_) {
-            switch (code) {
-            case khtClose: Close(); break;
-            case khtHelp: Help(); break;
-            case khtMinimize: Minimize(); break;
-            case khtMaximize: Maximize(); break;
-            case khtRollup: Rollup(); break;
-            case khtTray: MinimizeToTray(); break;
-            case khtSysMenu: ShowSystemMenu(); break;
-            default: break;
-            }
-        }
-        if (borderDrag_) {
-            // The window takes the last rectangle drawn. Running the move
-            // once more in full-drag mode would size the right and bottom
-            // edges from the last point, which gives nothing back there.
-            const RECT last = dragRect_;
-            DrawDragFrame(RECT{});
-            dragRect_ = RECT{};
-            borderDrag_ = false;
-            EnableFramePaint();
-            if (!RectIsEmpty(last))
-                SetFormBounds(last);
-            PaintFrame();
-            if (auto* control = dynamic_cast<vcl::TControl*>(Owner()))
-                control->Invalidate();
-        } else {
-            PaintFrame();
-        }
-        pressed_ = 0;
-        dragging_flag_ = false;
-    }
-    if (button == vcl::mbRight && code == khtCaption) {
-        auto* control = dynamic_cast<vcl::TWinControl*>(Owner());
-        if (control && control->HandleAllocated()) {
-            RECT w{};
-            GetWindowRect(control->Handle(), &w);
-            systemMenuPoint_ = POINT{w.left + x, w.top + y};
-            systemMenuPointSet_ = true;
-        }
-        ShowSystemMenu();
-        systemMenuPointSet_ = false;
     }
 }
 

@@ -336,7 +336,7 @@ void TSkCustomForm::PaintCaption(vcl::TCanvas* canvas)
         if (RectIsEmpty(r))
             return;
         const bool pressed = leftHeld && pressed_ == code && mouseOver_ == code;
-        const bool highlighted = mouseOver_ == code && !dragging_flag_;
+        const bool highlighted = mouseOver_ == code && !frameDrag_.Active();
         DrawButton(canvas, r, highlighted, pressed, icon);
     };
     state(kbiClose, khtClose);

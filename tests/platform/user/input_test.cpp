@@ -2,6 +2,8 @@
 
 #include "window_fixture.h"
 
+#include <string>
+
 using vls::backend::MouseButton;
 using vls::test::WindowTest;
 namespace hl = vls::headless;
@@ -318,19 +320,34 @@ TEST_F(Input, HoverIsPostedAfterTheMouseRestsLongEnough)
     EXPECT_EQ(Of(WM_MOUSEHOVER).size(), 1u) << "once per request";
 }
 
-TEST_F(Input, DraggingTheCaptionMovesTheWindow)
+// The caption's move loop puts the window where the pointer is, whatever
+// the number of motions the desktop reported on the way; each row starts
+// where the one before left the window, and a click moves nothing.
+TEST_F(Input, DraggingTheCaptionMovesTheWindowWithThePointer)
 {
     const HWND w = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150);
-    hl::MouseMove(200, 110);  // in the caption
-    hl::MouseButton(MouseButton::Left, true);
-    hl::MouseMove(230, 150);
-    hl::MouseButton(MouseButton::Left, false);
-    Pump();
-    RECT r{};
-    GetWindowRect(w, &r);
-    EXPECT_EQ(r.left, 130);
-    EXPECT_EQ(r.top, 140);
-    EXPECT_EQ(GetCapture(), nullptr);
+    struct Row {
+        int dx, dy, motions;
+    };
+    for (const Row row : {Row{30, 40, 1}, Row{-50, 20, 2}, Row{70, -30, 10}, Row{0, 0, 0}, Row{5, -5, 1}}) {
+        SCOPED_TRACE(std::to_string(row.motions) + " motions");
+        hl::AdvanceClock(1000);  // no double click with the row before
+        RECT before{};
+        GetWindowRect(w, &before);
+        const POINT press{before.left + 100, before.top + 10};  // in the caption
+        hl::MouseMove(press.x, press.y);
+        hl::MouseButton(MouseButton::Left, true);
+        for (int i = 1; i <= row.motions; ++i)
+            hl::MouseMove(press.x + row.dx * i / row.motions, press.y + row.dy * i / row.motions);
+        hl::MouseButton(MouseButton::Left, false);
+        Pump();
+        RECT r{};
+        GetWindowRect(w, &r);
+        EXPECT_EQ(r.left, before.left + row.dx);
+        EXPECT_EQ(r.top, before.top + row.dy);
+        EXPECT_EQ(r.right - r.left, 200);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
     EXPECT_FALSE(Of(WM_EXITSIZEMOVE).empty());
 }
 
