@@ -2,6 +2,7 @@
 
 #include "platform/win32/backend/sdl/display_loss.h"
 #include "platform/win32/backend/sdl/sdl_keys.h"
+#include "platform/win32/backend/sdl/x11_pointer.h"
 #include "platform/win32/kernel/clock.h"
 #include "platform/win32/kernel/code_pages.h"
 
@@ -27,6 +28,7 @@ struct SdlWindow {
     int maskHeight = 0;
     bool external = false;  // someone draws into it with OpenGL
     bool shown = false;
+    unsigned long xWindow = 0;  // the X window showing it, under X
 };
 
 std::string ToUtf8(const std::u16string& text)
@@ -95,6 +97,7 @@ public:
         // pixels to them would cost a second window-sized picture and a copy
         // per frame, for nothing.
         unseen_ = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+        x11Pointer_ = WatchX11Pointer();
         g_current = this;
         return true;
     }
@@ -140,6 +143,7 @@ public:
         w.window = MakeWindow(desc, false);
         if (!w.window)
             return 0;
+        w.xWindow = X11WindowOf(w.window);
         const NativeWindow id = SDL_GetWindowID(w.window);
         windows_[id] = w;
         return id;
@@ -415,6 +419,7 @@ private:
             return false;
         SDL_DestroyWindow(w.window);
         w.window = shaped;
+        w.xWindow = X11WindowOf(shaped);
         w.shaped = true;
         Place(w, true);
         aliases_[SDL_GetWindowID(shaped)] = id;
@@ -448,6 +453,30 @@ private:
             TrustPointerOverParking(x, y);
     }
 
+    // Where an X pointer event happened on our desktop. A window whose
+    // picture is scaled maps the point through its letterbox; the others
+    // show our desktop's pixels one to one, so the screen's place is ours.
+    void ToDesktop(const X11Pointer& p, int& x, int& y)
+    {
+        x = p.rootX;
+        y = p.rootY;
+        for (auto& [id, w] : windows_) {
+            if (w.xWindow != p.window || !w.window)
+                continue;
+            int sw = 0;
+            int sh = 0;
+            SDL_GetWindowSize(w.window, &sw, &sh);
+            if (sw != w.desc.width || sh != w.desc.height) {
+                x = p.x;
+                y = p.y;
+                vls_backend_sdl_window_to_logical(w.window, w.desc.width, w.desc.height, &x, &y);
+                x += w.desc.x;
+                y += w.desc.y;
+            }
+            return;
+        }
+    }
+
     // SDL parks a shaped window far off the screen (-1000, -1000) while it
     // changes its size; the pointer events the X server makes meanwhile
     // (leaving, motion) are relative to the parked window, a thousand pixels
@@ -474,12 +503,44 @@ private:
         out.push_back(move);
     }
 
+    // Under X the pointer's place comes from the server's own events: SDL's
+    // motion is relative to a window that may have moved since, and SDL
+    // leaves out a motion that kept the pointer's place in the window (the
+    // window moved with it), which is every motion of a drag that keeps up.
+    // A button's place waits here from its raw event for SDL's button event
+    // that follows it.
+    void TranslateX11(const SDL_Event& e, std::vector<Event>& out)
+    {
+        const X11Pointer p = X11PointerOf(e);
+        buttonPlaceKnown_ = false;
+        if (p.kind == X11PointerKind::None)
+            return;
+        int x = 0;
+        int y = 0;
+        ToDesktop(p, x, y);
+        if (p.kind == X11PointerKind::Button) {
+            buttonPlaceKnown_ = true;
+            buttonX_ = x;
+            buttonY_ = y;
+            return;
+        }
+        Event ev;
+        ev.time = NowMs();
+        ev.kind = EventKind::MouseMove;
+        ev.x = x;
+        ev.y = y;
+        ReportMove(ev, out);
+    }
+
     void Translate(const SDL_Event& e, std::vector<Event>& out)
     {
         Event ev;
         ev.time = NowMs();
         switch (e.type) {
+        case SDL_SYSWMEVENT: TranslateX11(e, out); return;
         case SDL_MOUSEMOTION: {
+            if (x11Pointer_)
+                return;
             SdlWindow* w = ByEventWindow(e.motion.windowID, nullptr);
             if (!w)
                 return;
@@ -499,9 +560,15 @@ private:
             ev.button = e.button.button == SDL_BUTTON_LEFT ? MouseButton::Left
                         : e.button.button == SDL_BUTTON_RIGHT ? MouseButton::Right : MouseButton::Middle;
             ev.down = e.type == SDL_MOUSEBUTTONDOWN;
-            ev.x = e.button.x;
-            ev.y = e.button.y;
-            ToDesktop(*w, ev.x, ev.y);
+            if (buttonPlaceKnown_) {
+                ev.x = buttonX_;
+                ev.y = buttonY_;
+                buttonPlaceKnown_ = false;
+            } else {
+                ev.x = e.button.x;
+                ev.y = e.button.y;
+                ToDesktop(*w, ev.x, ev.y);
+            }
             // The press goes where the pointer is, so report it there first
             // when it was last seen elsewhere: a move where the pointer
             // already is would be a drag of no length between press and
@@ -588,6 +655,10 @@ private:
     SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
     std::atomic<bool> woken_{false};
     bool unseen_ = false;  // the driver shows no window
+    bool x11Pointer_ = false;  // pointer places come from X's raw events
+    bool buttonPlaceKnown_ = false;
+    int buttonX_ = 0;
+    int buttonY_ = 0;
     // Where the last reported move put the pointer.
     bool pointerKnown_ = false;
     int pointerX_ = 0;
