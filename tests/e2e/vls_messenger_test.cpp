@@ -3,6 +3,7 @@
 // dialogue with his head on the screen and hangs up, and the hang-up button
 // closes the device. The next start loads the game with its contact.
 #include "tests/e2e/demo_run.h"
+#include "tests/e2e/screenshot_view.h"
 #include "tests/e2e/vls_savegame_view.h"
 #include "tests/support/file_bytes.h"
 #include "tools/demo/demo_messenger.h"
@@ -85,6 +86,45 @@ TEST(VlsMessenger, TheKeeperIsCalledAndTheDeviceClosedAndHisContactSurvivesALoad
     ExpectCleanRun(again);
     EXPECT_EQ(Contacts(again.lastgame), std::vector<std::string>{"keeper"});
     EXPECT_EQ(GlobalInteger(again.lastgame, "g_demo_keeper_calls"), 2);
+}
+
+// The red button during a call is a click like any other in a talk: it cuts
+// short the line being spoken, and neither hangs up nor puts the device
+// away. The keeper hangs up when the call's lines are done, and then one
+// click on the red button puts the device away.
+TEST(VlsMessenger, TheRedButtonPutsTheDeviceAwayWithOneClickOnceTheKeeperHasHungUp)
+{
+    DrivenProgram program(VLS_PROGRAM_PATH);
+    const std::string red = Click(m::kDisconnectX + 16, m::kButtonY + 16);
+    const std::string script = "step 500\nkey M\nstep 1500\n" + Click(m::kDeviceX + 105, m::kDeviceY + 190) + "step 300\n"
+        + Click(m::kConnectX + 16, m::kButtonY + 16) + "step 2500\nscreenshot speaking.bmp\n" + red
+        + "step 500\nscreenshot clicked.bmp\nstep 10000\nscreenshot hungup.bmp\n" + red
+        + "step 1500\nscreenshot away.bmp\n" + vls::e2e::kSaveAndClose;
+    const DemoRun run = PlayDemo(program, script);
+    ExpectCleanRun(run);
+    const auto shot = [&](const char* name) {
+        vls::e2e::Screenshot picture = vls::e2e::ReadScreenshot(program.work / name);
+        EXPECT_EQ(picture.error, "") << name;
+        return picture;
+    };
+    // The device's body, and the lit rim of the call's picture on its screen.
+    const auto device = [](const vls::e2e::Screenshot& s) {
+        return s.CountNear(m::kDeviceX + 6, m::kDeviceY + 128 + 30, m::kDeviceX + 20, m::kDeviceY + 128 + 130,
+                           m::kBody & 0xFFFFFF, 6);
+    };
+    const auto call = [](const vls::e2e::Screenshot& s) {
+        return s.CountNear(m::kScreenX, m::kScreenY + 128, m::kScreenX + 114, m::kScreenY + 128 + 2, m::kGlow & 0xFFFFFF, 8);
+    };
+    const vls::e2e::Screenshot speaking = shot("speaking.bmp"), clicked = shot("clicked.bmp");
+    const vls::e2e::Screenshot hungUp = shot("hungup.bmp"), away = shot("away.bmp");
+    ASSERT_EQ(device(speaking), 14 * 100);
+    ASSERT_GT(call(speaking), 200) << "the call runs";
+    EXPECT_EQ(device(clicked), 14 * 100) << "the click during the call left the device out";
+    EXPECT_GT(call(clicked), 200) << "and the call going on";
+    EXPECT_EQ(device(hungUp), 14 * 100) << "the device waits after the call";
+    EXPECT_EQ(call(hungUp), 0) << "the keeper has hung up";
+    EXPECT_EQ(device(away), 0) << "one click put it away";
+    EXPECT_EQ(GlobalInteger(run.lastgame, "g_demo_keeper_calls"), 1) << "the call ran to its hang-up";
 }
 
 // Without a contact selected the call button does nothing: the keeper is

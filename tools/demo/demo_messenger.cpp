@@ -28,9 +28,7 @@ constexpr std::uint32_t kButtonSide = 34;
 constexpr std::uint32_t kPadWidth = 31;
 constexpr std::uint32_t kPadHeight = 29;
 
-constexpr std::uint32_t kGlow = 0xFF40E0C0;    // the screen's lit colour
 constexpr std::uint32_t kDark = 0xFF08201C;    // the screen switched on, empty
-constexpr std::uint32_t kBody = 0xFF2A3440;
 
 // The keeper's lines and the player's answer; the keeper speaks low.
 const DemoLine kCallLines[] = {

@@ -10,6 +10,7 @@
 #include "tools/inventory_writer.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ constexpr int kScreenY = 134;
 constexpr int kConnectX = 84; // the call buttons' pictures
 constexpr int kDisconnectX = 222;
 constexpr int kButtonY = 262;
+constexpr std::uint32_t kGlow = 0xFF40E0C0; // the screen's lit colour, the call's rim
+constexpr std::uint32_t kBody = 0xFF2A3440; // the device's body
 } // namespace messenger
 
 // The keeper looks along -x, where the messenger's camera looks from.
