@@ -99,7 +99,7 @@ TEST(VlsDemoRooms, TheRopeUsedOnTheLanternIsTiedToIt)
 {
     DrivenProgram program(VLS_PROGRAM_PATH);
     const DemoRun run = PlayDemo(program, std::string("step 500\nclick 150 528\nstep 6000\nmove 100 740\nstep 600\n"
-                                                      "click 100 740\nstep 200\nclick 190 740\nstep 1500\n"
+                                                      "screenshot bar.bmp\nclick 100 740\nstep 200\nclick 190 740\nstep 1500\n"
                                                       "screenshot printed.bmp\nstep 3500\n")
                                               + kSaveAndClose);
     ExpectOrderlyRun(run);
@@ -109,6 +109,25 @@ TEST(VlsDemoRooms, TheRopeUsedOnTheLanternIsTiedToIt)
     EXPECT_EQ(GlobalInteger(run.lastgame, "g_demo_rope_taken"), 1);
     EXPECT_EQ(GlobalInteger(run.lastgame, "g_demo_lantern_roped"), 1);
     EXPECT_EQ(vls::e2e::InventoryItems(run.lastgame), (std::vector<int>{1, 0, 2}));
+
+    // The lantern's icon in the bar: the ring on its top is as wide as a
+    // ring, its top bar no line across the whole icon.
+    const Screenshot bar = ReadScreenshot(program.work / "bar.bmp");
+    ASSERT_EQ(bar.error, "");
+    constexpr std::uint32_t kBrass = 0xA07830;
+    int top = -1;
+    for (int y = 640; y < 768 && top < 0; ++y)
+        if (bar.CountNear(0, y, 1024, y + 1, kBrass, 10) > 0)
+            top = y;
+    ASSERT_GE(top, 0) << "the lantern's icon";
+    int left = 1024, right = 0;
+    for (int y = top; y < top + 3; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (bar.CountNear(x, y, x + 1, y + 1, kBrass, 10) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+            }
+    EXPECT_LE(right - left, 10) << "the ring's top from " << left << " to " << right;
 }
 
 } // namespace
@@ -153,6 +172,7 @@ TEST(VlsDemoRooms, TheTowersLampLogAndStairAreScreenControls)
         + "click 300 182\nstep 4000\nscreenshot lamp.bmp\nclick 20 400\nstep 500\n"
           "click 300 466\nstep 3000\nscreenshot page1.bmp\nclick 770 400\nstep 300\nscreenshot page2.bmp\nclick 20 400\nstep 500\n"
           "click 300 564\nstep 3000\nmove 400 400\nstep 200\nscreenshot light1.bmp\nmove 700 300\nstep 200\nscreenshot light2.bmp\n"
+          "move 150 400\nstep 200\nscreenshot light3.bmp\n"
           "click 20 400\nstep 500\nscreenshot rock.bmp\n"
         + kSaveAndClose;
     const DemoRun run = PlayDemo(program, script);
@@ -169,7 +189,7 @@ TEST(VlsDemoRooms, TheTowersLampLogAndStairAreScreenControls)
     EXPECT_EQ(page2.CountNear(200, 300, 260, 360, sc::kPageTints[1] & 0xFFFFFF, 8), 60 * 60) << "the next page";
     // The light is a round patch with its middle on the mouse, and the flame
     // shows in it; all else is dark.
-    const Screenshot light1 = shot("light1.bmp"), light2 = shot("light2.bmp");
+    const Screenshot light1 = shot("light1.bmp"), light2 = shot("light2.bmp"), light3 = shot("light3.bmp");
     EXPECT_EQ(light1.CountNear(380, 380, 420, 420, 0x000000, 16), 0);
     EXPECT_EQ(light1.CountNear(560, 240, 600, 280, 0x000000, 16), 40 * 40);
     EXPECT_EQ(light2.CountNear(680, 280, 720, 320, 0x000000, 16), 0) << "the light went with the mouse";
@@ -178,7 +198,7 @@ TEST(VlsDemoRooms, TheTowersLampLogAndStairAreScreenControls)
     const struct {
         const Screenshot& shot;
         int mouseX, mouseY;
-    } lights[] = {{light1, 400, 400}, {light2, 700, 300}};
+    } lights[] = {{light1, 400, 400}, {light2, 700, 300}, {light3, 150, 400}}; // the last lit out to the screen's left edge
     for (const auto& light : lights) {
         int left = 1024, top = 768, right = 0, bottom = 0, flame = 0;
         for (int y = 0; y < light.shot.height; ++y)
@@ -200,7 +220,8 @@ TEST(VlsDemoRooms, TheTowersLampLogAndStairAreScreenControls)
     }
     // Closed again: the rock with its tower.
     const Screenshot rock = shot("rock.bmp");
-    EXPECT_EQ(rock.CountNear(292, 546, 308, 580, 0x462C1C, 12), 16 * 34) << "the tower's door";
+    // (A snowflake or two may fall across it.)
+    EXPECT_GE(rock.CountNear(292, 546, 308, 580, 0x462C1C, 12), 16 * 34 - 8) << "the tower's door";
 }
 
 // Down the steps at the quay's left end: in the cove the boat steers across

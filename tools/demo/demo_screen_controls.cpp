@@ -58,7 +58,7 @@ Picture PagePicture(int page)
 }
 
 // The stairwell: stone steps going up into the dark, see-through enough
-// for the flame between its two draws; black where the mask does not reach.
+// for the flame between its two draws.
 Picture StairPicture()
 {
     Picture stair(1024, 512, 0xFF202430);
@@ -67,14 +67,22 @@ Picture StairPicture()
             const std::uint32_t step = (y + x / 4) / 48;
             const bool edge = (y + x / 4) % 48 < 4;
             const std::uint32_t colour = edge ? 0xFF9098B8 : (step % 2 ? sc::kStairStone : 0xFF58688C);
-            stair.At(x, y) = x < static_cast<std::uint32_t>(sc::kMaskLeft) ? 0xFF000000
-                                                                            : (colour & 0xFFFFFF) | sc::kStairAlpha << 24;
+            stair.At(x, y) = (colour & 0xFFFFFF) | sc::kStairAlpha << 24;
         }
     return stair;
 }
 
-// The darkness laid over the stair: black, opaque.
-Picture MaskPicture() { return Picture(sc::kMaskWidth, sc::kMaskHeight, 0xFF000000); }
+// The darkness laid over the stair: black, opaque, as DXT1 blocks (see the
+// mask's width).
+std::vector<std::uint8_t> MaskImage()
+{
+    KestruneImageHeader header;
+    header.alpha = 1;
+    header.x = sc::kMaskLeft;
+    header.y = sc::kMaskTop;
+    header.pixelType = kImagePixelsDxt1;
+    return WriteImage(header, {Picture(sc::kMaskWidth, sc::kMaskHeight, 0xFF000000)});
+}
 
 // The glow that cuts the light out of the darkness. Its texture spans half
 // the mask's width across and half its height down, so it is drawn squashed
@@ -119,7 +127,7 @@ std::vector<DemoResource> MakeScreenControlResources()
     std::vector<DemoResource> resources = {
         {std::string(sc::kLampPicture) + ".image", Image(LampPicture(), sc::kLampLeft, sc::kLampTop - kBandTop, false)},
         {std::string(sc::kStairDark) + ".image", Image(StairPicture(), 0, 0, true)},
-        {std::string(sc::kStairMask) + ".image", Image(MaskPicture(), sc::kMaskLeft, sc::kMaskTop, true)},
+        {std::string(sc::kStairMask) + ".image", MaskImage()},
         {std::string(sc::kStairGlow) + ".image", Image(GlowPicture(), 0, 0, true)},
         {std::string(sc::kStairFlame) + ".image", Image(FlamePicture(), 0, 0, true)},
     };

@@ -33,10 +33,11 @@ constexpr std::uint32_t kFlameCore = 0xFFFFF0A0;
 // the mask's place and size: the glow's middle falls at
 // (2 x left + 3/4 x width - 886, 2 x top + 3/4 x height - 420) from the
 // mouse (left and top from the image's header, the top counted from the
-// band's). The mask, at most 1024 pixels each way as every image, is laid
-// so that this is the mouse itself; it covers the band but for a strip at
-// its left, which the stair's picture darkens itself.
-constexpr int kMaskLeft = 59, kMaskTop = -174, kMaskWidth = 1024, kMaskHeight = 1024;
+// band's). The mask is laid so that this is the mouse itself and so that it
+// covers the whole band: that takes a mask wider than the 1024 pixels of a
+// texture, which a DXT picture may be (its quad keeps the picture's width,
+// and the texture's clamped edge, black as all of it, fills the rest).
+constexpr int kMaskLeft = -1, kMaskTop = -174, kMaskWidth = 1184, kMaskHeight = 1024;
 // The light: clear out to this radius around the mouse, dark from the outer
 // one on (the glow spans half the mask each way, so it fits in it).
 constexpr float kLightInner = 60.0f, kLightOuter = 135.0f;

@@ -94,21 +94,34 @@ std::string GreetingScript()
     return s;
 }
 
+// A part of a picture: the columns left..right-1 and rows top..bottom-1.
+struct Box {
+    std::uint32_t left, top, right, bottom;
+    bool Holds(std::uint32_t x, std::uint32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+    // Its outline's left and right columns and its top row, the bottom left
+    // open; a point off the box is on none of them.
+    bool OnSidesOrTop(std::uint32_t x, std::uint32_t y) const
+    {
+        return Holds(x, y) && (x == left || x == right - 1 || y == top);
+    }
+};
+
 // The lantern: a brass body with a lit glass and a ring on top.
 tools::Picture LanternPicture(std::uint32_t side)
 {
     tools::Picture lantern(side, side, 0x00000000);
     const std::uint32_t u = side / 16;
+    const Box ring{7 * u, u, 9 * u, 3 * u};
+    const Box cap{4 * u, 3 * u, 12 * u, 5 * u};
+    const Box glass{5 * u, 5 * u, 11 * u, 12 * u};
+    const Box frame{4 * u, 5 * u, 11 * u + 1, 12 * u};
+    const Box base{3 * u, 12 * u, 13 * u, 14 * u};
     for (std::uint32_t y = 0; y < side; ++y)
         for (std::uint32_t x = 0; x < side; ++x) {
-            const bool ring = y >= u && y < 3 * u && (x == 7 * u || x == 9 * u - 1 || y == u);
-            const bool cap = y >= 3 * u && y < 5 * u && x >= 4 * u && x < 12 * u;
-            const bool glass = y >= 5 * u && y < 12 * u && x >= 5 * u && x < 11 * u;
-            const bool frame = y >= 5 * u && y < 12 * u && (x == 4 * u || x == 11 * u);
-            const bool base = y >= 12 * u && y < 14 * u && x >= 3 * u && x < 13 * u;
-            if (glass)
+            const bool frameSide = frame.Holds(x, y) && (x == frame.left || x == frame.right - 1);
+            if (glass.Holds(x, y))
                 lantern.At(x, y) = 0xFFFFE080;
-            else if (ring || cap || frame || base)
+            else if (ring.OnSidesOrTop(x, y) || cap.Holds(x, y) || frameSide || base.Holds(x, y))
                 lantern.At(x, y) = 0xFFA07830;
         }
     return lantern;
