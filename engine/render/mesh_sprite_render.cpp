@@ -116,8 +116,6 @@ void cKestruneMeshSprite::DrawMesh(const MeshRecord& record, const D3DXMATRIX& m
 int32_t cKestruneMeshSprite::Render(D3DXMATRIX matrix, uint8_t withShadow)
 {
     try {
-        if (parent && !withShadow)
-            return 0;
         IDirect3DDevice8* device = SpriteDevice();
         if (!device)
             return 0;

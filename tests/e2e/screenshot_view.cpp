@@ -71,4 +71,10 @@ int Screenshot::CountBright(int left, int top, int right, int bottom, int least)
 
 std::size_t Screenshot::Colours() const { return std::unordered_set<std::uint32_t>(pixels.begin(), pixels.end()).size(); }
 
+bool FigureCloth(std::uint32_t c)
+{
+    const int r = Red(c), g = Green(c), b = Blue(c);
+    return r > g && g > b && r - g >= 0x15 && r - g <= 0x30 && g - b >= 0x0C && g - b <= 0x18 && r >= 0x48 && r < 0xB0;
+}
+
 } // namespace vls::e2e

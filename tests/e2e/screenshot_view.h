@@ -45,4 +45,8 @@ inline int Red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
 inline int Green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
 inline int Blue(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
 
+// The demo figure's cloth: browns that neither the painted skies, seas,
+// rocks and beach, the boat nor the hint marks hold.
+bool FigureCloth(std::uint32_t c);
+
 } // namespace vls::e2e

@@ -1,7 +1,9 @@
 // The cove's boat boarded: the player walks to the boat, and his arrival
 // event, run from inside his walking controller's update, replaces that very
 // controller with the boat's. Played on the real engine; on the sanitizer
-// build a controller deleted under its own update ends the run.
+// build a controller deleted under its own update ends the run. Aboard, he
+// stands on the deck, the water mirrors the boat under him, and the wake
+// trails from the hull's waterline.
 
 #include "tests/e2e/demo_run.h"
 #include "tests/e2e/screenshot_view.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@ namespace {
 using vls::e2e::DemoRun;
 using vls::e2e::DrivenProgram;
 using vls::e2e::PlayDemo;
+using vls::e2e::Screenshot;
 
 std::vector<std::string> ControllerBlocks(const std::vector<std::uint8_t>& save)
 {
@@ -28,6 +32,34 @@ std::vector<std::string> ControllerBlocks(const std::vector<std::uint8_t>& save)
         if (block.tag == "PCR")
             names.push_back(block.name);
     return names;
+}
+
+// The boat's hull: the widest run of neighbouring columns that hold many
+// of its red pixels (the robot's red eye is a few), and the rows they span.
+struct Hull {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+Hull FindHull(const vls::e2e::Screenshot& shot)
+{
+    const auto red = [](std::uint32_t p) { return vls::e2e::Red(p) > 0x80 && vls::e2e::Green(p) < 0x40 && vls::e2e::Blue(p) < 0x40; };
+    Hull best, run;
+    for (int x = 0; x <= shot.width; ++x) {
+        int count = 0, top = 640, bottom = 0;
+        for (int y = 128; x < shot.width && y < 640; ++y)
+            if (red(shot.At(x, y))) {
+                ++count;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+        if (count >= 12) {
+            run = run.right == x ? Hull{run.left, x + 1, std::min(run.top, top), std::max(run.bottom, bottom)}
+                                 : Hull{x, x + 1, top, bottom};
+            if (run.right - run.left > best.right - best.left)
+                best = run;
+        }
+    }
+    return best;
 }
 
 std::string Click(vls::tools::BandPoint point)
@@ -43,7 +75,7 @@ TEST(VlsCoveBoarding, ThePlayerWalksToTheBoatBoardsItAndSteersItAcrossTheWater)
     // Down to the cove, wait for the boat to come in, click it, walk there
     // and board, then steer for open water.
     const DemoRun run = PlayDemo(program, "step 500\nclick 18 528\nstep 9000\n" + Click(cove::kBoatClick)
-                                              + "step 7000\n" + Click(kOpenWater) + "step 8000\n"
+                                              + "step 7000\n" + Click(kOpenWater) + "step 3000\nscreenshot aboard.bmp\nstep 5000\n"
                                               + vls::e2e::kSaveAndClose);
     vls::e2e::ExpectOrderlyRun(run);
     // The player's controller is now a boat's, as the boat's own is.
@@ -59,6 +91,40 @@ TEST(VlsCoveBoarding, ThePlayerWalksToTheBoatBoardsItAndSteersItAcrossTheWater)
     const auto distance = [](float x, float z, vls::tools::FloorPoint p) { return std::hypot(x - p.x, z - p.z); };
     EXPECT_LT(distance(player->first, player->second, water), distance(boarding.x, boarding.z, water) / 2)
         << "the player steered the boat out";
+
+    const Screenshot aboard = vls::e2e::ReadScreenshot(program.work / "aboard.bmp");
+    ASSERT_EQ(aboard.error, "");
+    const Hull hull = FindHull(aboard);
+    ASSERT_GT(hull.right - hull.left, 60) << "the boat's hull on the water";
+    // He stands on the deck, seen from his feet at its top to his head,
+    // not sunk into the boat with his head alone over it.
+    int cloth = 0, lowest = 0;
+    for (int y = 128; y < hull.top; ++y)
+        for (int x = hull.left; x < hull.right; ++x)
+            if (vls::e2e::FigureCloth(aboard.At(x, y))) {
+                ++cloth;
+                lowest = y;
+            }
+    EXPECT_GT(cloth, 450) << "the player above the deck";
+    EXPECT_GE(lowest, hull.top - 4) << "his feet on the deck";
+    // Under the hull its reflection, reddish in the blue water, where the
+    // player was mirrored upside down while the boat was not.
+    int reflected = 0;
+    for (int y = hull.bottom; y < hull.bottom + 10; ++y)
+        for (int x = hull.left; x < hull.right; ++x)
+            reflected += vls::e2e::Red(aboard.At(x, y)) > vls::e2e::Green(aboard.At(x, y)) + 4 ? 1 : 0;
+    EXPECT_GT(reflected, (hull.right - hull.left) * 10 * 3 / 4) << "the boat's reflection";
+    // The wake trails behind him (steering right, on the left) from the
+    // waterline, the hull's bottom edge on the water.
+    int wake = 0, rows = 0;
+    for (int y = 128; y < 640; ++y)
+        for (int x = hull.left - 40; x < hull.left; ++x)
+            if (aboard.CountBright(x, y, x + 1, y + 1, 0xE0) == 1) {
+                ++wake;
+                rows += y;
+            }
+    ASSERT_GT(wake, 50) << "the wake behind the boat";
+    EXPECT_NEAR(static_cast<double>(rows) / wake, hull.bottom, 6.0) << "the wake's rows against the waterline";
 }
 
 } // namespace

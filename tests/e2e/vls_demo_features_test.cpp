@@ -6,6 +6,7 @@
 #include "tests/e2e/screenshot_view.h"
 #include "tests/e2e/vls_savegame_view.h"
 #include "tools/demo/demo_climb.h"
+#include "tools/demo/demo_cove.h"
 #include "tools/demo/demo_harbour.h"
 #include "tools/demo/demo_harbour_script.h"
 #include "tools/demo/demo_hints.h"
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -22,6 +22,7 @@
 namespace {
 
 using vls::e2e::DemoRun;
+using vls::e2e::FigureCloth;
 using vls::e2e::DrivenProgram;
 using vls::e2e::ExpectOrderlyRun;
 using vls::e2e::kSaveAndClose;
@@ -57,31 +58,16 @@ int MarkPixels(const Screenshot& shot, BandPoint mark, std::uint32_t colour)
 }
 constexpr int kWholeMark = 16 * 16;
 
-struct Mark {
-    BandPoint spot;
-    std::uint32_t colour;
-};
-
-// The harbour's marks: the two ways out first, then the things to use and
-// the fisherman to talk to.
-const std::array<Mark, 2> kHarbourExits = {{
-    {vls::tools::harbour::kQuayEnd, vls::tools::kHintExitColour},
-    {{18, 400}, vls::tools::kHintExitColour},
-}};
-const std::array<Mark, 4> kHarbourThings = {{
-    {vls::tools::harbour::kRope, vls::tools::kHintUseColour},
-    {{600, 300}, vls::tools::kHintUseColour},
-    {vls::tools::harbour::kTower, vls::tools::kHintUseColour},
-    {{438, 430}, vls::tools::kHintTalkColour},
-}};
-
-// The figure's cloth: browns that neither the painted skies, seas and rocks
-// nor the hint marks hold.
-bool Cloth(std::uint32_t p)
+std::uint32_t KindColour(vls::tools::HintKind kind)
 {
-    const int r = vls::e2e::Red(p), g = vls::e2e::Green(p), b = vls::e2e::Blue(p);
-    return r > g && g > b && r - g >= 0x15 && r - g <= 0x30 && g - b >= 0x0C && g - b <= 0x18 && r >= 0x48 && r < 0xB0;
+    switch (kind) {
+    case vls::tools::HintKind::Exit: return vls::tools::kHintExitColour;
+    case vls::tools::HintKind::Use: return vls::tools::kHintUseColour;
+    case vls::tools::HintKind::Talk: return vls::tools::kHintTalkColour;
+    }
+    return 0;
 }
+
 
 // Left edge of the 20-pixel column strip of the band's lower part that holds
 // the most cloth: where the standing player is drawn.
@@ -89,7 +75,7 @@ int FigureColumn(const Screenshot& shot)
 {
     int best = -1, most = 0;
     for (int left = 0; left < shot.width; left += 20) {
-        const int cloth = CountWhere(shot, left, 300, left + 20, 640, Cloth);
+        const int cloth = CountWhere(shot, left, 300, left + 20, 640, FigureCloth);
         if (cloth > most) {
             most = cloth;
             best = left;
@@ -103,7 +89,7 @@ int FigureColumn(const Screenshot& shot)
 int FigureFeet(const Screenshot& shot, int column)
 {
     for (int y = 639; y >= kBandTop; --y)
-        if (CountWhere(shot, column - 20, y, column + 40, y + 1, Cloth) > 2)
+        if (CountWhere(shot, column - 20, y, column + 40, y + 1, FigureCloth) > 2)
             return y;
     return -1;
 }
@@ -123,7 +109,7 @@ constexpr const char* kHarbourAndCove =
     "click 200 675\nstep 2000\nscreenshot sway0.bmp\nstep 250\nscreenshot sway1.bmp\nstep 250\nscreenshot sway2.bmp\n"
     "step 250\nscreenshot sway3.bmp\nstep 3250\nclick 200 717\nstep 1500\nmove 500 400\nstep 2500\nscreenshot talked.bmp\n"
     "click 18 528\nstep 12000\nmove 600 200\nstep 100\nscreenshot cove.bmp\n"
-    "keydown H\nstep 1000\nscreenshot cove_hints.bmp\nkeyup H\nstep 100\n";
+    "keydown H\nstep 3000\nscreenshot cove_hints.bmp\nkeyup H\nstep 100\n";
 
 class VlsDemoFeatures : public ::testing::Test {
 protected:
@@ -149,19 +135,24 @@ TEST_F(VlsDemoFeatures, HoldingHShowsTheHarboursExitsFirstThenItsThings)
     const Screenshot exits = Shot(*harbour_, "exits.bmp");
     const Screenshot all = Shot(*harbour_, "all.bmp");
     const Screenshot released = Shot(*harbour_, "released.bmp");
-    for (const Mark& mark : kHarbourExits) {
-        EXPECT_EQ(MarkPixels(exits, mark.spot, mark.colour), kWholeMark) << mark.spot.x << "," << mark.spot.y;
-        EXPECT_EQ(MarkPixels(all, mark.spot, mark.colour), kWholeMark) << mark.spot.x << "," << mark.spot.y;
-        EXPECT_EQ(MarkPixels(released, mark.spot, mark.colour), 0) << mark.spot.x << "," << mark.spot.y;
-    }
-    for (const Mark& mark : kHarbourThings) {
-        EXPECT_EQ(MarkPixels(exits, mark.spot, mark.colour), 0) << "not yet: " << mark.spot.x << "," << mark.spot.y;
-        EXPECT_EQ(MarkPixels(all, mark.spot, mark.colour), kWholeMark) << mark.spot.x << "," << mark.spot.y;
-        EXPECT_EQ(MarkPixels(released, mark.spot, mark.colour), 0) << mark.spot.x << "," << mark.spot.y;
+    // The two ways out first, then the things to use and the fisherman to
+    // talk to.
+    int wayUp = -1;
+    const std::vector<vls::tools::HintMark> marks = vls::tools::HarbourHintMarks();
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const vls::tools::HintMark& mark = marks[i];
+        const std::uint32_t colour = KindColour(mark.kind);
+        const bool exit = mark.kind == vls::tools::HintKind::Exit;
+        EXPECT_EQ(MarkPixels(exits, mark.spot, colour), exit ? kWholeMark : 0) << mark.spot.x << "," << mark.spot.y;
+        EXPECT_EQ(MarkPixels(all, mark.spot, colour), kWholeMark) << mark.spot.x << "," << mark.spot.y;
+        EXPECT_EQ(MarkPixels(released, mark.spot, colour), 0) << mark.spot.x << "," << mark.spot.y;
+        if (mark.arrow == 1)
+            wayUp = static_cast<int>(i);
     }
     // The way out at the quay's end points up: its arrow's white wedge sits
     // just above the mark.
-    const BandPoint end = vls::tools::harbour::kQuayEnd;
+    ASSERT_GE(wayUp, 0);
+    const BandPoint end = marks[static_cast<std::size_t>(wayUp)].spot;
     const int x = static_cast<int>(end.x), y = static_cast<int>(end.y) + kBandTop;
     EXPECT_GT(exits.CountNear(x - 6, y - 31, x + 6, y - 18, 0xF8F8F8, 8), 40);
     EXPECT_EQ(released.CountNear(x - 6, y - 31, x + 6, y - 18, 0xF8F8F8, 8), 0);
@@ -197,8 +188,8 @@ TEST_F(VlsDemoFeatures, TheFishermansTalkShowsHisHeadInItsFrame)
     // The close-up is drawn over the scene and its head tested against the
     // scene's depths: the player, who talks to him from the quay's left,
     // stands clear of the frame, so none of him shows through the head.
-    EXPECT_EQ(CountWhere(chat, 278, 526, 658, 640, Cloth), 0) << "nobody under the frame";
-    EXPECT_GT(CountWhere(chat, 0, 526, 278, 640, Cloth), 300) << "the player, left of it";
+    EXPECT_EQ(CountWhere(chat, 278, 526, 658, 640, FigureCloth), 0) << "nobody under the frame";
+    EXPECT_GT(CountWhere(chat, 0, 526, 278, 640, FigureCloth), 300) << "the player, left of it";
     // As he sways through a second of his idle, the close-up's picture shows
     // him alone: his face and the hood round it, none of the quay, the sea or
     // the boat behind him. (He himself stands behind the frame's foot after
@@ -221,7 +212,7 @@ TEST_F(VlsDemoFeatures, TheFishermansTalkShowsHisHeadInItsFrame)
         EXPECT_LT(scene, 340 * 290 / 200) << name;
     }
     // The close-up borrowed his model; he stands on the quay again.
-    EXPECT_GT(CountWhere(talked, fisherX - 20, 450, fisherX + 22, 640, Cloth), 300);
+    EXPECT_GT(CountWhere(talked, fisherX - 20, 450, fisherX + 22, 640, FigureCloth), 300);
 }
 
 // The cove's water is a mirror: under the boat's red hull its reflection
@@ -256,13 +247,18 @@ TEST_F(VlsDemoFeatures, TheCovesWaterMirrorsTheBoat)
     EXPECT_EQ(CountWhere(cove, open, bottom, open + width, bottom + 10, reddish), 0) << "water without reflection";
 }
 
-TEST_F(VlsDemoFeatures, HoldingHInTheCoveMarksItsWayUp)
+// The way up, the boat to board and the robot to talk to.
+TEST_F(VlsDemoFeatures, HoldingHInTheCoveMarksItsWayUpItsBoatAndItsRobot)
 {
     ExpectOrderlyRun(*harbourRun_);
     const Screenshot cove = Shot(*harbour_, "cove.bmp");
     const Screenshot marked = Shot(*harbour_, "cove_hints.bmp");
-    EXPECT_EQ(MarkPixels(cove, {60, 380}, vls::tools::kHintExitColour), 0);
-    EXPECT_EQ(MarkPixels(marked, {60, 380}, vls::tools::kHintExitColour), kWholeMark);
+    const std::vector<vls::tools::HintMark> marks = vls::tools::CoveHintMarks();
+    EXPECT_EQ(marks.size(), 3u);
+    for (const vls::tools::HintMark& mark : marks) {
+        EXPECT_EQ(MarkPixels(cove, mark.spot, KindColour(mark.kind)), 0) << mark.spot.x << "," << mark.spot.y;
+        EXPECT_EQ(MarkPixels(marked, mark.spot, KindColour(mark.kind)), kWholeMark) << mark.spot.x << "," << mark.spot.y;
+    }
 }
 
 } // namespace
@@ -288,9 +284,8 @@ TEST(VlsDemoClimb, TheRocksHintsAndTheLedgesClimbFollowTheirTracks)
     ExpectOrderlyRun(run);
 
     const Screenshot hints = Shot(program, "rock_hints.bmp");
-    EXPECT_EQ(MarkPixels(hints, {790, 230}, vls::tools::kHintExitColour), kWholeMark);
-    for (const BandPoint thing : {BandPoint{300, 54}, BandPoint{300, 338}, BandPoint{300, 436}, BandPoint{480, 445}})
-        EXPECT_EQ(MarkPixels(hints, thing, vls::tools::kHintUseColour), kWholeMark) << thing.x << "," << thing.y;
+    for (const vls::tools::HintMark& mark : vls::tools::RockHintMarks())
+        EXPECT_EQ(MarkPixels(hints, mark.spot, KindColour(mark.kind)), kWholeMark) << mark.spot.x << "," << mark.spot.y;
 
     // The player stands still at the ledge's foot through the climb: the
     // camera moving right draws him further left frame by frame, and once

@@ -12,6 +12,7 @@
 #include "tools/sound_writer.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace vls::tools {
 namespace {
@@ -116,11 +117,14 @@ Gr2Scene BoxModel(const std::string& bone, const std::vector<std::pair<std::arra
     return scene;
 }
 
-// A motor boat: red hull, white cabin aft of the bow.
+// A motor boat: red hull, its waterline at the model's place, and a white
+// cabin forward on its deck, leaving the deck round the middle free for
+// whoever steers it.
 Gr2Scene BoatScene()
 {
-    return BoxModel("Boat", {{{170, 40, 36}, {{{-1.4f, 0.0f, -0.6f}, {1.4f, 0.5f, 0.6f}}}},
-                             {{236, 236, 228}, {{{-0.8f, 0.5f, -0.4f}, {0.2f, 1.1f, 0.4f}}}}});
+    using cove::kHullHeight;
+    return BoxModel("Boat", {{{170, 40, 36}, {{{-1.4f, 0.0f, -0.6f}, {1.4f, kHullHeight, 0.6f}}}},
+                             {{236, 236, 228}, {{{0.3f, kHullHeight, -0.4f}, {1.1f, kHullHeight + 0.6f, 0.4f}}}}});
 }
 
 // A robot hovering over the sand: a grey body with a red eye in front.
@@ -195,6 +199,7 @@ callsite meet cCharacter__SetPathfinderDest 3 int
 callsite talk cInput__PlayDialogue 2 int
 callsite acted cInput__GetObject 0 object
 callsite link cCharacter__LinkObject 8 int
+callsite previous cSystem__GetPreviousRoom 0 string
 )" + HintCallSite() + "func on_enter\n";
     s += SceneEntryStatements(0.9f, 0.9f, 0.95f);
     // The water mirrors what floats and swims on it, under its surface layer.
@@ -207,7 +212,7 @@ callsite link cCharacter__LinkObject 8 int
     s += " push ref moored\n push string \"Boat\"\n push int 1\n push int 0\n native - object\n assign\n"
          " push bool true\n native moored enable\n";
     s += FloorSpotArguments(camera, kBoarding, 0) + " native moored dest\n";
-    s += FloorSpotArguments(camera, kArrival, 0) + " native pc place\n";
+    s += ArrivalStatements(camera, CoveArrivals());
     s += MakeCharacter("boat", "Boat", "boat") + " push string \"\"\n push string \"\"\n push string \"Boat\"\n native boat zodiac\n"
         + FloorSpotArguments(camera, kBoatStart, 180) + " native boat place\n" + FloorSpotArguments(camera, kBoatTarget, 180)
         + " native boat moveto\n";
@@ -219,15 +224,20 @@ callsite link cCharacter__LinkObject 8 int
         + FloorSpotArguments(camera, kRobotMeet, 0) + " native robot meet\n";
     s += " ret\nfunc on_leave\n ret\n";
     // A use runs when the player arrives at the thing's walk point: boarding
-    // replaces the controller that is delivering that arrival.
+    // replaces the controller that is delivering that arrival. The boat
+    // hangs from the player's root bone with its deck under his feet: its
+    // waterline, where the boat's wake trails, lies a hull's height below
+    // them.
+    char link[96];
+    std::snprintf(link, sizeof link, " push float 0.0\n push float %.2f\n push float 0.0\n", -(kRiderRoot + kHullHeight));
     s += "func on_use\n native - acted\n pushvar ref moored\n eq\n jnz board\n push string \"harbour\"\n native - goto\n"
          " ret\nboard:\n push bool false\n native moored enable\n push bool false\n native boat visible\n"
          " push string \"\"\n push string \"\"\n push string \"Boat\"\n native pc zodiac\n"
-         " push string \"boat\"\n push string \"Bip01\"\n push float 0.0\n push float -0.9\n push float 0.0\n"
-         " push float 0.0\n push float 0.0\n push float 0.0\n native pc link\n ret\n";
+         " push string \"boat\"\n push string \"Bip01\"\n"
+        + std::string(link) + " push float 0.0\n push float 0.0\n push float 0.0\n native pc link\n ret\n";
     // The robot is the one to talk to here: its dialogue turns it.
     s += "func on_talk\n push string \"robot\"\n push object robot\n native - talk\n ret\n";
-    s += HintFunction({{0, {60, 380}, HintKind::Exit, 7}});
+    s += HintFunction(CoveHintMarks());
     return DropIntResults(s);
 }
 
@@ -245,18 +255,35 @@ std::string RobotDialogueScript()
 
 } // namespace
 
+DemoFloorCamera CoveCamera() { return DemoFloorCamera(cove::kEyeX, kDemoEyeHeight, kSeaHorizonRow); }
+
+std::vector<HotspotData> CoveHotspots()
+{
+    return {
+        // The steps back up, at the beach's left edge.
+        QuadHotspot({{0, 330}, {50, 330}, {50, 512}, {0, 512}}, 0),
+        // The boat where it comes to lie, by the beach.
+        QuadHotspot({{330, 290}, {440, 290}, {440, 335}, {330, 335}}, 0),
+    };
+}
+
+std::vector<HintMark> CoveHintMarks()
+{
+    // The steps up (left) and the boat; the robot.
+    return RoomHintMarks(CoveHotspots(), {{HintKind::Exit, 7}, kUseHint}, CoveCamera(), {cove::kRobot});
+}
+
+std::vector<Arrival> CoveArrivals() { return {{"", cove::kArrival, 0}}; }
+
 std::vector<DemoResource> MakeCoveResources()
 {
-    const DemoFloorCamera camera(cove::kEyeX, kDemoEyeHeight, kSeaHorizonRow);
+    const DemoFloorCamera camera = CoveCamera();
     SceneDescription scene;
     scene.name = "cove";
     scene.viewNames = {"cove_water"};
     // One floor for all: the beach and the water the boat and the diver cross.
     scene.layers.push_back(FloorLayer("walkmap_cove", camera, {{0, 250}, {1024, 250}, {1024, 512}, {0, 512}}));
-    // The steps back up, at the beach's left edge.
-    scene.hotspots.push_back(QuadHotspot({{0, 330}, {50, 330}, {50, 512}, {0, 512}}, 0));
-    // The boat where it comes to lie, by the beach.
-    scene.hotspots.push_back(QuadHotspot({{330, 290}, {440, 290}, {440, 335}, {330, 335}}, 0));
+    scene.hotspots = CoveHotspots();
     scene.script = AssembleScriptBytes(CoveScript(camera));
     const Picture picture = CovePicture();
     ViewDescription view = HarbourView("cove_water", picture, camera);

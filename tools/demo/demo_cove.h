@@ -11,6 +11,8 @@
 
 #include "tools/demo/demo_floor.h"
 #include "tools/demo/demo_harbour.h"
+#include "tools/demo/demo_hints.h"
+#include "tools/demo/demo_script_text.h"
 
 #include <string>
 #include <vector>
@@ -34,7 +36,20 @@ constexpr std::uint32_t kSand = 0xFFD8C08C;
 // while a dialogue runs (140 degrees), so talking to it turns it.
 constexpr float kRobotHeading = 20.0f;
 constexpr BandPoint kRobotMeet{220, 470}; // where the player stands to talk to it
+// The boat's deck over its waterline (the model's place), and the height of
+// the figure's root bone, which the boat hangs from while he steers it.
+constexpr float kHullHeight = 0.5f;
+constexpr float kRiderRoot = 0.9f;
 } // namespace cove
+
+// The camera of the cove's view, its hotspots in its scene's order (the
+// steps up, the boat), and where the player comes in (whichever way: the
+// harbour is the only one).
+DemoFloorCamera CoveCamera();
+std::vector<HotspotData> CoveHotspots();
+std::vector<Arrival> CoveArrivals();
+// The marks of the cove's hints.
+std::vector<HintMark> CoveHintMarks();
 
 // "cove.scene", "cove_water.view", "boat.gr2", "robot.gr2", the boat's and
 // the diver's particle pictures, the motor's sound and the robot's dialogue.

@@ -387,25 +387,33 @@ Picture LighthouseRockPicture(const DemoFloorCamera& camera, const RockLedge& le
     return canvas.picture;
 }
 
+DemoFloorCamera HarbourQuayCamera() { return DemoFloorCamera(0.0f, kDemoEyeHeight, kSeaHorizonRow); }
+
+std::vector<HotspotData> HarbourHotspots()
+{
+    return {
+        // The boat, at the far end of the quay the way out to the lighthouse,
+        // and the coil of rope lying on the quay.
+        QuadHotspot({{510, 200}, {700, 200}, {680, 370}, {530, 370}}, 0),
+        QuadHotspot({{330, 290}, {430, 290}, {445, 335}, {330, 335}}, 0),
+        QuadHotspot(RopeOutline(), 0),
+        // The lighthouse out at sea, looked at closer through the spyglass.
+        QuadHotspot({{850, 90}, {910, 90}, {910, 256}, {850, 256}}, 0),
+        // The steps down to the cove, at the quay's left end.
+        QuadHotspot({{0, 330}, {36, 330}, {36, 512}, {0, 512}}, 0),
+    };
+}
+
 std::vector<DemoResource> MakeHarbourResources()
 {
-    const DemoFloorCamera quay(0.0f, kDemoEyeHeight, kSeaHorizonRow);
+    const DemoFloorCamera quay = HarbourQuayCamera();
     const DemoFloorCamera pier(20.0f, kDemoEyeHeight, kSeaHorizonRow);
     SceneDescription scene;
     scene.name = "harbour";
     scene.viewNames = {"harbour_quay", "harbour_pier"};
     // The quay's paving, short of its edge over the water.
     scene.layers.push_back(FloorLayer("walkmap_quay", quay, {{0, 306}, {424, 306}, {508, 512}, {0, 512}}));
-
-    // The boat, at the far end of the quay the way out to the lighthouse, and
-    // the coil of rope lying on the quay.
-    scene.hotspots.push_back(QuadHotspot({{510, 200}, {700, 200}, {680, 370}, {530, 370}}, 0));
-    scene.hotspots.push_back(QuadHotspot({{330, 290}, {430, 290}, {445, 335}, {330, 335}}, 0));
-    scene.hotspots.push_back(QuadHotspot(RopeOutline(), 0));
-    // The lighthouse out at sea, looked at closer through the spyglass.
-    scene.hotspots.push_back(QuadHotspot({{850, 90}, {910, 90}, {910, 256}, {850, 256}}, 0));
-    // The steps down to the cove, at the quay's left end.
-    scene.hotspots.push_back(QuadHotspot({{0, 330}, {36, 330}, {36, 512}, {0, 512}}, 0));
+    scene.hotspots = HarbourHotspots();
     scene.viewNames.push_back(harbour::kTowerView);
     scene.script = AssembleScriptBytes(HarbourSceneScript(quay));
 

@@ -24,6 +24,10 @@ struct Picture;
 // lying on the quay, "harbour_quay_rope.image", and the close-up of the
 // lighthouse, "harbour_tower.view".
 std::vector<DemoResource> MakeHarbourResources();
+// The camera of the quay's view, and the harbour's hotspots in its scene's
+// order (the script makes hotspot i its clickable thing i).
+DemoFloorCamera HarbourQuayCamera();
+std::vector<HotspotData> HarbourHotspots();
 
 // A view of the demo's sea front from `camera`, showing `picture`.
 ViewDescription HarbourView(const std::string& name, const Picture& picture, const DemoFloorCamera& camera);

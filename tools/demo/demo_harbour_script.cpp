@@ -1,5 +1,6 @@
 #include "tools/demo/demo_harbour_script.h"
 
+#include "tools/demo/demo_harbour.h"
 #include "tools/demo/demo_hints.h"
 #include "tools/demo/demo_script_text.h"
 #include "tools/demo/demo_voices.h"
@@ -30,6 +31,20 @@ constexpr float kFisherFacing = 180.0f;
 
 } // namespace
 
+std::vector<Arrival> HarbourArrivals()
+{
+    using namespace harbour;
+    return {{"", kStart, 0}, {"lighthouse", kQuayEnd, 270}, {"cove", kCoveSteps, 0}};
+}
+
+std::vector<HintMark> HarbourHintMarks()
+{
+    // The boat, the way out along the quay (up), the rope, the lighthouse,
+    // the steps down (left); the fisherman.
+    return RoomHintMarks(HarbourHotspots(), {kUseHint, {HintKind::Exit, 1}, kUseHint, kUseHint, {HintKind::Exit, 7}},
+                         HarbourQuayCamera(), {harbour::kFisher});
+}
+
 std::string HarbourSceneScript(const DemoFloorCamera& quay)
 {
     using namespace harbour;
@@ -37,8 +52,9 @@ std::string HarbourSceneScript(const DemoFloorCamera& quay)
 ; boat, the far end of the quay that leads out to the lighthouse, the steps
 ; down to the cove, the coil of rope while it lies there, the lighthouse out
 ; at sea) and the fisherman on the
-; quay, puts the player at the start, or at the quay's end when he comes back
-; from the lighthouse, and after a while a gull cries (a room timer).
+; quay, puts the player where he comes in (at the start, at the quay's end
+; back from the lighthouse, at the top of the steps up from the cove), and
+; after a while a gull cries (a room timer).
 var pc object class cCharacter global ___playercharacter
 var ropetaken int global g_demo_rope_taken
 var tied int global g_demo_boat_tied
@@ -121,9 +137,7 @@ ropedone:
     s += FloorSpotArguments(quay, kFisherMeet, 0) + " native fisher meet\n";
     s += " push float 0.55\n push float 0.8\n push float 1.0\n native fisher colour\n";
     s += " push string \"fisherman_idle\"\n push int 1\n native fisher idle\n";
-    s += " native - previous\n push string \"lighthouse\"\n eq\n jnz fromrock\n";
-    s += FloorSpotArguments(quay, kStart, 0) + " native pc place\n ret\nfromrock:\n";
-    s += FloorSpotArguments(quay, kQuayEnd, 270) + " native pc place\n ret\n";
+    s += ArrivalStatements(quay, HarbourArrivals()) + " ret\n";
     s += "func on_leave\n ret\n";
     // The timer's function runs the cry as the room's own function, by name
     // through the run-script native (target 0, this script), as game
@@ -132,12 +146,7 @@ ropedone:
     s += "func cry\n inc ref gull\n push int 1\n push float 1.0\n push float 0.0\n push string \"\"\n push int 0\n native - sound\n ret\n";
     // The spyglass: the lighthouse seen closer, left through the frame.
     s += "func on_leavedetail\n native - back\n ret\n";
-    s += HintFunction({{0, kQuayEnd, HintKind::Exit, 1},
-                       {0, kRope, HintKind::Use, 0},
-                       {0, {600, 300}, HintKind::Use, 0},
-                       {0, kTower, HintKind::Use, 0},
-                       {0, {18, 400}, HintKind::Exit, 7},
-                       {0, {438, 430}, HintKind::Talk, 0}});
+    s += HintFunction(HarbourHintMarks());
 
     // Right clicks: the player says what he sees.
     s += "func on_look\n" + WhenActedOn("boat", "look_boat") + WhenActedOn("rope", "look_rope")

@@ -5,8 +5,11 @@
 // picture.
 
 #include "tools/demo/demo_floor.h"
+#include "tools/demo/demo_hints.h"
+#include "tools/demo/demo_script_text.h"
 
 #include <string>
+#include <vector>
 
 namespace vls::tools {
 
@@ -25,6 +28,12 @@ constexpr const char* kTowerView = "harbour_tower"; // that close-up, a detail v
 constexpr float kGullSeconds = 3.0f;      // after entering, a gull cries once
 constexpr std::uint32_t kChatFrameColour = 0xFF8C6A30; // the frame around the fisherman's head while he talks
 } // namespace harbour
+
+// Where the player comes into the harbour by each way in.
+std::vector<Arrival> HarbourArrivals();
+
+// The marks of the harbour's hints.
+std::vector<HintMark> HarbourHintMarks();
 
 std::string HarbourSceneScript(const DemoFloorCamera& quay);
 

@@ -3,7 +3,9 @@
 #include "engine/render/image_format.h"
 #include "tools/image_writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace vls::tools {
 namespace {
@@ -11,6 +13,9 @@ namespace {
 constexpr std::uint32_t kIconSide = 32;
 constexpr std::uint32_t kArrowSide = 64;
 constexpr std::uint32_t kRim = 0xFF202020;
+// A talk mark sits on the body of whom it marks: the demo's figures are 1.8
+// tall, the robot's body hovers from 0.7 to 1.3.
+constexpr float kTalkMarkHeight = 1.1f;
 
 std::vector<std::uint8_t> Image(const Picture& picture)
 {
@@ -81,6 +86,58 @@ std::string HintFunction(const std::vector<HintMark>& marks)
             + "\n native - hint\n";
     }
     return s + " ret\n";
+}
+
+std::vector<HintMark> RoomHintMarks(const std::vector<HotspotData>& hotspots, const std::vector<HotspotHint>& hints,
+                                    const DemoFloorCamera& camera, const std::vector<BandPoint>& talkers)
+{
+    if (hints.size() != hotspots.size())
+        throw std::invalid_argument("a hint for each of the room's " + std::to_string(hotspots.size()) + " hotspots, not "
+                                    + std::to_string(hints.size()));
+    std::vector<HintMark> marks;
+    for (std::size_t i = 0; i < hotspots.size(); ++i)
+        marks.push_back({0, HotspotMarkSpot(hotspots[i]), hints[i].kind, hints[i].arrow});
+    for (const BandPoint feet : talkers)
+        marks.push_back({0, TalkMarkSpot(camera, feet), HintKind::Talk, 0});
+    return marks;
+}
+
+BandPoint HotspotMarkSpot(const HotspotData& hotspot)
+{
+    if (hotspot.points.empty())
+        throw std::invalid_argument("a hotspot without an outline");
+    std::int32_t left = hotspot.points[0].x, right = left, top = hotspot.points[0].y, bottom = top;
+    for (const HotspotPoint& p : hotspot.points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    const BandPoint middle{std::round((left + right) / 2.0f), std::round((top + bottom) / 2.0f)};
+    if (!OutlineHolds(hotspot, middle))
+        throw std::invalid_argument("a hotspot whose box's middle is off its outline");
+    return middle;
+}
+
+bool OutlineHolds(const HotspotData& hotspot, BandPoint point)
+{
+    bool inside = false;
+    const std::vector<HotspotPoint>& points = hotspot.points;
+    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+        const float xi = static_cast<float>(points[i].x), yi = static_cast<float>(points[i].y);
+        const float xj = static_cast<float>(points[j].x), yj = static_cast<float>(points[j].y);
+        if ((yi > point.y) != (yj > point.y) && point.x < xi + (point.y - yi) * (xj - xi) / (yj - yi))
+            inside = !inside;
+    }
+    return inside;
+}
+
+BandPoint TalkMarkSpot(const DemoFloorCamera& camera, BandPoint feet)
+{
+    FloorPoint floor{};
+    camera.Unproject(feet, floor);
+    const BandPoint head = camera.Project(floor, kTalkMarkHeight);
+    return {std::round(head.x), std::round(head.y)};
 }
 
 } // namespace vls::tools

@@ -3,6 +3,7 @@
 // The hint marks of the demo's rooms: their pictures, and the scene script
 // function "_hint" that adds a room's marks while the player holds 'H'.
 
+#include "engine/world/hotspot_format.h"
 #include "tools/demo/demo_floor.h"
 #include "tools/demo/demo_harbour.h"
 
@@ -35,5 +36,28 @@ std::vector<DemoResource> MakeHintResources();
 // declarations, and the function itself.
 std::string HintCallSite();
 std::string HintFunction(const std::vector<HintMark>& marks);
+
+// What a hotspot is to the player: a way out, with the arrow pointing where
+// it leads, or a thing to use.
+struct HotspotHint {
+    HintKind kind;
+    int arrow;
+};
+constexpr HotspotHint kUseHint{HintKind::Use, 0};
+
+// A room's marks, made from its own data so that none can be left out: one
+// on every hotspot of its first view, in the middle of the box round its
+// outline, of the kind `hints` gives it (one entry per hotspot, in the
+// scene's order; a count that differs is refused with std::invalid_argument),
+// and a talk mark on the body of every character the room lets the player
+// talk to, standing at `talkers` on `camera`'s floor.
+std::vector<HintMark> RoomHintMarks(const std::vector<HotspotData>& hotspots, const std::vector<HotspotHint>& hints,
+                                    const DemoFloorCamera& camera, const std::vector<BandPoint>& talkers);
+// Where those marks lie. A hotspot whose box's middle falls off its outline
+// is refused (std::invalid_argument): the mark would sit on something else.
+BandPoint HotspotMarkSpot(const HotspotData& hotspot);
+BandPoint TalkMarkSpot(const DemoFloorCamera& camera, BandPoint feet);
+// Whether a band point is on a hotspot's outline, by the even-odd rule.
+bool OutlineHolds(const HotspotData& hotspot, BandPoint point);
 
 } // namespace vls::tools

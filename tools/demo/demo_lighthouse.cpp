@@ -47,6 +47,7 @@ callsite object cSystem__CreateObject 3 object
 callsite enable cObject__PutEnabled 1 int
 callsite dest cObject__SetPathfinderDest 3 int
 callsite place cCharacter__Place 3 int
+callsite previous cSystem__GetPreviousRoom 0 string
 callsite say cCharacter__Say 2 int
 callsite goto cSystem__GoTo 1 int
 callsite ambient cOutput__SetAmbientLight 3 int
@@ -197,17 +198,13 @@ std::string LighthouseScript(const DemoFloorCamera& camera)
 {
     const std::string tower = FloorSpotArguments(camera, rock::kTowerFoot, 0);
     const std::string places = FloorSpotArguments(camera, rock::kShore, 0) + " native back dest\n"
-        + FloorSpotArguments(camera, rock::kArrival, 0) + " native pc place\n" + tower + " native lamp dest\n" + tower
+        + ArrivalStatements(camera, RockArrivals()) + tower + " native lamp dest\n" + tower
         + " native log dest\n" + tower + " native door dest\n" + FloorSpotArguments(camera, rock::kLedgeFoot, 0)
         + " native ledge dest\n";
     return DropIntResults(kLighthouseScriptHead + HintCallSite() + "func on_enter\n" + SceneEntryStatements(0.85f, 0.8f, 0.8f)
                           + kLighthouseScriptBody + places + WeatherStatements(camera) + kLighthouseScriptTail
                           + "func on_look\n" + SayStatements("pc", "say_rock_look", "say") + " ret\n"
-                          + HintFunction({{0, rock::kExitMark, HintKind::Exit, 3},
-                                        {0, {300, 54}, HintKind::Use, 0},
-                                        {0, {300, 338}, HintKind::Use, 0},
-                                        {0, {300, 436}, HintKind::Use, 0},
-                                        {0, {480, 445}, HintKind::Use, 0}}));
+                          + HintFunction(RockHintMarks()));
 }
 
 // A tune of plain tones, each note `beat` seconds, as Ogg Vorbis.
@@ -303,6 +300,30 @@ void CutOutLedge(LayerData& floor, const RockLedge& ledge, FloorPoint climb)
 
 }  // namespace
 
+std::vector<HotspotData> RockHotspots(const DemoFloorCamera& camera)
+{
+    return {
+        // The exit back to the harbour: the quay across the water.
+        QuadHotspot({{560, 200}, {1024, 200}, {1024, 260}, {590, 260}}, 0),
+        // On the tower: its lamp, the plaque of the keeper's log and its door.
+        QuadHotspot({{282, 36}, {318, 36}, {318, 72}, {282, 72}}, 0),
+        QuadHotspot({{286, 326}, {314, 326}, {314, 350}, {286, 350}}, 0),
+        QuadHotspot({{288, 414}, {312, 414}, {312, 454}, {288, 454}}, 0),
+        // The ledge of the rock towards the water, climbed in a realtime video.
+        QuadHotspot(LedgeOutline(camera), 0),
+    };
+}
+
+std::vector<HintMark> RockHintMarks()
+{
+    // The way back across the water (right), the lamp, the log, the door and
+    // the ledge.
+    const DemoFloorCamera camera = RockCamera();
+    return RoomHintMarks(RockHotspots(camera), {{HintKind::Exit, 3}, kUseHint, kUseHint, kUseHint, kUseHint}, camera, {});
+}
+
+std::vector<Arrival> RockArrivals() { return {{"", rock::kArrival, 0}}; }
+
 DemoFloorCamera RockCamera() { return DemoFloorCamera(rock::kEyeX, kDemoEyeHeight, kSeaHorizonRow); }
 
 RockLedge RockLedgeSeenBy(const DemoFloorCamera& camera)
@@ -337,14 +358,7 @@ std::vector<DemoResource> MakeLighthouseResources(std::string& error)
     scene.name = "lighthouse";
     scene.viewNames = {"lighthouse_rock"};
     scene.layers.push_back(RockWalkLayer(camera));
-    // The exit back to the harbour: the quay across the water.
-    scene.hotspots.push_back(QuadHotspot({{560, 200}, {1024, 200}, {1024, 260}, {590, 260}}, 0));
-    // On the tower: its lamp, the plaque of the keeper's log and its door.
-    scene.hotspots.push_back(QuadHotspot({{282, 36}, {318, 36}, {318, 72}, {282, 72}}, 0));
-    scene.hotspots.push_back(QuadHotspot({{286, 326}, {314, 326}, {314, 350}, {286, 350}}, 0));
-    scene.hotspots.push_back(QuadHotspot({{288, 414}, {312, 414}, {312, 454}, {288, 454}}, 0));
-    // The ledge of the rock towards the water, climbed in a realtime video.
-    scene.hotspots.push_back(QuadHotspot(LedgeOutline(camera), 0));
+    scene.hotspots = RockHotspots(camera);
     scene.script = AssembleScriptBytes(LighthouseScript(camera));
 
     const std::string subtitles = WriteSubtitles({

@@ -9,6 +9,8 @@
 
 #include "tools/demo/demo_floor.h"
 #include "tools/demo/demo_harbour.h"
+#include "tools/demo/demo_hints.h"
+#include "tools/demo/demo_script_text.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +30,6 @@ namespace rock {
 constexpr float kEyeX = 40.0f; // the camera of the rock's view stands over this x
 constexpr BandPoint kArrival{220, 478};
 constexpr BandPoint kShore{560, 478};
-constexpr BandPoint kExitMark{790, 230};  // the way back across the water
 constexpr BandPoint kFountain{140, 470};  // a spring on the rock
 constexpr BandPoint kTowerFoot{330, 470}; // by the door, under the log and the lamp
 constexpr BandPoint kLedgeFoot{470, 470}; // under the ledge, where its climb starts
@@ -48,6 +49,12 @@ constexpr float kNodeClearance = 0.15f;
 
 // The camera of the rock's view.
 DemoFloorCamera RockCamera();
+// The rock's hotspots in its scene's order, and where the player comes in
+// (whichever way: the harbour is the only one).
+std::vector<HotspotData> RockHotspots(const DemoFloorCamera& camera);
+std::vector<Arrival> RockArrivals();
+// The marks of the rock's hints.
+std::vector<HintMark> RockHintMarks();
 // The ledge standing where the climb lifts the player, as high as it lifts
 // him, so that he ends on its top.
 RockLedge RockLedgeSeenBy(const DemoFloorCamera& camera);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 
 namespace vls::tools {
@@ -23,6 +24,36 @@ std::string SceneEntryStatements(float red, float green, float blue)
     return std::string(" push int -1\n push string \"sounds\"\n native - project\n push int 0\n push bool true\n"
                        " native - floor\n")
         + light;
+}
+
+const Arrival& ArrivalFrom(const std::vector<Arrival>& arrivals, const std::string& from)
+{
+    const Arrival* fallback = nullptr;
+    for (const Arrival& arrival : arrivals) {
+        if (arrival.from == from)
+            return arrival;
+        if (arrival.from.empty() && !fallback)
+            fallback = &arrival;
+    }
+    if (!fallback)
+        throw std::invalid_argument("no arrival for a new game");
+    return *fallback;
+}
+
+std::string ArrivalStatements(const DemoFloorCamera& camera, const std::vector<Arrival>& arrivals)
+{
+    std::string tests, places;
+    for (std::size_t i = 0; i < arrivals.size(); ++i) {
+        if (arrivals[i].from.empty())
+            continue;
+        const std::string label = "arrive" + std::to_string(i);
+        tests += " native - previous\n push string \"" + arrivals[i].from + "\"\n eq\n jnz " + label + "\n";
+        places += label + ":\n" + FloorSpotArguments(camera, arrivals[i].spot, arrivals[i].degrees)
+            + " native pc place\n jmp arrived\n";
+    }
+    const Arrival& anyway = ArrivalFrom(arrivals, "");
+    return tests + FloorSpotArguments(camera, anyway.spot, anyway.degrees) + " native pc place\n jmp arrived\n" + places
+        + "arrived:\n";
 }
 
 std::string DropIntResults(const std::string& source)

@@ -5,6 +5,7 @@
 #include "tools/demo/demo_floor.h"
 
 #include <string>
+#include <vector>
 
 namespace vls::tools {
 
@@ -17,6 +18,25 @@ std::string FloorSpotArguments(const DemoFloorCamera& camera, BandPoint spot, fl
 // floor layer (0) is switched on and the ambient light set. The script
 // declares the call sites `project`, `floor` and `ambient`.
 std::string SceneEntryStatements(float red, float green, float blue);
+
+// Where the player arrives in a room by one way in: coming from the room
+// `from` (empty for a new game and any way not listed), on the band spot
+// `spot`, facing `degrees`.
+struct Arrival {
+    std::string from;
+    BandPoint spot;
+    float degrees;
+};
+
+// The statements of on_enter that place the player by the room he came from,
+// with the first arrival from that room, else the one from nowhere (which
+// `arrivals` must hold: std::invalid_argument otherwise); the script goes on
+// after them. The script declares the call sites `previous`
+// (cSystem__GetPreviousRoom) and `place` (cCharacter__Place) and the player
+// as `pc`.
+std::string ArrivalStatements(const DemoFloorCamera& camera, const std::vector<Arrival>& arrivals);
+// The arrival `arrivals` gives for coming from `from`.
+const Arrival& ArrivalFrom(const std::vector<Arrival>& arrivals, const std::string& from);
 
 // The head of a dialogue's script: its participants c1 (the player) and c2,
 // and the call sites `add`, `bye`, `leave` and `say`.

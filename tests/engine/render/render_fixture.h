@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,18 @@ public:
     {
         log.push_back("RenderMeshSprite " + std::to_string(reinterpret_cast<uintptr_t>(sprite)) + " " +
                       std::to_string(withShadow) + (D3DXMatrixIsIdentity(&world) ? " identity" : " mirrored"));
+        drawnWorlds.push_back(world);
+    }
+    void MeshSpriteFrame(void* sprite, D3DXVECTOR3& position, D3DXVECTOR3& up) override
+    {
+        const auto place = spritePlaces.find(sprite);
+        position = place == spritePlaces.end() ? D3DXVECTOR3(0, 0, 0) : place->second;
+        up = D3DXVECTOR3(0, 1, 0);
+    }
+    void* MeshSpriteParent(void* sprite) override
+    {
+        const auto parent = spriteParents.find(sprite);
+        return parent == spriteParents.end() ? nullptr : parent->second;
     }
     void ReleaseSkinBuffers() override { log.push_back("ReleaseSkinBuffers"); }
     void RecreateSkinBuffers() override { log.push_back("RecreateSkinBuffers"); }
@@ -148,6 +161,9 @@ public:
     uint32_t now = 0;
     float nearPlane = 1.0f, farPlane = 100.0f;
     std::vector<void*> meshSprites;
+    std::map<void*, D3DXVECTOR3> spritePlaces;
+    std::map<void*, void*> spriteParents;
+    std::vector<D3DXMATRIX> drawnWorlds; // the matrices RenderMeshSprite was given, in order
     bool video = false, realtime = false, scene = false;
     uint32_t gameState = 0x3;
     std::vector<cKestruneImage*> sceneImages;
