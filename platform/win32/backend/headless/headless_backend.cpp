@@ -312,19 +312,37 @@ private:
         return nullptr;
     }
 
-    // Moves the mouse to a point of the front window (of the desktop when
-    // no window is shown).
+    // Where the script's window coordinates start: the front window's
+    // corner (the desktop's when no window is shown). From a press until
+    // every button is up again the corner of the press holds, so that the
+    // points of a drag are points of the screen, as a hand on a mouse makes
+    // them, also while the drag moves the window under them.
+    POINT ScriptOrigin() const
+    {
+        if (heldButtons_ != 0)
+            return pressOrigin_;
+        const HeadlessWindow* w = FrontWindow();
+        return w ? POINT{w->desc.x, w->desc.y} : POINT{0, 0};
+    }
+
     void MouseTo(int x, int y)
     {
+        const POINT origin = ScriptOrigin();
         Event e;
         e.kind = EventKind::MouseMove;
-        e.x = x;
-        e.y = y;
-        if (const HeadlessWindow* w = FrontWindow()) {
-            e.x += w->desc.x;
-            e.y += w->desc.y;
-        }
+        e.x = x + origin.x;
+        e.y = y + origin.y;
         Push(e, false);
+    }
+
+    void ScriptButton(const headless::ScriptCommand& c, bool down)
+    {
+        const unsigned bit = 1u << static_cast<unsigned>(c.button);
+        if (down && heldButtons_ == 0)
+            pressOrigin_ = ScriptOrigin();
+        MouseTo(c.x, c.y);
+        PushScripted(EventKind::MouseButton, c, down);
+        heldButtons_ = down ? heldButtons_ | bit : heldButtons_ & ~bit;
     }
 
     void PushScripted(EventKind kind, const headless::ScriptCommand& c, bool down)
@@ -353,14 +371,10 @@ private:
         case ScriptOp::Text: PushScripted(EventKind::Text, c, false); return {};
         case ScriptOp::Move: MouseTo(c.x, c.y); return {};
         case ScriptOp::ButtonDown:
-        case ScriptOp::ButtonUp:
-            MouseTo(c.x, c.y);
-            PushScripted(EventKind::MouseButton, c, c.op == ScriptOp::ButtonDown);
-            return {};
+        case ScriptOp::ButtonUp: ScriptButton(c, c.op == ScriptOp::ButtonDown); return {};
         case ScriptOp::Click:
-            MouseTo(c.x, c.y);
-            PushScripted(EventKind::MouseButton, c, true);
-            PushScripted(EventKind::MouseButton, c, false);
+            ScriptButton(c, true);
+            ScriptButton(c, false);
             return {};
         case ScriptOp::Wheel:
             MouseTo(c.x, c.y);
@@ -418,6 +432,8 @@ private:
     std::atomic<std::uint64_t> virtualMicros_{0};
     bool cursorVisible_ = true;
     int cursorShape_ = 0;
+    unsigned heldButtons_ = 0;  // by the script, one bit per button
+    POINT pressOrigin_{};
     int mouseX_ = headless::kDesktopWidth / 2;
     int mouseY_ = headless::kDesktopHeight / 2;
     std::u16string clipboard_;
