@@ -191,10 +191,7 @@ VCL_IMPLEMENT_CLASS(TControl, TComponent, [](auto& b) {
     b.Message(WM_LBUTTONUP, M([](TControl* c, TMessage& m) { c->WMMouseUp(m, mbLeft); }));
     b.Message(WM_RBUTTONUP, M([](TControl* c, TMessage& m) { c->WMMouseUp(m, mbRight); }));
     b.Message(WM_MBUTTONUP, M([](TControl* c, TMessage& m) { c->WMMouseUp(m, mbMiddle); }));
-    b.Message(WM_MOUSEMOVE, M([](TControl* c, TMessage& m) {
-                  c->MouseMove(KeysToShiftState(m.WParam), GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
-                  c->DefaultHandler(m);
-              }));
+    b.Message(WM_MOUSEMOVE, M([](TControl* c, TMessage& m) { c->WMMouseMove(m); }));
     b.Message(CM_ENABLEDCHANGED, &TControl::CMEnabledChanged);
     b.Message(CM_VISIBLECHANGED, &TControl::CMVisibleChanged);
     b.Message(CM_TEXTCHANGED, &TControl::CMTextChanged);
@@ -448,6 +445,24 @@ void TControl::WMMouseUp(TMessage& m, TMouseButton button)
         }
     }
     MouseUp(button, KeysToShiftState(m.WParam), x, y);
+    DefaultHandler(m);
+}
+
+void TControl::WMMouseMove(TMessage& m)
+{
+    // A left press whose release went elsewhere (the capture was taken
+    // away, or the button came up over no window of the program) ends at
+    // the first move that shows the button up, as a release there that
+    // clicks nothing: no drag, selection or tracking of the control outlives
+    // its button.
+    if (controlState_.Contains(csLButtonDown) && !(m.WParam & MK_LBUTTON)) {
+        controlState_.Exclude(csClicked);
+        if (GetCaptureControl() == this)
+            SetCaptureControl(nullptr);
+        TMessage up{WM_LBUTTONUP, m.WParam, m.LParam, 0};
+        WMMouseUp(up, mbLeft);
+    }
+    MouseMove(KeysToShiftState(m.WParam), GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
     DefaultHandler(m);
 }
 

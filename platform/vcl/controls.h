@@ -313,6 +313,7 @@ protected:
 private:
     void WMMouseDown(TMessage& m, TMouseButton button, bool doubleClick);
     void WMMouseUp(TMessage& m, TMouseButton button);
+    void WMMouseMove(TMessage& m);
     void DoMouseMessage(TMessage& m);
     void CMEnabledChanged(TMessage& m);
     void CMVisibleChanged(TMessage& m);

@@ -133,6 +133,32 @@ TEST_F(SkScrollBar, SliderDragsFromItsFirstPixel)
     EXPECT_EQ(scrolls.back(), std::make_pair(kscEndScroll, 91));
 }
 
+// The capture taken away while the slider is held sends the release
+// elsewhere: the first move over the bar with the button up lets the slider
+// go where it stands, and it follows the pointer no more.
+TEST_F(SkScrollBar, ASliderWhoseReleaseWentElsewhereLetsGoAtTheNextMove)
+{
+    TSkCustomScrollBar* bar = MakeVertical(100);
+    bar->SetPageSize(10);
+    const int top = 1 + s;
+    Move(bar, 5, top);
+    Button(true);
+    Move(bar, 5, top + 30);
+    const int held = bar->Position();
+    auto* other = new vcl::TForm(vcl::Application);
+    other->SetBounds(600, 500, 100, 100);
+    other->Show();
+    SetCapture(other->Handle());
+    Button(false);
+    ReleaseCapture();
+    EXPECT_TRUE(bar->SliderHeld()) << "the bar has not heard of the release yet";
+    Move(bar, 5, top + 60);
+    EXPECT_FALSE(bar->SliderHeld());
+    EXPECT_EQ(bar->Position(), held);
+    EXPECT_EQ(scrolls.back(), std::make_pair(kscEndScroll, held));
+    delete other;
+}
+
 TEST_F(SkScrollBar, TrackingIgnoresTheHandlersPosition)
 {
     TSkCustomScrollBar* bar = MakeVertical(100);
