@@ -153,6 +153,9 @@ void TfrmLauncher::CreateComponents()
     cbNoHardware->SetSpacing(5);
     cbNoHardware->SetTabOrder(3);
     cbNoHardware->OnClick = [this](vcl::TObject*) { controller_.NoHardwareClick(); };
+    buttonStates_ = std::make_unique<ButtonStates>(
+        std::vector<vcl::TWinControl*>{btnClose, btnStart, btnFullInstall, btnOptions, btnUpdate, btnForum},
+        std::vector<vcl::TWinControl*>{CopyPanel, SettingsPanel});
     lbAA->SetCaption(u"Anti-Aliasing");
     lbSpeaker->SetCaption(u"Speaker");
     lbBufferSize->SetCaption(u"Sound Buffer Size (Keep as low as possible)");
@@ -273,7 +276,9 @@ void TfrmLauncher::SetCaption(LauncherControl control, const WideString& caption
 
 void TfrmLauncher::SetEnabled(LauncherControl control, bool enabled)
 {
-    if (vcl::TControl* c = ControlOf(control))
+    if (auto* w = dynamic_cast<vcl::TWinControl*>(ControlOf(control)))
+        buttonStates_->SetWanted(w, enabled);
+    else if (vcl::TControl* c = ControlOf(control))
         c->SetEnabled(enabled);
 }
 
@@ -390,17 +395,7 @@ void TfrmLauncher::SetWorking(bool working)
 {
     // While files are copied or removed, the messages between files must
     // not start another action; afterwards each button is as it was.
-    skin::TSkSkinButton* buttons[] = {btnClose, btnStart, btnFullInstall, btnOptions, btnUpdate, btnForum};
-    if (working) {
-        enabledBeforeWork_.clear();
-        for (auto* b : buttons) {
-            enabledBeforeWork_.push_back(b->Enabled());
-            b->SetEnabled(false);
-        }
-        return;
-    }
-    for (size_t i = 0; i < enabledBeforeWork_.size(); ++i)
-        buttons[i]->SetEnabled(enabledBeforeWork_[i]);
+    buttonStates_->SetWorking(working);
 }
 
 int RunLauncher()

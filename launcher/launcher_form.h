@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launcher/components/kit_starter.h"
+#include "launcher/launcher_button_states.h"
 #include "launcher/launcher_controller.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
@@ -93,7 +94,7 @@ private:
 
     LauncherSound sound_;
     LauncherController controller_;
-    std::vector<bool> enabledBeforeWork_;
+    std::unique_ptr<ButtonStates> buttonStates_;
 };
 
 // The program: the single-instance test, then the form until it closes.

@@ -7,41 +7,17 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/e2e/launcher_on_screen.h"
 #include "tests/e2e/real_window.h"
 
 namespace {
 
 using vls::e2e::DifferingPixels;
+using vls::e2e::InstallLauncherGame;
+using vls::e2e::ShotPart;
 using vls::e2e::RealWindowRun;
 
 constexpr std::uint32_t kKeyColour = 0x7F007F;
-
-// An installed game with its data files, in the install folder the
-// registry names.
-void InstallGame(vls::e2e::DrivenProgram& program)
-{
-    program.work.write("vls", "#!/bin/sh\n");
-    std::filesystem::permissions(program.work / "vls", std::filesystem::perms::owner_all);
-    for (int i = 1; i <= 16; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "resource.%03d", i);
-        program.work.write(name, "data");
-    }
-    program.config.write("user.reg", "REGEDIT4\n\n[Software\\Quarrybend\\Veilstrand]\n\"InstallPath\"=\"" +
-                                         program.work.path().string() + "\"\n");
-}
-
-// The part of `shot` in a rectangle of window coordinates.
-vls::test::ScreenImage Part(const vls::test::ScreenImage& shot, int left, int top, int width, int height)
-{
-    vls::test::ScreenImage part;
-    part.width = width;
-    part.height = height;
-    for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x)
-            part.pixels.push_back(shot.At(x, y));
-    return part;
-}
 
 }  // namespace
 
@@ -50,7 +26,7 @@ TEST(LauncherWindow, RemovalSettingsAComboListAndTheCheckBoxPlayedByRealInput)
     RealWindowRun run(VLSLAUNCH_PROGRAM_PATH);
     if (!run.Ready())
         GTEST_SKIP() << "no X server with XTest";
-    InstallGame(run.program);
+    InstallLauncherGame(run.program);
     ASSERT_TRUE(run.Start("")) << run.program.Errors();
     run.WaitUntilStill();
     const auto window = run.Window();
@@ -69,14 +45,14 @@ TEST(LauncherWindow, RemovalSettingsAComboListAndTheCheckBoxPlayedByRealInput)
     EXPECT_FALSE(std::filesystem::exists(run.program.work / "resource.001"));
     const vls::test::ScreenImage removed = run.WaitUntilStill();
 
-    EXPECT_GT(DifferingPixels(Part(installed, 190, 288, 241, 25), Part(removed, 190, 288, 241, 25)), 50);
+    EXPECT_GT(DifferingPixels(ShotPart(installed, 190, 288, 241, 25), ShotPart(removed, 190, 288, 241, 25)), 50);
 
     // "Hardware Settings" opens the panel over the buttons.
     const vls::test::ScreenImage start = removed;
     run.Click(310, 324);
     ASSERT_TRUE(run.WaitForChange(start));
     const vls::test::ScreenImage settings = run.WaitUntilStill();
-    EXPECT_GT(DifferingPixels(Part(start, 157, 184, 305, 209), Part(settings, 157, 184, 305, 209)), 5000);
+    EXPECT_GT(DifferingPixels(ShotPart(start, 157, 184, 305, 209), ShotPart(settings, 157, 184, 305, 209)), 5000);
     EXPECT_EQ(settings.Count(kKeyColour, 0, 0, 620, 400), 0);
 
     // The anti-aliasing list drops down as a window of its own, right below
@@ -100,7 +76,7 @@ TEST(LauncherWindow, RemovalSettingsAComboListAndTheCheckBoxPlayedByRealInput)
     ASSERT_TRUE(vls::test::XDriver::WaitUntil(
         [&] {
             listShot = run.x->Grab(*list);
-            return DifferingPixels(listShot, Part(settings, 189, 255, list->width, list->height)) > 500;
+            return DifferingPixels(listShot, ShotPart(settings, 189, 255, list->width, list->height)) > 500;
         },
         std::chrono::seconds(10)));
     EXPECT_EQ(listShot.Count(kKeyColour, 0, 0, listShot.width, listShot.height), 0);
@@ -110,14 +86,14 @@ TEST(LauncherWindow, RemovalSettingsAComboListAndTheCheckBoxPlayedByRealInput)
     ASSERT_TRUE(vls::test::XDriver::WaitUntil([&] { return run.x->Windows(run.program.Pid()).size() == 1; },
                                               std::chrono::seconds(10)));
     ASSERT_TRUE(vls::test::XDriver::WaitUntil(
-        [&] { return DifferingPixels(Part(settings, 189, 232, 241, 23), Part(run.Shot(), 189, 232, 241, 23)) > 20; },
+        [&] { return DifferingPixels(ShotPart(settings, 189, 232, 241, 23), ShotPart(run.Shot(), 189, 232, 241, 23)) > 20; },
         std::chrono::seconds(10)));
 
     // The check box takes a click on its box.
     const vls::test::ScreenImage beforeCheck = run.WaitUntilStill();
     run.Click(220, 370);
     ASSERT_TRUE(vls::test::XDriver::WaitUntil(
-        [&] { return DifferingPixels(Part(beforeCheck, 213, 360, 20, 20), Part(run.Shot(), 213, 360, 20, 20)) > 0; },
+        [&] { return DifferingPixels(ShotPart(beforeCheck, 213, 360, 20, 20), ShotPart(run.Shot(), 213, 360, 20, 20)) > 0; },
         std::chrono::seconds(10)));
     EXPECT_EQ(run.Shot().Count(kKeyColour, 0, 0, 620, 400), 0);
 

@@ -15,6 +15,7 @@
 #include "platform/vcl/registry.h"
 #include "platform/win32/backend/headless/headless_backend.h"
 #include "platform/win32/kernel/paths.h"
+#include "platform/win32/shell/shellapi.h"
 #include "skin/skins/sk_units.h"
 #include "tests/launcher/text_table_file.h"
 #include "tests/support/temp_dir.h"
@@ -65,6 +66,34 @@ protected:
         form->PaintTo(shot.DC(), 0, 0);
         const POINT p = form->ScreenToClient(area->ClientToScreen(POINT{x, y}));
         return shot.GetPixel(p.x, p.y) & 0xFFFFFF;
+    }
+
+    static void Tap(int vk)
+    {
+        vls::headless::KeyTap(vk);
+        vcl::Application->ProcessMessages();
+    }
+    static void ShiftTap(int vk)
+    {
+        vls::headless::Key(VK_SHIFT, true);
+        Tap(vk);
+        vls::headless::Key(VK_SHIFT, false);
+        vcl::Application->ProcessMessages();
+    }
+    // The names of the controls the focus visits, one Tab (or Shift+Tab)
+    // each, starting with the one that has it.
+    std::vector<std::string> TabWalk(int steps, bool back = false)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < steps; ++i) {
+            vcl::TWinControl* c = form->ActiveControl();
+            names.push_back(c ? c->Name() : "");
+            if (back)
+                ShiftTap(VK_TAB);
+            else
+                Tap(VK_TAB);
+        }
+        return names;
     }
 
     vls::test::ScopedConfig config;
@@ -248,4 +277,88 @@ TEST_F(LauncherFormTest, NoSkinnedControlShowsTheKeyColour)
             EXPECT_TRUE(seen.count(name)) << name << " paints no control the launcher shows";
         }
     }
+}
+
+// Tab and Shift+Tab visit only the controls the user sees: the buttons on
+// the bare picture; the lists, the check box and the close button with the
+// settings panel over the other buttons; the buttons again once it goes.
+TEST_F(LauncherFormTest, TabVisitsOnlyTheControlsOfTheShownPanel)
+{
+    vls::win32::SetShellLaunchMode(vls::win32::ShellLaunchMode::Record);
+    using Names = std::vector<std::string>;
+    ASSERT_EQ(form->ActiveControl(), form->btnStart);
+    EXPECT_EQ(TabWalk(7), (Names{"btnStart", "btnFullInstall", "btnOptions", "btnUpdate", "btnForum", "btnClose",
+                                 "btnStart"}));
+    EXPECT_EQ(TabWalk(3, true), (Names{"btnFullInstall", "btnStart", "btnClose"}));
+
+    // Space on the focused Hardware Settings opens the panel and takes the
+    // focus into it, away from the button the panel now hides.
+    ShiftTap(VK_TAB);
+    ShiftTap(VK_TAB);
+    ASSERT_EQ(form->ActiveControl(), form->btnOptions);
+    Tap(VK_SPACE);
+    ASSERT_TRUE(form->SettingsPanel->Visible());
+    EXPECT_EQ(TabWalk(6), (Names{"cbAA", "cbSpeaker", "cbBufferSize", "cbNoHardware", "btnClose", "cbAA"}));
+    EXPECT_EQ(TabWalk(6, true), (Names{"cbSpeaker", "cbAA", "btnClose", "cbNoHardware", "cbBufferSize", "cbSpeaker"}));
+    for (vcl::TWinControl* hidden : std::initializer_list<vcl::TWinControl*>{
+             form->btnStart, form->btnFullInstall, form->btnOptions, form->btnUpdate, form->btnForum})
+        EXPECT_FALSE(hidden->CanFocus()) << hidden->Name();
+    EXPECT_TRUE(form->btnClose->CanFocus());
+
+    // The panel's own hide button gives the focus back to the button that
+    // opened it, and the buttons take keys again.
+    form->SettingsPanel->SetVisible(false);
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(form->ActiveControl(), form->btnOptions);
+    EXPECT_EQ(TabWalk(3), (Names{"btnOptions", "btnUpdate", "btnForum"}));
+    EXPECT_TRUE(vls::win32::TakeRecordedShellLaunches().empty());
+    vls::win32::SetShellLaunchMode(vls::win32::ShellLaunchMode::Automatic);
+}
+
+// With the settings panel up, every key on every control it offers, Return
+// (the hidden Start is the default button) and Space included, acts on that
+// control only: no page opens and no engine starts behind the panel.
+TEST_F(LauncherFormTest, KeysOnTheSettingsPanelNeverReachTheButtonsItHides)
+{
+    vls::win32::SetShellLaunchMode(vls::win32::ShellLaunchMode::Record);
+    form->btnForum->SetFocus();
+    form->Controller().OptionsClick();
+    vcl::Application->ProcessMessages();
+    ASSERT_EQ(form->ActiveControl(), form->cbAA);
+    for (int stop = 0; stop < 4; ++stop) {
+        SCOPED_TRACE(form->ActiveControl()->Name());
+        for (int vk : {VK_SPACE, VK_RETURN, VK_ESCAPE, VK_DOWN, VK_ESCAPE})
+            Tap(vk);
+        EXPECT_TRUE(form->SettingsPanel->Visible());
+        Tap(VK_TAB);
+    }
+    EXPECT_TRUE(vls::win32::TakeRecordedShellLaunches().empty());
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->ActiveControl(), form->btnClose);
+    // The keys reached the lists and the box: each moved one item on.
+    const HardwareSettings s = ReadHardwareSettings();
+    EXPECT_EQ(s.antialiasingItem, 2);
+    EXPECT_EQ(s.speakerItem, 1);
+    EXPECT_EQ(s.bufferItem, 1);
+    EXPECT_TRUE(s.noHardwareMixing);
+    vls::win32::SetShellLaunchMode(vls::win32::ShellLaunchMode::Automatic);
+}
+
+// A button the logic dimmed stays off through a copy of the data files and
+// under a panel; the others come back when both are over.
+TEST_F(LauncherFormTest, DimmedWorkingAndHiddenButtonsComeBackAsTheLogicLeftThem)
+{
+    form->SetEnabled(kBtnUpdate, false);
+    form->SetWorking(true);
+    form->Controller().OptionsClick();
+    vcl::Application->ProcessMessages();
+    form->SetWorking(false);
+    EXPECT_FALSE(form->btnStart->Enabled());
+    form->SettingsPanel->SetVisible(false);
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(form->btnStart->Enabled());
+    EXPECT_TRUE(form->btnForum->Enabled());
+    EXPECT_FALSE(form->btnUpdate->Enabled());
+    form->SetEnabled(kBtnUpdate, true);
+    EXPECT_TRUE(form->btnUpdate->Enabled());
 }
