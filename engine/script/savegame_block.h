@@ -61,6 +61,13 @@ public:
     bool SkipFollowing(std::uint64_t count);
 
     std::uint32_t Left() const { return static_cast<std::uint32_t>(end_ - pos_); }
+    // The bytes from where the reader stands to the end of all it holds: for
+    // a decoder that takes a block together with the blocks nested after it.
+    const std::uint8_t* Unread(std::size_t& size) const
+    {
+        size = size_ - pos_;
+        return data_ + pos_;
+    }
     // Where the next unread byte stands in the bytes.
     std::size_t Position() const { return pos_; }
     bool Faulty() const { return !fault_.empty(); }

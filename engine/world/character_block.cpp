@@ -6,15 +6,13 @@
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_player_control.h"
 #include "engine/script/script_identity.h"
+#include "engine/world/savegame_grammar.h"
 #include "engine/world/world_block_io.h"
 #include "platform/crt/crt_io.h"
 
 #include <string>
 
 namespace {
-
-// Far more idle animations than any script adds; larger counts are damage.
-constexpr std::uint32_t kMaxIdleEntries = 10000;
 
 void WriteEntries(DatafileByteWriter& writer, const DynArray<IdleAnimation>& list)
 {
@@ -24,20 +22,18 @@ void WriteEntries(DatafileByteWriter& writer, const DynArray<IdleAnimation>& lis
     }
 }
 
-bool ReadEntries(SavegameReader& file, std::uint32_t count, DynArray<IdleAnimation>& list)
+// The entries were counted by the decoder, which bounds them.
+const std::uint8_t* ReadEntries(const std::uint8_t* at, std::uint32_t count, DynArray<IdleAnimation>& list)
 {
     list.count = 0;
-    std::vector<std::uint8_t> bytes;
-    if (count > kMaxIdleEntries || !ReadWorldBytes(file, count * cKestruneCharacter::kIdleEntrySize, bytes))
-        return false;
-    DatafileByteReader reader(bytes.data(), bytes.size());
+    DatafileByteReader reader(at, std::size_t{count} * cKestruneCharacter::kIdleEntrySize);
     for (std::uint32_t i = 0; i < count; ++i) {
         IdleAnimation entry;
         entry.name = reader.FixedText(64).c_str();
         entry.weight = reader.I32();
         list.Add(entry);
     }
-    return true;
+    return at + reader.Position();
 }
 
 // A block that cannot be read is not left in the buffer: a chained reader
@@ -102,23 +98,34 @@ bool cKestruneCharacter::LoadBlock(SavegameReader& file, SavegameBlockHeader& he
 {
     if (!CheckSavegameBlockTag(header, "CHR"))
         return Unreadable(header);
-    std::vector<std::uint8_t> payload;
-    if (header.length < kPayloadSize || !ReadWorldBlockPayload(file, header, kPayloadSize, payload))
+    std::size_t size = 0;
+    const std::uint8_t* const rest = file.Unread(size);
+    SavedCharacter saved;
+    std::size_t consumed = 0;
+    std::string why;
+    if (!DecodeSavedCharacter(header, rest, size, saved, consumed, why))
         return Unreadable(header);
-    DatafileByteReader reader(payload.data(), payload.size());
+    Restore(saved, registerHotspot);
+    file.SkipRest();
+    file.SkipFollowing(consumed - header.length);
+    file.NextHeader(header);
+    return true;
+}
+
+void cKestruneCharacter::Restore(const SavedCharacter& saved, bool registerHotspot)
+{
+    DatafileByteReader reader(saved.block.payload, kPayloadSize);
     enabled = reader.U8();
     visible = reader.U8();
     spare = reader.U8();
     reader.U8();
-    const bool hadSlot1 = reader.U8() != 0;
-    const bool hadSlot2 = reader.U8() != 0;
+    reader.Take(2); // the slot flags: the decoder found the slots' blocks by them
     slot1EventName = reader.FixedText(64).c_str();
     reader.U16();
     slot1EventScript = ScriptFromSaveId(reader.U32());
     slot2EventName = reader.FixedText(64).c_str();
     slot2EventScript = ScriptFromSaveId(reader.U32());
-    const std::int32_t controllerType = reader.I32();
-    reader.Take(4);
+    reader.Take(8); // the controller kind, which the decoder matched, and the linked flag
     speechColor = reader.U32();
     displayName = reader.FixedText(64).c_str();
     hotspotCursor = reader.I32();
@@ -135,8 +142,8 @@ bool cKestruneCharacter::LoadBlock(SavegameReader& file, SavegameBlockHeader& he
     const std::uint32_t secondCount = reader.U32();
     if (enabled && registerHotspot)
         EnsureHotspot();
-    if (!ReadEntries(file, idleCount, idleAnimations) || !ReadEntries(file, secondCount, secondAnimations))
-        return Unreadable(header);
+    const std::uint8_t* const entries = saved.block.payload + saved.block.header.length;
+    ReadEntries(ReadEntries(entries, idleCount, idleAnimations), secondCount, secondAnimations);
 
     // The block replaces what the character holds now (the player's setup
     // function may have started an animation or linked an object), while
@@ -150,39 +157,37 @@ bool cKestruneCharacter::LoadBlock(SavegameReader& file, SavegameBlockHeader& he
     ReleaseLinkedObject();
     delete controller;
     controller = nullptr;
-    const bool readNext = file.NextHeader(header);
-    if (readNext && IsWorldBlock(header, "MSP")) {
+    SavegameBlockHeader header;
+    if (saved.model.Present()) {
         delete model;
         model = new cKestruneMeshSprite();
+        SavegameReader file = ReaderOf(saved.model, header);
         model->LoadBlock(header, file);
-        if (IsWorldBlock(header, "MSP")) {
-            linkedObject = new cKestruneMeshSprite();
-            linkedObject->parent = model;
-            linkedObject->LoadBlock(header, file);
-        }
     }
-    // Every character ends with a controller, even when the block is missing
-    // or names a kind we do not know.
-    controller = CreatePlayerControl(controllerType, this);
-    if (IsWorldBlock(header, "PCR")) {
-        if (controller->typeId == controllerType) {
-            controller->LoadBlock(file, header);
-        } else {
-            file.SkipRest();
-            file.NextHeader(header);
-        }
+    if (saved.linked.Present()) {
+        linkedObject = new cKestruneMeshSprite();
+        linkedObject->parent = model;
+        SavegameReader file = ReaderOf(saved.linked, header);
+        linkedObject->LoadBlock(header, file);
     }
-    if (hadSlot1 && IsWorldBlock(header, "MAN")) {
+    // The controller's span holds its swim cycle's block when it has one.
+    controller = CreatePlayerControl(saved.controllerKind, this);
+    if (saved.controller.Present()) {
+        SavegameReader file = ReaderOf(saved.controller, header);
+        controller->LoadBlock(file, header);
+    }
+    if (saved.slot1.Present()) {
         slot1 = new cKestruneMeshAnimation(model, 0);
+        SavegameReader file = ReaderOf(saved.slot1, header);
         slot1->LoadBlock(header, file, 1);
     }
-    if (hadSlot2 && IsWorldBlock(header, "MAN")) {
+    if (saved.slot2.Present()) {
         slot2 = new cKestruneMeshAnimation(model, 0);
+        SavegameReader file = ReaderOf(saved.slot2, header);
         slot2->LoadBlock(header, file, 1);
     }
     model->RestoreControlState();
     if (linkedObject)
         linkedObject->RestoreControlState();
     StartIdleTimer();
-    return true;
 }

@@ -12,6 +12,7 @@ class cKestruneMeshAnimation;
 class cKestrunePlayerControl;
 class cKestruneScript;
 class SavegameReader;
+struct SavedCharacter;
 struct SavegameBlockHeader;
 
 struct IdleAnimation {
@@ -29,6 +30,8 @@ public:
     static constexpr std::uint32_t kPayloadSize = 268;
     static constexpr std::uint32_t kDefaultSpeechColor = 0xFFFFFF40;
     static constexpr std::uint32_t kIdleEntrySize = 68;
+    // Far more idle animations, in either list, than any script adds.
+    static constexpr std::uint32_t kMostIdleEntries = 10000;
 
     cKestruneCharacter();
     ~cKestruneCharacter();
@@ -57,7 +60,12 @@ public:
     // block after them in header. False when the tag is wrong (reported) or
     // the file is short. A throw-away reader (an unmatched block) passes
     // registerHotspot false, so it leaves the scene's hotspots alone.
+    // Decodes the character's block and the blocks nested after it by the
+    // savegame grammar, then restores it; false, with the header cleared and
+    // nothing changed, when they are not what the grammar admits.
     bool LoadBlock(SavegameReader& file, SavegameBlockHeader& header, bool registerHotspot = true);
+    // Restores the character from its decoded blocks; reads nothing else.
+    void Restore(const SavedCharacter& saved, bool registerHotspot = true);
 
     ObjectHandle Handle() const { return entry_.Handle(); }
 

@@ -35,6 +35,10 @@ public:
     Decoder(const std::uint8_t* data, std::size_t size, std::string& why) : data_(data), size_(size), why_(why) {}
 
     bool Owners(SavedOwners& owners);
+    // A character's blocks after its "CHR" block, which was taken.
+    bool CharacterAfter(SavedCharacter& character);
+    std::size_t At() const { return at_; }
+    void Skip(std::size_t bytes) { at_ += bytes; }
 
 private:
     // Whether the next block is one of tag, without taking it.
@@ -77,9 +81,12 @@ bool Decoder::Take(const char* tag, SavedBlock& block)
 
 bool Decoder::Character(SavedCharacter& character)
 {
+    return Take("CHR", character.block) && CharacterAfter(character);
+}
+
+bool Decoder::CharacterAfter(SavedCharacter& character)
+{
     SavedBlock& block = character.block;
-    if (!Take("CHR", block))
-        return false;
     const std::uint64_t entries = SavedCharacterEntryBytes(block.payload, block.header.length);
     if (entries > size_ - at_)
         return Fail("the CHR block's animation entries run past the file");
@@ -206,6 +213,33 @@ bool TakeSavedBlock(const std::uint8_t* data, std::size_t size, std::size_t& at,
     block.size = kSavegameBlockHeaderSize + header.length;
     at += block.size;
     return true;
+}
+
+bool DecodeSavedCharacter(const SavegameBlockHeader& header, const std::uint8_t* data, std::size_t size,
+                          SavedCharacter& character, std::size_t& consumed, std::string& why)
+{
+    character = SavedCharacter{};
+    SavedBlock& block = character.block;
+    block.header = header;
+    block.payload = block.bytes = data;
+    block.size = header.length;
+    if (!Is(header, "CHR") || header.length > size || !OwnerPayloadFits(header, data)) {
+        why = "block " + TagText(header) + " does not match its counts";
+        return false;
+    }
+    Decoder decoder(data, size, why);
+    decoder.Skip(header.length);
+    if (!decoder.CharacterAfter(character))
+        return false;
+    consumed = decoder.At();
+    return true;
+}
+
+SavegameReader ReaderOf(const SavedBlock& block, SavegameBlockHeader& header)
+{
+    SavegameReader reader(block.bytes, block.size);
+    reader.NextHeader(header);
+    return reader;
 }
 
 std::string SavedBlock::Name() const { return std::string(header.name, strnlen(header.name, sizeof header.name)); }

@@ -67,6 +67,16 @@ struct SavedOwners {
 bool TakeSavedBlock(const std::uint8_t* data, std::size_t size, std::size_t& at, const char* tag, SavedBlock& block,
                     std::string& why);
 
+// Decodes a character whose "CHR" header was taken already: data holds its
+// payload and whatever follows it. `consumed` is how many bytes of data are
+// the character's. The character's block then has no header bytes of its
+// own: its `bytes` are its payload's.
+bool DecodeSavedCharacter(const SavegameBlockHeader& header, const std::uint8_t* data, std::size_t size,
+                          SavedCharacter& character, std::size_t& consumed, std::string& why);
+
+// A reader over a decoded block's span, with its header taken into header.
+SavegameReader ReaderOf(const SavedBlock& block, SavegameBlockHeader& header);
+
 // Decodes data (which starts at the "SND" place) into owners. False, with
 // the reason, when the bytes are not what the grammar above admits.
 bool DecodeSavedOwners(const std::uint8_t* data, std::size_t size, SavedOwners& owners, std::string& why);

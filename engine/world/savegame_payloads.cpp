@@ -111,9 +111,14 @@ bool SoundFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
 
 // A character's own record; its animation entries follow it outside the
 // stated length, and its nested blocks follow as blocks of their own.
-bool CharacterFits(const SavegameBlockHeader& header, const std::uint8_t*)
+bool CharacterFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
 {
-    return header.length == cKestruneCharacter::kPayloadSize;
+    if (header.length != cKestruneCharacter::kPayloadSize)
+        return false;
+    DatafileByteReader counts(payload + kCharacterCountsOffset, 8);
+    const std::uint32_t idle = counts.U32();
+    const std::uint32_t second = counts.U32();
+    return idle <= cKestruneCharacter::kMostIdleEntries && second <= cKestruneCharacter::kMostIdleEntries;
 }
 
 bool MeshSpriteFits(const SavegameBlockHeader& header, const std::uint8_t*)

@@ -13,12 +13,6 @@ void WriteWorldBlock(int file, const char* tag, const char* name, const std::vec
         _write(file, payload.data(), static_cast<unsigned>(payload.size()));
 }
 
-bool ReadWorldBytes(SavegameReader& file, std::uint32_t size, std::vector<std::uint8_t>& bytes)
-{
-    bytes.assign(size, 0);
-    return file.ReadFollowing(bytes.data(), size);
-}
-
 bool ReadWorldBlockPayload(SavegameReader& file, const SavegameBlockHeader& header, std::uint32_t limit,
                            std::vector<std::uint8_t>& payload)
 {

@@ -14,9 +14,6 @@ void WriteWorldBlock(int file, const char* tag, const char* name, const std::vec
 // than limit (a damaged length).
 bool ReadWorldBlockPayload(SavegameReader& file, const SavegameBlockHeader& header, std::uint32_t limit,
                            std::vector<std::uint8_t>& payload);
-// Reads exactly size bytes that follow a block's payload outside its stated
-// length; false when the file ends first.
-bool ReadWorldBytes(SavegameReader& file, std::uint32_t size, std::vector<std::uint8_t>& bytes);
 // Whether header opens a block of tag (three letters and a NUL), without
 // reporting anything: for a reader asking which optional block comes next.
 bool IsWorldBlock(const SavegameBlockHeader& header, const char* tag);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace vls::test {
 namespace {
 
@@ -192,26 +194,52 @@ TEST_F(CharacterTest, ChrAndPcrRoundTripInTheMiddleOfAWalk)
     EXPECT_EQ(script->Variable(0)->intValue, 1) << "the walk resumed and arrived";
 }
 
-TEST_F(CharacterTest, AMissingOrUnknownControllerBlockGivesTheDefaultController)
+// A character block is read only with the blocks its grammar nests after
+// it: without its model and a controller block of the kind it names, it is
+// refused and the character stays as it was.
+TEST_F(CharacterTest, ACharacterWithoutItsModelOrWithAnotherKindOfControllerIsRefusedUnchanged)
 {
-    TempDir dir;
-    const std::string file = (dir / "save").string();
-    int out = _open(file.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY);
-    std::vector<std::uint8_t> payload(cKestruneCharacter::kPayloadSize, 0);
-    payload[144] = 9; // a controller kind nobody knows
-    WriteSavegameBlockHeader(out, "CHR", "npc", cKestruneCharacter::kPayloadSize);
-    _write(out, payload.data(), static_cast<unsigned>(payload.size()));
-    WriteSavegameBlockHeader(out, "END", "", 0);
-    _close(out);
-    int in = _open(file.c_str(), _O_RDONLY | _O_BINARY);
-    SavegameBlockHeader header;
-    SavegameReader inBlocks = ReadRestOfFile(in, header);
-    cKestruneCharacter loaded;
-    ASSERT_TRUE(loaded.LoadBlock(inBlocks, header));
-    _close(in);
-    ASSERT_NE(loaded.controller, nullptr);
-    EXPECT_EQ(loaded.controller->typeId, cKestrunePlayerControl::kDefault);
-    EXPECT_STREQ(header.tag, "END");
+    struct Case {
+        const char* what;
+        std::int32_t kind;
+        std::vector<std::pair<const char*, const char*>> nested; // tag, name
+    } const cases[] = {
+        {"a controller kind nobody knows", 9, {}},
+        {"no model and no controller", cKestrunePlayerControl::kInfobot, {}},
+        {"a model and no controller", cKestrunePlayerControl::kInfobot, {{"MSP", "figure"}}},
+        {"the robot's kind with the boat's block", cKestrunePlayerControl::kInfobot,
+         {{"MSP", "figure"}, {"PCR", "PCtrlZodiac"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string file = (dir / "save").string();
+        int out = _open(file.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY);
+        std::vector<std::uint8_t> payload(cKestruneCharacter::kPayloadSize, 0);
+        payload[0] = 1; // enabled
+        std::memcpy(payload.data() + 144, &c.kind, 4);
+        WriteSavegameBlockHeader(out, "CHR", "npc", cKestruneCharacter::kPayloadSize);
+        _write(out, payload.data(), static_cast<unsigned>(payload.size()));
+        for (const auto& [tag, name] : c.nested) {
+            const std::vector<std::uint8_t> body(std::string(tag) == "MSP" ? cKestruneMeshSprite::kBlockSize : 284, 0);
+            WriteSavegameBlockHeader(out, tag, name, static_cast<std::uint32_t>(body.size()));
+            _write(out, body.data(), static_cast<unsigned>(body.size()));
+        }
+        WriteSavegameBlockHeader(out, "END", "", 0);
+        _close(out);
+        int in = _open(file.c_str(), _O_RDONLY | _O_BINARY);
+        SavegameBlockHeader header;
+        SavegameReader inBlocks = ReadRestOfFile(in, header);
+        cKestruneCharacter loaded;
+        const cKestruneMeshSprite* const model = loaded.model;
+        const cKestrunePlayerControl* const controller = loaded.controller;
+        EXPECT_FALSE(loaded.LoadBlock(inBlocks, header));
+        _close(in);
+        EXPECT_EQ(loaded.model, model);
+        EXPECT_EQ(loaded.controller, controller);
+        EXPECT_EQ(loaded.enabled, 0);
+        EXPECT_STREQ(header.tag, "") << "no chained reader takes the block again";
+    }
 }
 
 } // namespace
