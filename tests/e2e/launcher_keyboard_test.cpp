@@ -140,12 +140,19 @@ TEST_P(LauncherKeyboard, SettingsPanelTakesEveryKeyAndTheButtonsBelowItNone)
 }
 
 // The main panel by keys: each button that Tab and Shift+Tab reach shows
-// the focus, and Space or Return presses that one.
+// the focus, and Space or Return presses that one, also after the data
+// files' panel came and went.
 TEST_P(LauncherKeyboard, MainPanelButtonsTakeSpaceAndReturnWhereTheFocusShows)
 {
     if (!Start())
         GTEST_SKIP() << "no X server with XTest (or no window manager)";
+    // Space on the data files button removes them behind the panel that
+    // shows the progress; the keyboard is back on the button afterwards.
     Key("Tab");
+    run.x->KeyTap("space");
+    ASSERT_TRUE(XDriver::WaitUntil(
+        [&] { return !std::filesystem::exists(run.program.work / "resource.016"); }, 10s));
+    run.WaitUntilStill();
     const ScreenImage beforeUpdate = Key("Tab");
     ScreenImage shot = Key("Tab");
     EXPECT_GT(DifferingPixels(Part(beforeUpdate, kUpdate), Part(shot, kUpdate)), 20) << "no focus on Update";
