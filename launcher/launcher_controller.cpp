@@ -28,17 +28,21 @@ void LauncherController::FormCreate(const AnsiString& launcherDir)
 {
     launcherDir_ = launcherDir;
     sound_.SoundReady = false;
-    if (vcl::FileExists(launcherDir_ + "launcher.bmp")) {
+    const AnsiString picture = launcherDir_ + "launcher.bmp";
+    if (NameThere(picture)) {
         // A picture that cannot be read is only left out: the text tables,
         // the registry and the installed tests must still run.
         try {
-            view_.LoadBackground(launcherDir_ + "launcher.bmp");
-        } catch (const vcl::Exception& e) {
-            view_.ReportProblem(u"The picture " + ShownPath(launcherDir_ + "launcher.bmp") + u" could not be read (" +
-                                     ExceptionText(e) + u"); the launcher goes on without it.");
+            view_.LoadBackground(picture);
+        } catch (const vcl::Exception&) {
+            ReportUnusable(u"The picture ", picture, u"could not be read",
+                WhyUnusable(picture, u"it is not a bitmap this program can show"),
+                u"The launcher goes on without it.");
         }
     }
-    sound_.Setup(launcherDir_);
+    for (const std::string& sound : sound_.Setup(launcherDir_))
+        ReportUnusable(u"The sound ", sound, u"could not be played",
+            WhyUnusable(sound, u"it is not a sound this program can play"), u"The launcher goes on without it.");
 
     texts_ = std::make_unique<LauncherTexts>();
     if (LoadTexts(launcherDir_ + "launcher.str"))
@@ -68,10 +72,37 @@ void LauncherController::FormCreate(const AnsiString& launcherDir)
 bool LauncherController::LoadTexts(const AnsiString& fileName)
 {
     const TableRead read = texts_->Load(fileName);
-    if (read == TableRead::kDamaged)
-        view_.ReportProblem(u"The text table " + ShownPath(fileName) +
-                                 u" could not be read whole; the built-in texts stand in for what it lacks.");
+    switch (read) {
+    case TableRead::kMissing:
+    case TableRead::kRead:
+        break;
+    case TableRead::kShort:
+        ReportUnusable(u"The text table ", fileName,
+            u"ends after " + vcl::AnsiToWide(std::to_string(texts_->LinesRead())) + u" of its " +
+                vcl::AnsiToWide(std::to_string(kLauncherLineCount)) + u" lines",
+            u"", u"The built-in texts stand in for the lines it lacks.");
+        break;
+    case TableRead::kUnopened:
+        ReportUnusable(u"The text table ", fileName, u"could not be read", WhyUnusable(fileName, u"it cannot be opened"),
+            u"The built-in texts stand in for it.");
+        break;
+    case TableRead::kDamaged:
+        ReportUnusable(u"The text table ", fileName, u"is damaged",
+            texts_->LinesRead() == 0 ? u"it holds no lines" : u"it holds bytes that are not text",
+            u"The built-in texts stand in for every line of it.");
+        break;
+    }
     return read != TableRead::kMissing;
+}
+
+// "<what> <path> <failure>: <reason>. <outcome>", in the launcher's own
+// words: the library's exception texts are in another language and say
+// neither what stood in the file's place nor what the launcher does next.
+void LauncherController::ReportUnusable(const WideString& what, const AnsiString& fileName, const WideString& failure,
+    const WideString& reason, const WideString& outcome)
+{
+    view_.ReportProblem(what + ShownPath(fileName) + u" " + failure + (reason.empty() ? u"" : u": " + reason) +
+                             u". " + outcome);
 }
 
 void LauncherController::Dim(LauncherControl control)

@@ -53,6 +53,8 @@ private:
     // Reads a text table over the earlier ones, saying once when it is
     // damaged; whether there was such a file.
     bool LoadTexts(const AnsiString& fileName);
+    void ReportUnusable(const WideString& what, const AnsiString& fileName, const WideString& failure,
+        const WideString& reason, const WideString& outcome);
     void AddComboItem(const WideString& text, LauncherCombo combo);
     void Dim(LauncherControl control);
     void ShowMessage(const WideString& text) { view_.ShowMessage(text); }

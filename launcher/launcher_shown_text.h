@@ -20,4 +20,13 @@ WideString ExceptionText(const vcl::Exception& e);
 // the file system's UTF-8.
 WideString ShownPath(const AnsiString& windowsPath);
 
+// Whether any name at all - file, folder, FIFO, link - stands at the path:
+// a launcher file in any form but a file's is tried, and its failure said.
+bool NameThere(const AnsiString& windowsPath);
+
+// Why the launcher's own file at the path could not be used: what stands in
+// its place ("it is a FIFO, not a file"), or `content` when it is a readable
+// file and what it holds is at fault.
+WideString WhyUnusable(const AnsiString& windowsPath, const WideString& content);
+
 }  // namespace launcher

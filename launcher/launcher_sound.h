@@ -3,6 +3,7 @@
 #include "platform/fmod/fmod.h"
 
 #include <string>
+#include <vector>
 
 // The launcher's music loop and its click and hover sounds. The form owns one
 // and calls it from its handlers: Setup from FormCreate, PlayClickSound at the
@@ -12,9 +13,10 @@ class LauncherSound {
 public:
     // FSOUND_Init(44100, 5, 2); then "launcher.mus" streamed and played (looping),
     // "launcher.sn1" and "launcher.sn2" loaded, each only when its file exists
-    // in `launcherDir` (which ends with a backslash). FMOD's answers are not
-    // examined; SoundReady is true afterwards whatever happened.
-    void Setup(const std::string& launcherDir);
+    // in `launcherDir` (which ends with a backslash). SoundReady is true
+    // afterwards whatever happened; the names that were there but could not
+    // be opened as sounds are given back, for the caller to say.
+    std::vector<std::string> Setup(const std::string& launcherDir);
 
     // On any free channel, when SoundReady and the click sound was loaded.
     void PlayClickSound() const;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "launcher/launcher_shown_text.h"
 #include "platform/vcl/streams.h"
 #include "platform/vcl/sysobjs.h"
 
@@ -88,36 +89,38 @@ bool CutShortByNul(vcl::TMemoryStream& file)
 
 TableRead LauncherTexts::Load(const std::string& fileName)
 {
-    if (!vcl::FileExists(fileName))
+    linesRead_ = 0;
+    if (!NameThere(fileName))
         return TableRead::kMissing;
-    Table table{std::make_unique<TWideStringList>(), {}};
-    bool cutShort = false;
+    auto table = std::make_unique<TWideStringList>();
+    vcl::TMemoryStream file;
     try {
-        vcl::TMemoryStream file;
         file.LoadFromFile(fileName);
-        cutShort = CutShortByNul(file);
+    } catch (const vcl::Exception&) {
+        return TableRead::kUnopened;
+    }
+    try {
         file.SetPosition(0);
-        table.lines->LoadFromStream(&file);
+        table->LoadFromStream(&file);
     } catch (const vcl::Exception&) {
         return TableRead::kDamaged;
     }
-    const int count = table.lines->Count();
-    if (count == 0)
+    const int count = table->Count();
+    linesRead_ = count;
+    if (count == 0 || CutShortByNul(file))
         return TableRead::kDamaged;
-    bool damaged = cutShort;
-    for (int i = 0; i < count; ++i) {
-        table.unreadable.push_back(UnreadableLine(table.lines->Strings(i)) || (cutShort && i == count - 1));
-        damaged = damaged || table.unreadable.back();
-    }
+    for (int i = 0; i < count; ++i)
+        if (UnreadableLine(table->Strings(i)))
+            return TableRead::kDamaged;
     tables_.push_back(std::move(table));
-    return damaged ? TableRead::kDamaged : TableRead::kRead;
+    return count < kLauncherLineCount ? TableRead::kShort : TableRead::kRead;
 }
 
 WideString LauncherTexts::Line(int index) const
 {
     for (auto it = tables_.rbegin(); it != tables_.rend(); ++it)
-        if (index >= 0 && index < it->lines->Count() && !it->unreadable[static_cast<size_t>(index)])
-            return it->lines->Strings(index);
+        if (index >= 0 && index < (*it)->Count())
+            return (*it)->Strings(index);
     const auto& defaults = DefaultLauncherTexts();
     return index >= 0 && index < static_cast<int>(defaults.size()) ? defaults[static_cast<size_t>(index)]
                                                                    : WideString();

@@ -49,10 +49,17 @@ const std::vector<std::u16string>& DefaultLauncherTexts();
 
 // What reading one table file gave.
 enum class TableRead {
-    kMissing,  // no such file
+    kMissing,  // no name at all there
     kRead,
-    // The file could not be read, was empty, or some of its lines are not
-    // text: what it lacks comes from the earlier tables and the defaults.
+    // Read, but fewer lines than the launcher reads: the lines it lacks come
+    // from the earlier tables and the defaults.
+    kShort,
+    // Not opened (a FIFO, a folder, a device, no right to read it): the
+    // earlier tables and the defaults stand in for it.
+    kUnopened,
+    // Opened, but empty or not text (a line holding control characters, a
+    // NUL that ends it early): none of its lines is used, so no button shows
+    // a piece of something else.
     kDamaged,
 };
 
@@ -62,10 +69,11 @@ public:
     ~LauncherTexts();
 
     // Reads a table over the ones read before. A later table wins line by
-    // line: lines it lacks (a short file) or cannot give (a line holding
-    // control characters) come from the earlier ones and, last, from the
-    // defaults.
+    // line: lines it lacks (a short file) come from the earlier ones and,
+    // last, from the defaults.
     TableRead Load(const std::string& fileName);
+    // How many lines the last table loaded held.
+    int LinesRead() const { return linesRead_; }
 
     WideString Line(int index) const;
     // Line 38, one character per flag: 'x' sets it.
@@ -74,11 +82,8 @@ public:
     bool Cyrillic() const { return Flag(2); }
 
 private:
-    struct Table {
-        std::unique_ptr<TWideStringList> lines;
-        std::vector<bool> unreadable;
-    };
-    std::vector<Table> tables_;
+    std::vector<std::unique_ptr<TWideStringList>> tables_;
+    int linesRead_ = 0;
 };
 
 }  // namespace launcher

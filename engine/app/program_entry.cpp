@@ -4,6 +4,7 @@
 #include "engine/app/engine_platform.h"
 
 #include "platform/user/winuser.h"
+#include "platform/win32/kernel/file_problem.h"
 #include "platform/win32/kernel/open_file.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -72,7 +74,12 @@ void OpenLog(const char* firstLine)
     char folder[4096] = ".";
     if (!getcwd(folder, sizeof folder))
         std::strcpy(folder, ".");
-    std::fprintf(stderr, "vls: cannot write the log kestrune.log in %s: %s\n", folder, std::strerror(error));
+    // What stands in the log's place, rather than the errno the guarded
+    // open turned it into.
+    std::string why = vls::win32::FileProblem("kestrune.log", W_OK);
+    if (why.empty())
+        why = std::strerror(error);
+    std::fprintf(stderr, "vls: cannot write the log kestrune.log in %s: %s\n", folder, why.c_str());
     // Later lines then go nowhere instead of to the terminal's output.
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (nowhere >= 0) {

@@ -31,13 +31,27 @@ bool DatafileMapCountFits(std::int32_t count, std::uint64_t fileSize)
     return static_cast<std::uint64_t>(count) <= (fileSize - kDatafileMapHeaderSize) / kDatafileMapEntrySize;
 }
 
-bool ParseDatafileMap(const std::uint8_t* data, std::size_t size, std::vector<DatafileMapEntry>& out)
+bool ParseDatafileMap(const std::uint8_t* data, std::size_t size, std::vector<DatafileMapEntry>& out, std::string* why)
 {
     out.clear();
     DatafileByteReader reader(data, size);
     const std::int32_t count = reader.I32();
-    if (reader.Failed() || !DatafileMapCountFits(count, size))
+    std::string problem;
+    if (size == 0)
+        problem = "it is empty";
+    else if (reader.Failed())
+        problem = "it ends inside its record count, after " + std::to_string(size) + " of 4 bytes";
+    else if (count < 0)
+        problem = "its record count " + std::to_string(count) + " is negative";
+    else if (!DatafileMapCountFits(count, size))
+        problem = "it is cut short: its count promises " + std::to_string(count) + " records of "
+            + std::to_string(kDatafileMapEntrySize) + " bytes, and " + std::to_string(size - kDatafileMapHeaderSize)
+            + " bytes follow the count";
+    if (!problem.empty()) {
+        if (why)
+            *why = problem;
         return false;
+    }
     out.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i)
         out.push_back(DecodeDatafileMapEntry(reader.Take(kDatafileMapEntrySize)));

@@ -3,8 +3,12 @@
 #include "engine/base/engine_link.h"
 #include "platform/crt/crt_io.h"
 #include "platform/win32/kernel/files.h"
+#include "platform/win32/kernel/file_problem.h"
 #include "platform/win32/kernel/handles.h"
+#include "platform/win32/kernel/open_file.h"
+#include "platform/win32/kernel/paths.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +21,8 @@ constexpr const char* kMapName = "resource.map";
 constexpr const char* kOverrideFolder = "updates\\";
 constexpr const char* kArchivePrefix = "resource.";
 constexpr std::int32_t kFirstSlot = 1;
+// Far more records than any game packs; a larger file is no map.
+constexpr std::uint64_t kMaxMapBytes = std::uint64_t(1) << 30;
 
 cKestruneFileSystem* g_current = nullptr;
 
@@ -63,38 +69,41 @@ void cKestruneFileSystem::ReadMap()
 {
     records.clear();
     count = 0;
-    const int fd = OpenReadOnly(kMapName);
-    bool ok = fd >= 0;
-    std::vector<std::uint8_t> bytes;
-    if (ok) {
-        const long length = _filelength(fd);
-        std::uint8_t header[kDatafileMapHeaderSize];
-        ok = length >= 0 && _read(fd, header, sizeof header) == static_cast<int>(sizeof header);
-        std::int32_t stored = 0;
-        if (ok) {
-            stored = static_cast<std::int32_t>(header[0] | header[1] << 8 | header[2] << 16
-                | static_cast<std::uint32_t>(header[3]) << 24);
-            // A count the file cannot hold would make a huge allocation and a short read.
-            ok = DatafileMapCountFits(stored, static_cast<std::uint64_t>(length));
-        }
-        if (ok) {
-            bytes.resize(static_cast<std::size_t>(stored) * kDatafileMapEntrySize);
-            ok = bytes.empty()
-                || _read(fd, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-        }
-        if (ok) {
-            records.reserve(static_cast<std::size_t>(stored));
-            for (std::int32_t i = 0; i < stored; ++i)
-                records.push_back(DecodeDatafileMapEntry(bytes.data() + std::size_t(i) * kDatafileMapEntrySize));
-            count = stored;
-        }
-        _close(fd);
-    }
-    if (!ok) {
-        ReportError("filesystem", "", 1, "Reading resource map file failed.");
+    std::string why;
+    if (!ReadMapRecords(why)) {
+        ReportError("filesystem", "", 1, "%s", ("Reading resource map file failed.\n" + why).c_str());
         return;
     }
+    count = static_cast<std::int32_t>(records.size());
     ready = 1;
+}
+
+bool cKestruneFileSystem::ReadMapRecords(std::string& why)
+{
+    char folder[4096] = ".";
+    if (!getcwd(folder, sizeof folder))
+        std::strcpy(folder, ".");
+    const std::optional<std::string> path = vls::win32::MapPath(kMapName);
+    if (!path || !vls::win32::NameTaken(*path)) {
+        why = std::string("The resource map ") + kMapName + " is not in the folder " + folder
+            + ": the engine is started in the game folder, which holds it.";
+        return false;
+    }
+    const std::string shown = std::string("The resource map ") + kMapName + " in the folder " + folder;
+    const auto bytes = vls::win32::ReadRegularFile(*path, kMaxMapBytes);
+    if (!bytes) {
+        std::string problem = vls::win32::FileProblem(*path, R_OK);
+        if (problem.empty())
+            problem = errno == EFBIG ? "it is larger than any resource map" : std::strerror(errno);
+        why = shown + " could not be read: " + problem + ".";
+        return false;
+    }
+    std::string problem;
+    if (!ParseDatafileMap(bytes->data(), bytes->size(), records, &problem)) {
+        why = shown + " is damaged: " + problem + ".";
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -29,6 +29,9 @@ public:
     static cKestruneFileSystem* Current();
 
     void ReadMap();
+    // The map's records, or in `why` what the user must fix: the file and
+    // folder, and what is wrong with it.
+    bool ReadMapRecords(std::string& why);
     // -1 loose file, -2 not found, else the record index; on success path
     // holds what to open ("updates\" + name or the archive's path).
     std::int32_t Locate(std::string& path);

@@ -5,18 +5,22 @@
 #include "engine/script/savegame_block.h"
 #include "engine/script/savegame_value.h"
 #include "platform/crt/crt_io.h"
+#include "platform/win32/kernel/file_problem.h"
 #include "platform/win32/kernel/files.h"
 #include "platform/win32/kernel/find_file.h"
 #include "platform/win32/kernel/handles.h"
 #include "platform/win32/kernel/last_error.h"
+#include "platform/win32/kernel/paths.h"
 #include "platform/win32/kernel/system.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -181,8 +185,16 @@ int RemoveDeadTemporaryFiles(const char* pattern)
 
 namespace {
 
-std::string WriteFailure(DWORD error)
+// What stands in the way at `fileName` or in its folder (a FIFO where the
+// savegames folder should be, a folder in the file's place), else the
+// system's word for `error`.
+std::string WriteFailure(const std::string& fileName, DWORD error)
 {
+    if (const std::optional<std::string> path = vls::win32::MapPath(fileName)) {
+        const std::string problem = vls::win32::FileProblem(*path, W_OK);
+        if (!problem.empty())
+            return problem;
+    }
     switch (error) {
     case ERROR_DISK_FULL: return "the disk is full";
     case ERROR_ACCESS_DENIED: return "writing there is not allowed";
@@ -198,7 +210,7 @@ bool ReplaceFileWith(const char* fileName, const std::vector<std::uint8_t>& byte
     const std::string temporary = ProcessTemporaryName(fileName);
     const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        why = WriteFailure(GetLastError());
+        why = WriteFailure(temporary, GetLastError());
         return false;
     }
     DWORD written = 0;
@@ -210,7 +222,7 @@ bool ReplaceFileWith(const char* fileName, const std::vector<std::uint8_t>& byte
     whole = CloseHandle(file) && whole;
     if (whole && MoveFileExA(temporary.c_str(), fileName, MOVEFILE_REPLACE_EXISTING))
         return true;
-    why = WriteFailure(whole ? GetLastError() : error);
+    why = whole ? WriteFailure(fileName, GetLastError()) : WriteFailure(temporary, error);
     DeleteFileA(temporary.c_str());
     return false;
 }

@@ -1,5 +1,6 @@
 #include "platform/gdi/font.h"
 
+#include "platform/gdi/font_config.h"
 #include "platform/gdi/font_library.h"
 #include "platform/win32/kernel/open_file.h"
 
@@ -53,25 +54,13 @@ struct Match {
     bool italic = false;
 };
 
-// Fontconfig keeps its configuration for the life of the process; it is
-// released at exit so that leak checkers see a clean end.
-void ReleaseFontconfigAtExit(const FontLibrary* fonts)
-{
-    static const bool registered = [fonts] {
-        fonts->FcInit();
-        std::atexit([] { LoadFontLibrary()->FcFini(); });
-        return true;
-    }();
-    (void)registered;
-}
-
 Match FindFont(const std::string& face, LONG weight, bool italic, BYTE pitchAndFamily)
 {
     Match m;
     const FontLibrary* const fonts = LoadFontLibrary();
     if (!fonts)
         return m;
-    ReleaseFontconfigAtExit(fonts);
+    FcConfig* const config = FontConfig(fonts);
     FcPattern* pattern = fonts->FcPatternCreate();
     if (IsSansSubstitute(face)) {
         fonts->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
@@ -89,10 +78,10 @@ Match FindFont(const std::string& face, LONG weight, bool italic, BYTE pitchAndF
     fonts->FcPatternAddInteger(pattern, FC_WEIGHT, weight >= FW_SEMIBOLD ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     fonts->FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     fonts->FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    fonts->FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    fonts->FcConfigSubstitute(config, pattern, FcMatchPattern);
     fonts->FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern* found = fonts->FcFontMatch(nullptr, pattern, &result);
+    FcPattern* found = fonts->FcFontMatch(config, pattern, &result);
     if (found) {
         FcChar8* file = nullptr;
         FcChar8* family = nullptr;

@@ -26,6 +26,14 @@ namespace vls::gdi {
     X(freetype, FT_Render_Glyph) \
     X(fontconfig, FcInit) \
     X(fontconfig, FcFini) \
+    X(fontconfig, FcConfigCreate) \
+    X(fontconfig, FcConfigDestroy) \
+    X(fontconfig, FcConfigParseAndLoad) \
+    X(fontconfig, FcConfigGetFontDirs) \
+    X(fontconfig, FcStrListNext) \
+    X(fontconfig, FcStrListDone) \
+    X(fontconfig, FcConfigAppFontAddDir) \
+    X(fontconfig, FcConfigAppFontAddFile) \
     X(fontconfig, FcPatternCreate) \
     X(fontconfig, FcPatternDestroy) \
     X(fontconfig, FcPatternAddString) \

@@ -1,5 +1,6 @@
 #include "platform/gdi/text.h"
 
+#include "platform/gdi/font_config.h"
 #include "platform/gdi/font_library.h"
 
 #include <algorithm>
@@ -295,7 +296,7 @@ std::map<std::string, FamilyInfo> ListFamilies()
         return families;
     FcPattern* pattern = fonts->FcPatternCreate();
     FcObjectSet* os = fonts->FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_SPACING, FC_SCALABLE, FC_WEIGHT, FC_SLANT, nullptr);
-    FcFontSet* set = fonts->FcFontList(nullptr, pattern, os);
+    FcFontSet* set = fonts->FcFontList(FontConfig(fonts), pattern, os);
     for (int i = 0; set && i < set->nfont; ++i) {
         FcChar8* family = nullptr;
         if (fonts->FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/vcl/filer.h"
+#include "platform/win32/kernel/open_file.h"
 #include "platform/win32/kernel/paths.h"
 
 namespace vcl {
@@ -166,19 +168,37 @@ void TStringStream::WriteString(const AnsiString& text)
 
 // ------------------------------------------------------------- TFileStream
 
+namespace {
+
+// Through the programs' one guarded open, so that a FIFO, a folder or a
+// device in a file's place is refused at once instead of holding or feeding
+// the stream.
+std::FILE* OpenFile(const std::optional<std::string>& path, int flags, const char* how)
+{
+    if (!path)
+        return nullptr;
+    const int fd = vls::win32::OpenRegularFile(*path, flags, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* const file = fdopen(fd, how);
+    if (!file)
+        close(fd);
+    return file;
+}
+
+}  // namespace
+
 TFileStream::TFileStream(const AnsiString& fileName, std::uint16_t mode) : fileName_(fileName)
 {
     const std::optional<std::string> path = vls::win32::MapPath(fileName);
     if (mode == fmCreate) {
-        if (path)
-            file_ = std::fopen(path->c_str(), "w+b");
+        file_ = OpenFile(path, O_RDWR | O_CREAT | O_TRUNC, "w+b");
         if (!file_)
             throw EFCreateError(Format(consts::SFCreateError, vls::win32::ShownPath(fileName)));
         return;
     }
-    const char* how = (mode & 3) == fmOpenRead ? "rb" : "r+b";
-    if (path)
-        file_ = std::fopen(path->c_str(), how);
+    const bool readOnly = (mode & 3) == fmOpenRead;
+    file_ = OpenFile(path, readOnly ? O_RDONLY : O_RDWR, readOnly ? "rb" : "r+b");
     if (!file_)
         throw EFOpenError(Format(consts::SFOpenError, vls::win32::ShownPath(fileName)));
 }

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -226,6 +228,26 @@ void FifoDriver::CloseInput()
     if (inputFd_ >= 0)
         close(inputFd_);
     inputFd_ = -1;
+}
+
+std::vector<std::string> RunSideBySide(size_t count, size_t width,
+    const std::function<std::string(size_t i, const std::function<void(DrivenProgram&, const std::string&)>& start)>&
+        one)
+{
+    std::vector<std::string> failures(count);
+    std::mutex startLock;
+    const auto start = [&startLock](DrivenProgram& program, const std::string& script) {
+        const std::lock_guard guard(startLock);
+        program.Start(script, "");
+    };
+    for (size_t first = 0; first < count; first += width) {
+        std::vector<std::future<void>> running;
+        for (size_t i = first; i < std::min(count, first + width); ++i)
+            running.push_back(std::async(std::launch::async, [&, i] { failures[i] = one(i, start); }));
+        for (std::future<void>& each : running)
+            each.get();
+    }
+    return failures;
 }
 
 }  // namespace vls::e2e

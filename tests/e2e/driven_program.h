@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -66,6 +67,14 @@ private:
     std::string program_;
     pid_t child_ = -1;
 };
+
+// Runs `one(i)` for every i below `count`, `width` at a time side by side,
+// and gives back what each returned: a description of what went wrong, or
+// "" when nothing did. Each run may start a program of its own; the starts
+// are one at a time, as the child of a fork sets its environment.
+std::vector<std::string> RunSideBySide(size_t count, size_t width,
+    const std::function<std::string(size_t i, const std::function<void(DrivenProgram&, const std::string&)>& start)>&
+        one);
 
 // The driver's end of a FIFO pair: lines go to the program's input, and
 // acknowledgements come back.

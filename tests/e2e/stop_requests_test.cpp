@@ -1,6 +1,6 @@
 // Close requests that reach both programs where their message loop is not
 // the one waiting: an error box up on a real display (with X core fonts and
-// without), a font scan that never returns, the launcher's first moments, and
+// without), a font library call that never returns, the launcher's first moments, and
 // a launcher that gives way to one already running.
 #include "tests/e2e/driven_program.h"
 #include "tests/support/demo_data.h"
@@ -256,16 +256,17 @@ TEST(StopRequests, TheLauncherTakesACloseSignalBeforeItsFirstWindow)
     }
 }
 
-// A FIFO named like a font in the user's font folder holds the font scan
-// in its open for good, outside any message loop. A close signal still ends
-// the launcher within seconds, saying why, as the signal itself would.
-TEST(StopRequests, ASignalEndsALauncherHeldInTheFontScan)
+// A FIFO in the place of the user's font configuration holds the font
+// library in its open for good, outside any message loop. A close signal
+// still ends the launcher within seconds, saying why, as the signal itself
+// would.
+TEST(StopRequests, ASignalEndsALauncherHeldInTheFontLibrary)
 {
     DrivenProgram program(VLSLAUNCH_PROGRAM_PATH);
     vls::test::TempDir home;
-    const std::filesystem::path fonts = home.path() / "data" / "fonts";
+    const std::filesystem::path fonts = home.path() / "config" / "fontconfig";
     std::filesystem::create_directories(fonts);
-    ASSERT_EQ(mkfifo((fonts / "held.ttf").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((fonts / "fonts.conf").c_str(), 0600), 0);
     program.environment = {{"HOME", home.path().string()}, {"XDG_DATA_HOME", (home.path() / "data").string()},
         {"XDG_CACHE_HOME", (home.path() / "cache").string()}, {"XDG_CONFIG_HOME", (home.path() / "config").string()},
         {"SDL_AUDIODRIVER", "dummy"}};
@@ -279,7 +280,7 @@ TEST(StopRequests, ASignalEndsALauncherHeldInTheFontScan)
     };
     ASSERT_TRUE(vls::test::XDriver::WaitUntil(held, 30s)) << program.Errors();
     std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(held()) << "not held in the font scan";
+    ASSERT_TRUE(held()) << "not held in the font library";
     const auto sent = Clock::now();
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(20s), -SIGTERM) << program.Errors();

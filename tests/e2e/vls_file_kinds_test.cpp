@@ -13,9 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <map>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -135,50 +133,34 @@ TEST(VlsFileKinds, NoNameInAFilesPlaceHangsOrAbortsTheEngineAndEachIsSaid)
     for (const std::string& name : names)
         for (const Kind& kind : Kinds())
             cases.push_back({name, &kind});
-    std::vector<std::string> failures(cases.size());
-    std::mutex startLock;
-    constexpr size_t kSideBySide = 8;
-    for (size_t first = 0; first < cases.size(); first += kSideBySide) {
-        std::vector<std::future<void>> running;
-        for (size_t i = first; i < std::min(cases.size(), first + kSideBySide); ++i)
-            running.push_back(std::async(std::launch::async, [&, i] {
-                const Case& c = cases[i];
-                DrivenProgram program(VLS_PROGRAM_PATH);
-                Populate(baseline.work.path(), program.work.path());
-                const fs::path place = program.work / c.name;
-                fs::remove_all(place);
-                fs::create_directories(place.parent_path());
-                if (!c.kind->make(place)) {
-                    failures[i] = "could not be made";
-                    return;
-                }
-                const auto script = program.config.write("input.txt", kPlayScript);
-                {
-                    // The child of a fork sets its environment: one fork at a time.
-                    const std::lock_guard guard(startLock);
-                    program.Start(script.string(), "");
-                }
-                const int status = program.Wait(std::chrono::seconds(60));
-                const std::string said = ReadIfFile(program.work / "kestrune.log") + program.Errors();
-                std::ostringstream failure;
-                if (status == -1000)
-                    failure << "hangs; ";
-                else if (status < 0)
-                    failure << "ended by signal " << -status << "; ";
-                // 0 played on, 1 a fatal error, 255 a failed start (no archive).
-                else if (status != 0 && status != 1 && status != 255)
-                    failure << "exit status " << status << "; ";
-                if (c.name == "screenshot 0.bmp") {
-                    if (!fs::exists(program.work / "screenshot 1.bmp"))
-                        failure << "F8 did not pass over to the next name; ";
-                } else if (said.find(c.name) == std::string::npos) {
-                    failure << "the name is not said: " << said;
-                }
-                failures[i] = failure.str();
-            }));
-        for (std::future<void>& one : running)
-            one.get();
-    }
+    const std::vector<std::string> failures = vls::e2e::RunSideBySide(cases.size(), 8, [&](size_t i, const auto& start) {
+        const Case& c = cases[i];
+        DrivenProgram program(VLS_PROGRAM_PATH);
+        Populate(baseline.work.path(), program.work.path());
+        const fs::path place = program.work / c.name;
+        fs::remove_all(place);
+        fs::create_directories(place.parent_path());
+        if (!c.kind->make(place))
+            return std::string("could not be made");
+        start(program, program.config.write("input.txt", kPlayScript).string());
+        const int status = program.Wait(std::chrono::seconds(60));
+        const std::string said = ReadIfFile(program.work / "kestrune.log") + program.Errors();
+        std::ostringstream failure;
+        if (status == -1000)
+            failure << "hangs; ";
+        else if (status < 0)
+            failure << "ended by signal " << -status << "; ";
+        // 0 played on, 1 a fatal error, 255 a failed start (no archive).
+        else if (status != 0 && status != 1 && status != 255)
+            failure << "exit status " << status << "; ";
+        if (c.name == "screenshot 0.bmp") {
+            if (!fs::exists(program.work / "screenshot 1.bmp"))
+                failure << "F8 did not pass over to the next name; ";
+        } else if (said.find(c.name) == std::string::npos) {
+            failure << "the name is not said: " << said;
+        }
+        return failure.str();
+    });
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(failures[i], "") << cases[i].kind->what << " at " << cases[i].name;
 }

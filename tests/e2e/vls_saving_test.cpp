@@ -45,7 +45,10 @@ struct Refusal {
     // Shell lines run in the program's folder (in a private mount namespace
     // when asked) before the program starts; "" for none.
     const char* setup;
-    const char* reason;
+    // The reason is these two around the work folder's path; the first
+    // empty when the reason names no folder.
+    const char* reasonStart;
+    const char* reasonEnd;
 };
 
 // The save screen's write fails three ways; each time the player is told
@@ -56,12 +59,13 @@ TEST(VlsSaving, AFailedSaveIsReportedAndTheSaveScreenStays)
     const Refusal refusals[] = {
         {"read-only folder", true,
          "mkdir -p savegames && mount --bind savegames savegames && mount -o remount,ro,bind savegames",
-         "writing there is not allowed"},
+         "its folder " /* the work folder */, "/savegames lies on a file system that cannot be written"},
         {"full disk", true,
          "mkdir -p savegames && mount -t tmpfs -o size=64k tmpfs savegames && "
          "{ dd if=/dev/zero of=savegames/filler bs=4k 2>/dev/null; true; }",
-         "the disk is full"},
-        {"a file where the folder belongs", false, "", "its folder does not exist"},
+         "", "the disk is full"},
+        {"a file where the folder belongs", false, "", "its folder ", "/savegames is a file, not a folder"},
+        {"a FIFO where the folder belongs", false, "mkfifo savegames", "its folder ", "/savegames is a FIFO, not a folder"},
     };
     const bool namespaces = PrivateMountsWork();
     for (const Refusal& refusal : refusals) {
@@ -73,12 +77,16 @@ TEST(VlsSaving, AFailedSaveIsReportedAndTheSaveScreenStays)
         DrivenProgram program(VLS_PROGRAM_PATH);
         if (refusal.needsNamespace)
             program.prefix = {"unshare", "-rm", "sh", "-c", std::string(refusal.setup) + " && exec \"$0\""};
+        else if (*refusal.setup)
+            program.prefix = {"sh", "-c", std::string(refusal.setup) + " && exec \"$0\""};
         else
             program.work.write("savegames", "not a folder");
         const DemoRun run = PlayDemo(program, kSaveTwiceScript);
         EXPECT_EQ(run.status, 0) << run.errors;
-        EXPECT_EQ(Count(run.log, "abc.savegame could not be written: " + std::string(refusal.reason) + ".\n"), 1)
-            << run.log;
+        const std::string reason = *refusal.reasonStart
+            ? refusal.reasonStart + std::filesystem::canonical(program.work.path()).string() + refusal.reasonEnd
+            : std::string(refusal.reasonEnd);
+        EXPECT_EQ(Count(run.log, "abc.savegame could not be written: " + reason + ".\n"), 1) << run.log;
         EXPECT_EQ(Count(run.log, "abcd.savegame could not be written: "), 1) << "the screen stayed\n" << run.log;
         EXPECT_EQ(Count(run.log, "-> Savegame could not be written."), 2) << run.log;
         EXPECT_EQ(Count(run.errors, "Savegame could not be written."), 2) << run.errors;

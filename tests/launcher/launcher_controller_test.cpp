@@ -235,6 +235,55 @@ TEST(LauncherForm, DamagedStartFilesAreSaidOnceAndTheStartGoesOn)
     }
 }
 
+// What each damaged start file gives is said with the file and what is
+// wrong; a table of random bytes gives the built-in text for every caption
+// and list item, not pieces of itself.
+TEST(LauncherForm, EachDamagedStartFileIsSaidWithWhatIsWrong)
+{
+    std::string random;
+    unsigned seed = 7;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        random += static_cast<char>(seed >> 16);
+    }
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        std::u16string said;
+    };
+    const Case cases[] = {
+        {"random bytes as the table", "launcher.str", random,
+            u" is damaged: it holds bytes that are not text. The built-in texts stand in for every line of it."},
+        {"a cut table", "launcher.str", "Los\r\nEinrichten\r\nDaten\r\n",
+            u" ends after 3 of its 39 lines. The built-in texts stand in for the lines it lacks."},
+        {"random bytes as the music", "launcher.mus", random,
+            u" could not be played: it is not a sound this program can play. The launcher goes on without it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.InstallEngine(0);
+        const fs::path file = f.launcherDir.write(c.file, c.bytes);
+        f.Create();
+        ASSERT_EQ(f.view.problems.size(), 1u);
+        EXPECT_EQ(f.view.problems[0], (c.file == std::string("launcher.mus") ? u"The sound " : u"The text table ")
+                                          + vcl::Utf8ToWide(fs::canonical(file).string()) + c.said);
+        if (c.file != std::string("launcher.str") || c.bytes != random)
+            continue;
+        const auto& builtIn = DefaultLauncherTexts();
+        EXPECT_EQ(f.view.captions[kBtnStart], builtIn[kLineStartEngine]);
+        for (const auto& [control, line] : {std::pair{kBtnOptions, kLineOptions}, std::pair{kBtnUpdate, kLineUpdate},
+                 std::pair{kBtnForum, kLineForum}, std::pair{kCopyPanel, kLineCopyPanel},
+                 std::pair{kLbAA, kLineAntialiasing}, std::pair{kCbNoHardware, kLineNoHardware}})
+            EXPECT_EQ(f.view.captions[control], builtIn[static_cast<size_t>(line)]) << "line " << line;
+        ASSERT_EQ(f.view.items[kCbSpeaker].size(), 6u);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(vcl::AnsiToWide(f.view.items[kCbSpeaker][static_cast<size_t>(i)]),
+                builtIn[static_cast<size_t>(kLineSpeakerItems + i)]);
+    }
+}
+
 TEST(LauncherForm, StartRunsTheEngineAndClosesOnlyWhenItStarted)
 {
     Fixture f;

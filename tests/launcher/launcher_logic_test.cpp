@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <functional>
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +57,7 @@ TEST(LauncherTexts, LaterTablesWinLineByLineAndShortOnesFallBack)
 
     // A short second table overrides the lines it has.
     WriteTable(dir / "short.str", {u"\u0417\u0430\u043f\u0443\u0441\u043a", u"two"});
-    ASSERT_EQ(texts.Load((dir / "short.str").string()), TableRead::kRead);
+    ASSERT_EQ(texts.Load((dir / "short.str").string()), TableRead::kShort);
     EXPECT_EQ(texts.Line(0), u"\u0417\u0430\u043f\u0443\u0441\u043a");
     EXPECT_EQ(texts.Line(kLineForum), u"first");
 
@@ -74,9 +77,11 @@ TEST(LauncherTexts, LaterTablesWinLineByLineAndShortOnesFallBack)
     }
 }
 
-// A table that is empty or holds lines that are not text
-// says so; the lines it cannot give come from the defaults, one by one.
-TEST(LauncherTexts, DamagedTablesFallBackLineByLine)
+// A table that is empty or holds bytes that are not text gives none of its
+// lines, so no caption shows a piece of something else: every line is the
+// built-in one. Random bytes are the case seen: captions of garbage, and
+// blank ones.
+TEST(LauncherTexts, ATableThatIsNotTextGivesNoLine)
 {
     vls::test::TempDir dir;
     std::string utf16WithoutMark;
@@ -84,26 +89,55 @@ TEST(LauncherTexts, DamagedTablesFallBackLineByLine)
         utf16WithoutMark += c;
         utf16WithoutMark += '\0';
     }
-    std::string oneBadLine = "Go\r\nSet\x01up\r\n";
-    struct Case {
-        const char* what;
-        std::string bytes;
-        const char16_t* line0;
-        const char16_t* line1;
+    std::string random;
+    unsigned seed = 54;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        random += static_cast<char>(seed >> 16);
+    }
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"UTF-16 without its mark", utf16WithoutMark},
+        {"one line with a control character", "Go\r\nSet\x01up\r\n"},
+        {"random bytes", random},
     };
-    const Case cases[] = {
-        {"empty", "", u"Start Veilstrand", u"Install Veilstrand"},
-        {"UTF-16 without its mark", utf16WithoutMark, u"Start Veilstrand", u"Install Veilstrand"},
-        {"one line with a control character", oneBadLine, u"Go", u"Install Veilstrand"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto file = dir.write("launcher.str", c.bytes);
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const auto file = dir.write("launcher.str", bytes);
         LauncherTexts texts;
         EXPECT_EQ(texts.Load(file.string()), TableRead::kDamaged);
-        EXPECT_EQ(texts.Line(kLineStartEngine), c.line0);
-        EXPECT_EQ(texts.Line(kLineStartSetup), c.line1);
-        EXPECT_EQ(texts.Line(kLineInstallValue), u"InstallPath");
+        for (int line = 0; line < kLauncherLineCount; ++line)
+            EXPECT_EQ(texts.Line(line), DefaultLauncherTexts()[static_cast<size_t>(line)]) << "line " << line;
+    }
+}
+
+// A table cut short gives the lines it has; one that is no file at all is
+// not opened, at once, and gives none.
+TEST(LauncherTexts, ACutTableGivesWhatItHasAndOtherKindsOfNameAreNotOpened)
+{
+    vls::test::TempDir dir;
+    WriteTable(dir / "launcher.str", {u"Los", u"Einrichten", u"Daten"});
+    LauncherTexts texts;
+    EXPECT_EQ(texts.Load((dir / "launcher.str").string()), TableRead::kShort);
+    EXPECT_EQ(texts.LinesRead(), 3);
+    EXPECT_EQ(texts.Line(kLineStartEngine), u"Los");
+    EXPECT_EQ(texts.Line(kLineInstallValue), u"InstallPath");
+
+    const std::pair<const char*, std::function<void(const fs::path&)>> kinds[] = {
+        {"a FIFO", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+    };
+    for (const auto& [what, make] : kinds) {
+        SCOPED_TRACE(what);
+        const fs::path place = dir / "other.str";
+        make(place);
+        LauncherTexts other;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(other.Load(place.string()), TableRead::kUnopened);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(other.Line(kLineStartEngine), u"Start Veilstrand");
+        fs::remove(place);
     }
 }
 

@@ -57,7 +57,7 @@ void ExpectReadable(const std::string& utf8)
 
 }  // namespace
 
-TEST(LauncherShownText, DamagedStartFilesNameTheirPathsAndTheLibrarysWordsAsWritten)
+TEST(LauncherShownText, DamagedStartFilesNameTheirPathsAndWhatIsWrongInTheLaunchersWords)
 {
     vls::headless::UseManualClock();
     skin::InitializeSkinUnits();
@@ -88,12 +88,16 @@ TEST(LauncherShownText, DamagedStartFilesNameTheirPathsAndTheLibrarysWordsAsWrit
     // The box speaks the code page: the letter it has, a mark for the one it
     // lacks; the terminal shows it in UTF-8.
     const std::string shownDir = (root.path() / "Spiele \xC3\xBC ?").string();
-    EXPECT_NE(shown.terminal.find("The picture " + shownDir + "/launcher.bmp could not be read (Bitmap ist ung\xC3\xBCltig)"),
+    EXPECT_NE(shown.terminal.find("The picture " + shownDir + "/launcher.bmp could not be read: it is not a bitmap "
+                                  "this program can show. The launcher goes on without it."),
               std::string::npos)
         << shown.terminal;
-    EXPECT_NE(shown.terminal.find("The text table " + shownDir + "/launcher.str could not"), std::string::npos)
+    EXPECT_NE(shown.terminal.find("The text table " + shownDir + "/launcher.str is damaged: it holds no lines. The "
+                                  "built-in texts stand in for every line of it."),
+              std::string::npos)
         << shown.terminal;
-    EXPECT_NE(shown.boxes[0].find("Bitmap ist ung\xFCltig"), std::string::npos);
+    // The launcher's own words only: the library's texts are German.
+    EXPECT_EQ(shown.terminal.find("ung\xC3\xBCltig"), std::string::npos) << shown.terminal;
     EXPECT_NE(shown.boxes[0].find("Spiele \xFC ?"), std::string::npos);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/win32/kernel/open_file.h"
 
+#include "platform/win32/kernel/file_problem.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,16 +42,10 @@ void Trace(const std::string& path, int flags)
     }
 }
 
-const char* KindOf(mode_t mode)
-{
-    return S_ISDIR(mode) ? "a folder" : S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket"
-        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "not a regular file";
-}
-
 // Says once per name, on standard error, what stands where a file was
 // looked for: the caller only learns that the open failed, and may go on
 // without the file, so this is where the user learns what to remove.
-void SayRefused(const std::string& path, mode_t mode)
+void SayRefused(const std::string& path, int flags, int error)
 {
     static std::mutex lock;
     static std::set<std::string> said;
@@ -58,8 +54,38 @@ void SayRefused(const std::string& path, mode_t mode)
         if (!said.insert(path).second)
             return;
     }
-    std::fprintf(stderr, "%s: %s is %s, not a file: it is passed over.\n", program_invocation_short_name,
-        path.c_str(), KindOf(mode));
+    std::string why = FileProblem(path, (flags & (O_WRONLY | O_RDWR)) ? W_OK : R_OK);
+    if (why.empty())
+        why = std::strerror(error);
+    std::fprintf(stderr, "%s: %s: %s; it is passed over.\n", program_invocation_short_name, path.c_str(),
+        why.c_str());
+}
+
+// Non-blocking, so the open of a FIFO returns at once (or fails, for a
+// writer without a reader); the caller's look at what was opened then
+// refuses it. A file is made only where no name stands: O_CREAT alone would
+// follow a link to nothing and make its target, wherever it points.
+int OpenWithoutWaiting(const std::string& path, int flags, mode_t mode)
+{
+    const int base = (flags & ~(O_TRUNC | O_CREAT | O_EXCL)) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (!(flags & O_CREAT) || (flags & O_EXCL))
+        return open(path.c_str(), base | (flags & (O_CREAT | O_EXCL)), mode);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = open(path.c_str(), base, mode);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        const int made = open(path.c_str(), base | O_CREAT | O_EXCL, mode);
+        if (made >= 0 || errno != EEXIST)
+            return made;
+        struct stat link {};
+        if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && stat(path.c_str(), &link) != 0) {
+            errno = ENOENT;
+            return -1;
+        }
+        // Made by someone else meanwhile: open what is there now.
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
@@ -67,23 +93,23 @@ void SayRefused(const std::string& path, mode_t mode)
 int OpenRegularFile(const std::string& path, int flags, mode_t mode)
 {
     Trace(path, flags);
-    // Non-blocking, so the open of a FIFO returns at once (or fails, for a
-    // writer without a reader); the look at what was opened then refuses it.
-    const int fd = open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    const int fd = OpenWithoutWaiting(path, flags, mode);
     struct stat info {};
     if (fd < 0) {
-        // A FIFO without a reader or a socket, opened for writing; or a
-        // folder opened for writing.
+        // A FIFO without a reader or a socket, opened for writing; a folder
+        // opened for writing; a link to nothing; a file that may not be
+        // read or written. A name that is simply not there is the caller's
+        // to judge.
         const int error = errno == ENXIO ? EACCES : errno;
-        if ((error == EACCES || error == EISDIR) && stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-            SayRefused(path, info.st_mode);
+        if ((error == EACCES || error == EPERM || error == EISDIR || error == ENOENT) && lstat(path.c_str(), &info) == 0)
+            SayRefused(path, flags, error);
         errno = error;
         return -1;
     }
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
         close(fd);
-        SayRefused(path, info.st_mode);
+        SayRefused(path, flags, error);
         errno = error;
         return -1;
     }

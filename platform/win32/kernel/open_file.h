@@ -16,10 +16,11 @@ namespace vls::win32 {
 
 // open(2) of a host path for a regular file. A FIFO or a device is refused
 // before the open could wait on it (errno EACCES), a folder with EISDIR.
-// O_TRUNC is applied only once the name is known to be a file. The
+// O_TRUNC is applied only once the name is known to be a file; O_CREAT
+// never makes the target of a link to nothing (errno ENOENT). The
 // descriptor is blocking, as an ordinary open's. A refused name is said once
-// on standard error ("<program>: <path> is a FIFO, not a file: it is passed
-// over.").
+// on standard error ("<program>: <path>: it is a FIFO, not a file; it is
+// passed over.").
 int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666);
 
 // The whole of a regular file, read through the open above; no more than

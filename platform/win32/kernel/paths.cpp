@@ -253,8 +253,16 @@ std::string ShownPath(std::string_view windowsPath)
         std::replace(path.begin(), path.end(), '\\', '/');
         return path;
     }
+    // The folders are shown as they really are (a drive is a link), but the
+    // last name is the one the program used: a link put in a file's place is
+    // reported under its own name, not its target's.
+    const std::filesystem::path name(*mapped);
+    const bool keepName = name.has_filename() && name.filename() != "." && name.filename() != "..";
+    const std::filesystem::path folder = !keepName ? name : name.has_parent_path() ? name.parent_path() : ".";
     std::error_code error;
-    const std::filesystem::path real = std::filesystem::weakly_canonical(*mapped, error);
+    std::filesystem::path real = std::filesystem::weakly_canonical(folder, error);
+    if (!error && keepName)
+        real /= name.filename();
     std::string path = error ? *mapped : real.string();
     if (!mapped->empty() && mapped->back() == '/' && (path.empty() || path.back() != '/'))
         path += '/';

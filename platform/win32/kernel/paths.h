@@ -38,7 +38,7 @@ std::string ToWindowsPath(std::string_view linuxPath);
 
 // A name in the backslashed form as a message shows it to the user: the
 // file it stands for on this system, through a drive's link to the folder
-// it points to, with slashes. A name on a missing drive keeps its letters,
+// it points to, with slashes; the last name is kept even when it is a link. A name on a missing drive keeps its letters,
 // with slashes. The last error is left as it was.
 std::string ShownPath(std::string_view windowsPath);
 

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -294,29 +296,53 @@ TEST_F(FileSystemTest, HandleAndDescriptorReachTheEntry)
     files.Close(slot);
 }
 
-TEST_F(FileSystemTest, DamagedMapsAreAFatalReport)
+// A map the engine cannot use is a fatal report that names the file, the
+// folder it was looked for in, and what is wrong with it.
+TEST_F(FileSystemTest, AMapThatCannotBeUsedIsAFatalReportThatSaysWhy)
 {
     tools::ArchiveBuilder builder;
     builder.Add("one", "1");
     builder.Add("two", "22");
-    const tools::MapDamage damages[] = {tools::MapDamage::kShortHeader, tools::MapDamage::kCountPastEnd,
-        tools::MapDamage::kNegativeCount, tools::MapDamage::kTruncatedRecord};
-    for (const tools::MapDamage damage : damages) {
-        ASSERT_TRUE(
-            tools::WriteFileReplacing(work_.path() / "resource.map", tools::DamageMap(builder.MapBytes(), damage)));
+    const std::string map = "The resource map resource.map in the folder " + std::filesystem::current_path().string();
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string says;
+    };
+    const auto damaged = [&](tools::MapDamage damage) {
+        return [&builder, damage](const std::filesystem::path& p) {
+            ASSERT_TRUE(tools::WriteFileReplacing(p, tools::DamageMap(builder.MapBytes(), damage)));
+        };
+    };
+    const Case cases[] = {
+        {"no map", [](const std::filesystem::path&) {},
+            "The resource map resource.map is not in the folder " + std::filesystem::current_path().string()
+                + ": the engine is started in the game folder, which holds it."},
+        {"empty", [](const std::filesystem::path& p) { ASSERT_TRUE(tools::WriteFileReplacing(p, {})); },
+            map + " is damaged: it is empty."},
+        {"a short header", damaged(tools::MapDamage::kShortHeader), map + " is damaged: it ends inside its record count"},
+        {"a count past the end", damaged(tools::MapDamage::kCountPastEnd), map + " is damaged: it is cut short"},
+        {"a negative count", damaged(tools::MapDamage::kNegativeCount), map + " is damaged: its record count -"},
+        {"a cut record", damaged(tools::MapDamage::kTruncatedRecord), map + " is damaged: it is cut short"},
+        {"a FIFO", [](const std::filesystem::path& p) { mkfifo(p.c_str(), 0600); },
+            map + " could not be read: it is a FIFO, not a file."},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+            map + " could not be read: it is a folder, not a file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path place = work_.path() / "resource.map";
+        std::filesystem::remove_all(place);
+        c.make(place);
         log_.reports.clear();
         cKestruneFileSystem files;
         EXPECT_EQ(files.ready, 0);
         EXPECT_EQ(files.count, 0);
         ASSERT_EQ(log_.reports.size(), 1u);
-        EXPECT_EQ(log_.reports[0].text, "Reading resource map file failed.");
+        EXPECT_EQ(log_.reports[0].text.rfind("Reading resource map file failed.\n" + c.says, 0), 0u)
+            << log_.reports[0].text;
         EXPECT_EQ(log_.reports[0].fatal, 1);
     }
-    std::filesystem::remove(work_.path() / "resource.map");
-    log_.reports.clear();
-    cKestruneFileSystem missing;
-    EXPECT_EQ(missing.ready, 0);
-    EXPECT_EQ(log_.reports.size(), 1u);
 }
 
 TEST_F(FileSystemTest, UnterminatedNamesStayInsideTheirFields)

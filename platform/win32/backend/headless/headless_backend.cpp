@@ -2,6 +2,7 @@
 
 #include "platform/win32/backend/headless/input_script.h"
 #include "platform/win32/kernel/clock.h"
+#include "platform/win32/kernel/open_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,9 +36,15 @@ std::string WritePicture(const PictureEncoder& encode, const Surface& picture, c
         return "no picture encoder was given to the headless screen";
     const std::vector<std::uint8_t> bytes = encode(picture);
     const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return "cannot write \"" + temporary + "\": " + std::strerror(errno);
+    // A FIFO put in the picture's place would hold the write for good.
+    const int fd = vls::win32::OpenRegularFile(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::FILE* const file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (!file) {
+        const std::string reason = std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        return "cannot write \"" + temporary + "\": " + reason;
+    }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
