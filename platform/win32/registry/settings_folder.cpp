@@ -1,5 +1,6 @@
 #include "platform/win32/registry/settings_folder.h"
 
+#include "platform/win32/kernel/file_problem.h"
 #include "platform/win32/kernel/last_words.h"
 #include "platform/win32/kernel/paths.h"
 
@@ -14,12 +15,6 @@
 namespace vls::win32 {
 namespace {
 
-std::string KindOf(mode_t mode)
-{
-    return S_ISREG(mode) ? "a file" : S_ISFIFO(mode) ? "a FIFO" : S_ISSOCK(mode) ? "a socket"
-        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : "not a folder";
-}
-
 std::string Because(int error) { return std::string(" (") + std::strerror(error) + ")"; }
 
 // A folder that is not there is made at the first change, in the nearest
@@ -32,7 +27,7 @@ std::string WhyNotMade(const std::filesystem::path& folder)
         above = above.has_relative_path() && !above.parent_path().empty() ? above.parent_path() : ".";
     } while (stat(above.c_str(), &info) != 0 && above != "." && above.has_relative_path());
     if (!S_ISDIR(info.st_mode))
-        return "it does not exist, and " + above.string() + " above it is " + KindOf(info.st_mode);
+        return "it does not exist, and " + above.string() + " above it is " + std::string(KindOfName(info.st_mode));
     if (access(above.c_str(), W_OK | X_OK) != 0)
         return "it does not exist and cannot be made in " + above.string() + Because(errno);
     return "";
@@ -60,7 +55,7 @@ SettingsFolderProblem CheckSettingsFolder()
         return problem;
     }
     if (!S_ISDIR(info.st_mode)) {
-        problem.reason = "it is " + KindOf(info.st_mode) + ", not a folder";
+        problem.reason = "it is " + std::string(KindOfName(info.st_mode)) + ", not a folder";
         return problem;
     }
     // Looked at, not opened: the registry reads it once, and reports what
