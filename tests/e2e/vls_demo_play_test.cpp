@@ -109,12 +109,10 @@ constexpr const char* kPlayScript =
     "step 100\n"
     "click 600 430\n"
     "step 6000\n"
-    "# the menu writes lastgame; save it as \"tied\"\n"
+    "# the menu writes lastgame; save it under the name the save screen fills in, the harbour's\n"
     "key ESCAPE\n"
     "step 100\n"
     "click 500 344\n"
-    "step 50\n"
-    "text tied\n"
     "step 50\n"
     "click 500 290\n"
     "step 100\n"
@@ -141,14 +139,15 @@ TEST(VlsDemoPlay, WalkLookTakeTalkUseSaveQuitAndLoad)
     EXPECT_TRUE(Holds(state, "harbour_theme")) << "the harbour's music plays";
     EXPECT_EQ(CharacterBlocks(state), (std::vector<std::string>{"$pc$", "fisher"})) << "the fisherman is the scene's";
 
-    const auto slot = first.work.path() / "savegames" / "tied.savegame";
+    const std::string name = std::string(vls::tools::harbour::kCaption) + ".savegame";
+    const auto slot = first.work.path() / "savegames" / name;
     ASSERT_TRUE(std::filesystem::exists(slot)) << played.log;
     EXPECT_EQ(vls::test::ReadFileBytes(slot), state) << "the slot is a copy of lastgame";
 
     // Started again with only the slot: loaded from the menu, the game is
     // the one saved.
     DrivenProgram second(VLS_PROGRAM_PATH);
-    vls::test::WriteFileBytes(second.work.path() / "savegames" / "tied.savegame", state);
+    vls::test::WriteFileBytes(second.work.path() / "savegames" / name, state);
     const DemoRun loaded = Play(second, kLoadScript);
     ExpectCleanRun(loaded);
     EXPECT_EQ(SteadyDifference(loaded.lastgame, state), "");

@@ -4,6 +4,7 @@
 // over.
 #include "tests/e2e/demo_run.h"
 #include "tests/e2e/driven_program.h"
+#include "tools/demo/demo_harbour_script.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,11 @@ using vls::e2e::DemoRun;
 using vls::e2e::DrivenProgram;
 using vls::e2e::PlayDemo;
 
-// Saves a game "abc", so that the next play finds a savegame and its picture.
-constexpr const char* kSaveScript = "step 200\nkey ESCAPE\nstep 50\nclick 500 344\nstep 50\ntext abc\nstep 50\n"
+// Saves the game under the name the save screen fills in, the harbour's, so
+// that the next play finds a savegame and its picture.
+constexpr const char* kSaveScript = "step 200\nkey ESCAPE\nstep 50\nclick 500 344\nstep 50\n"
                                     "click 500 290\nstep 100\nkey ESCAPE\nstep 50\nclose\nstep 1000\n";
+const std::string kSaved = std::string("savegames/") + vls::tools::harbour::kCaption;
 // A screenshot, the load screen with the savegame's picture, the save screen,
 // and the menu's own "lastgame".
 constexpr const char* kPlayScript = "step 200\nkey F8\nstep 50\nkey ESCAPE\nstep 50\nclick 500 280\nstep 100\n"
@@ -106,7 +109,7 @@ TEST(VlsFileKinds, NoNameInAFilesPlaceHangsOrAbortsTheEngineAndEachIsSaid)
     DrivenProgram baseline(VLS_PROGRAM_PATH);
     const DemoRun saved = PlayDemo(baseline, kSaveScript);
     ASSERT_EQ(saved.status, 0) << saved.errors;
-    ASSERT_TRUE(fs::exists(baseline.work / "savegames/abc.bmp"));
+    ASSERT_TRUE(fs::exists(baseline.work / (kSaved + ".bmp")));
 
     // The play on an untouched folder, traced.
     DrivenProgram traced(VLS_PROGRAM_PATH);
@@ -119,8 +122,8 @@ TEST(VlsFileKinds, NoNameInAFilesPlaceHangsOrAbortsTheEngineAndEachIsSaid)
     ASSERT_EQ(traced.Wait(), 0) << traced.Errors();
     ASSERT_TRUE(fs::exists(traced.work / "screenshot 0.bmp"));
     std::set<std::string> names = TracedNames(traced.config.read("opens.txt"), traced.work.path(), pid);
-    for (const char* expected : {"resource.map", "resource.001", "lastgame", "savegames/abc.savegame",
-             "savegames/abc.bmp", "kestrune.log", "screenshot 0.bmp.tmp"})
+    for (const std::string& expected : {std::string("resource.map"), std::string("resource.001"), std::string("lastgame"),
+             kSaved + ".savegame", kSaved + ".bmp", std::string("kestrune.log"), std::string("screenshot 0.bmp.tmp")})
         EXPECT_EQ(names.count(expected), 1u) << expected << " is missing from the trace";
     // F8 only looks whether a name is taken; it is tried as well.
     names.insert("screenshot 0.bmp");

@@ -189,9 +189,6 @@ callsite enable cObject__PutEnabled 1 int
 callsite dest cObject__SetPathfinderDest 3 int
 callsite goto cSystem__GoTo 1 int
 callsite sound cOutput__SetupSound 3 int
-callsite ambient cOutput__SetAmbientLight 3 int
-callsite floor cSystem__SetEnvironmentLayerEnable 2 int
-callsite project cSystem__RunScript 2 int
 callsite mirrorlayer cOutput__SetMirrorLayer 2 int
 callsite floormirror cOutput__CreateFloorMirror 1 int
 callsite talkable cCharacter__PutEnabled 1 int
@@ -200,8 +197,8 @@ callsite talk cInput__PlayDialogue 2 int
 callsite acted cInput__GetObject 0 object
 callsite link cCharacter__LinkObject 8 int
 callsite previous cSystem__GetPreviousRoom 0 string
-)" + HintCallSite() + "func on_enter\n";
-    s += SceneEntryStatements(0.9f, 0.9f, 0.95f);
+)" + SceneEntryCallSites() + HintCallSite() + "func on_enter\n";
+    s += SceneEntryStatements(cove::kCaption, 0.9f, 0.9f, 0.95f);
     // The water mirrors what floats and swims on it, under its surface layer.
     s += " push int 0\n push int 0\n native - mirrorlayer\n push int 0\n native - floormirror\n";
     s += " push int 0\n push string \"motor\"\n push int 0\n native - sound\n";

@@ -20,6 +20,7 @@
 namespace vls::tools {
 
 namespace cove {
+constexpr const char* kCaption = "Cove"; // the place its savegames name
 constexpr float kEyeX = -40.0f;            // the view's camera, over the beach
 constexpr BandPoint kArrival{150, 470};    // the player comes down the steps here
 constexpr BandPoint kSteps{60, 420};       // the way back up to the harbour

@@ -87,15 +87,12 @@ callsite sound cOutput__PlaySound 5 int
 callsite overlay cOutput__LoadOverlayIntoView 2 int
 callsite show cOutput__SetOverlayMode 2 int
 callsite music cOutput__PlayMusic 3 int
-callsite ambient cOutput__SetAmbientLight 3 int
-callsite floor cSystem__SetEnvironmentLayerEnable 2 int
-callsite project cSystem__RunScript 2 int
 callsite timer cSystem__AddRoomTimer 2 int
 callsite closer cSystem__GoToDetailView 1 int
 callsite back cSystem__LeaveDetailView 0 int
 callsite chat cInput__SetupChatControl 3 int
-)" + HintCallSite() + "func on_enter\n";
-    s += SceneEntryStatements(0.95f, 0.8f, 0.7f);
+)" + SceneEntryCallSites() + HintCallSite() + "func on_enter\n";
+    s += SceneEntryStatements(harbour::kCaption, 0.95f, 0.8f, 0.7f);
     s += R"( push string "harbour_theme"
  push string ""
  push int 4

@@ -15,6 +15,7 @@ namespace vls::tools {
 
 // The places of the quay view's band that the script and the picture share.
 namespace harbour {
+constexpr const char* kCaption = "Harbour"; // the place its savegames name
 constexpr BandPoint kStart{250, 455};     // where a new game puts the player
 constexpr BandPoint kQuayEnd{395, 345};   // the way out: walk point, and the return
 constexpr BandPoint kBoatSide{415, 395};  // at the quay's edge by the boat

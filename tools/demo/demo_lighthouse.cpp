@@ -50,9 +50,6 @@ callsite place cCharacter__Place 3 int
 callsite previous cSystem__GetPreviousRoom 0 string
 callsite say cCharacter__Say 2 int
 callsite goto cSystem__GoTo 1 int
-callsite ambient cOutput__SetAmbientLight 3 int
-callsite floor cSystem__SetEnvironmentLayerEnable 2 int
-callsite project cSystem__RunScript 2 int
 callsite weather cOutput__CreateWeather 10 int
 callsite acted cInput__GetObject 0 object
 callsite picture cInput__SetupImageControl 1 int
@@ -201,7 +198,8 @@ std::string LighthouseScript(const DemoFloorCamera& camera)
         + ArrivalStatements(camera, RockArrivals()) + tower + " native lamp dest\n" + tower
         + " native log dest\n" + tower + " native door dest\n" + FloorSpotArguments(camera, rock::kLedgeFoot, 0)
         + " native ledge dest\n";
-    return DropIntResults(kLighthouseScriptHead + HintCallSite() + "func on_enter\n" + SceneEntryStatements(0.85f, 0.8f, 0.8f)
+    return DropIntResults(kLighthouseScriptHead + SceneEntryCallSites() + HintCallSite() + "func on_enter\n"
+                          + SceneEntryStatements(rock::kCaption, 0.85f, 0.8f, 0.8f)
                           + kLighthouseScriptBody + places + WeatherStatements(camera) + kLighthouseScriptTail
                           + "func on_look\n" + SayStatements("pc", "say_rock_look", "say") + " ret\n"
                           + HintFunction(RockHintMarks()));

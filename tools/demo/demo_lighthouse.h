@@ -27,6 +27,7 @@ std::vector<DemoResource> MakeLighthouseResources(std::string& error);
 constexpr int kLighthouseIntroFrames = 40;
 
 namespace rock {
+constexpr const char* kCaption = "Lighthouse"; // the place its savegames name
 constexpr float kEyeX = 40.0f; // the camera of the rock's view stands over this x
 constexpr BandPoint kArrival{220, 478};
 constexpr BandPoint kShore{560, 478};

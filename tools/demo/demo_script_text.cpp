@@ -16,14 +16,20 @@ std::string FloorSpotArguments(const DemoFloorCamera& camera, BandPoint spot, fl
     return text;
 }
 
-std::string SceneEntryStatements(float red, float green, float blue)
+std::string SceneEntryCallSites()
+{
+    return "callsite ambient cOutput__SetAmbientLight 3 int\ncallsite floor cSystem__SetEnvironmentLayerEnable 2 int\n"
+           "callsite project cSystem__RunScript 2 int\ncallsite caption cOutput__PutCaption 1 int\n";
+}
+
+std::string SceneEntryStatements(const char* caption, float red, float green, float blue)
 {
     char light[160];
     std::snprintf(light, sizeof light, " push float %g\n push float %g\n push float %g\n native - ambient\n", red, green,
                   blue);
     return std::string(" push int -1\n push string \"sounds\"\n native - project\n push int 0\n push bool true\n"
                        " native - floor\n")
-        + light;
+        + light + " push string \"" + caption + "\"\n native - caption\n";
 }
 
 const Arrival& ArrivalFrom(const std::vector<Arrival>& arrivals, const std::string& from)

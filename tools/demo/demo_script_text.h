@@ -15,9 +15,12 @@ namespace vls::tools {
 std::string FloorSpotArguments(const DemoFloorCamera& camera, BandPoint spot, float degrees);
 
 // The start of a scene's on_enter: the project's "sounds" function runs, the
-// floor layer (0) is switched on and the ambient light set. The script
-// declares the call sites `project`, `floor` and `ambient`.
-std::string SceneEntryStatements(float red, float green, float blue);
+// floor layer (0) is switched on, the ambient light set and the room's
+// caption, the place a game saved in it names (the save screen's name for
+// it, and the savegame's own record of where it was made), put. The
+// script declares the call sites of SceneEntryCallSites.
+std::string SceneEntryStatements(const char* caption, float red, float green, float blue);
+std::string SceneEntryCallSites();
 
 // Where the player arrives in a room by one way in: coming from the room
 // `from` (empty for a new game and any way not listed), on the band spot
