@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,11 +115,12 @@ public:
 
 // Whether the program has a message box of its own up: announced as one of
 // its windows, and mapped on the display under its caption.
-bool WaitForOwnBox(DrivenProgram& program, vls::test::XDriver& x, const std::string& caption)
+std::optional<vls::test::XWindowInfo> WaitForOwnBox(DrivenProgram& program, vls::test::XDriver& x,
+    const std::string& caption)
 {
     if (!vls::test::XDriver::WaitUntil([&] { return program.Announced("VlsMessageBox"); }, 30s))
-        return false;
-    return x.WaitForWindow(program.Pid(), caption, 10s).has_value();
+        return std::nullopt;
+    return x.WaitForWindow(program.Pid(), caption, 10s);
 }
 
 // The launcher from a folder of its own, beside a picture it cannot read:
@@ -167,7 +169,10 @@ TEST(StopRequests, ASignalClosesAnErrorBoxAndEndsTheProgramInOrder)
             {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
         program.Start("", "");
         const std::string caption = engine ? "An error occured..." : "Veilstrand";
-        ASSERT_TRUE(WaitForOwnBox(program, x, caption)) << program.Errors();
+        const auto box = WaitForOwnBox(program, x, caption);
+        ASSERT_TRUE(box) << program.Errors();
+        // A message is wrapped to a box that a reader takes in at a glance.
+        EXPECT_LE(box->width, 640) << program.Errors();
         program.Signal(SIGTERM);
         const int status = program.Wait(20s);
         // The terminal has the box's text, and nothing of a desktop's helper
