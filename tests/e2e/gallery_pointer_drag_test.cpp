@@ -147,3 +147,52 @@ INSTANTIATE_TEST_SUITE_P(WithoutAndWithWindowManager, GalleryPointerDrag, ::test
                          [](const auto& info) { return info.param ? "Managed" : "Bare"; });
 
 }  // namespace
+
+namespace {
+
+// A window the window manager moved on its own (Alt and a drag, in evilwm)
+// still takes its clicks where the screen shows its parts: the maximize
+// button, clicked where it now shows, fills the screen with the window.
+TEST(GalleryPointerDragManaged, AWindowTheManagerMovedTakesClicksWhereItShows)
+{
+    GalleryOnScreen gallery(true);
+    if (!gallery.Start())
+        GTEST_SKIP() << gallery.Why();
+    vls::test::XDriver& x = gallery.X();
+    const auto start = gallery.Parent();
+    ASSERT_TRUE(start);
+    x.KeyDown("Alt_L");
+    x.Drag(start->x + start->width / 2, start->y + 200, start->x + start->width / 2 + 60, start->y + 240, 4);
+    x.KeyUp("Alt_L");
+    // Alt alone asks the menu bar for the keyboard: Escape gives it back.
+    x.Pause(100);
+    x.KeyTap("Escape");
+    XWindowInfo moved;
+    vls::test::XDriver::WaitUntil(
+        [&] {
+            const auto w = gallery.Parent();
+            moved = w ? *w : XWindowInfo{};
+            return moved.x == start->x + 60 && moved.y == start->y + 40;
+        },
+        std::chrono::seconds(8));
+    if (moved.x != start->x + 60 || moved.y != start->y + 40)
+        GTEST_SKIP() << "the window manager did not move the window: " << Rect(moved);
+    x.MoveTo(moved.x + 300, moved.y + 300);
+    x.Pause(100);
+    x.Click(moved.x + moved.width - 33, moved.y + 13);
+    int screenWidth = 0;
+    int screenHeight = 0;
+    x.ScreenSize(screenWidth, screenHeight);
+    XWindowInfo maximized;
+    vls::test::XDriver::WaitUntil(
+        [&] {
+            const auto w = gallery.Parent();
+            maximized = w ? *w : XWindowInfo{};
+            return maximized.width >= screenWidth && maximized.height >= screenHeight;
+        },
+        std::chrono::seconds(8));
+    EXPECT_GE(maximized.width, screenWidth) << Rect(maximized);
+    EXPECT_GE(maximized.height, screenHeight) << Rect(maximized);
+}
+
+}  // namespace

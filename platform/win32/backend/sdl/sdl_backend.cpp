@@ -453,27 +453,39 @@ private:
             TrustPointerOverParking(x, y);
     }
 
-    // Where an X pointer event happened on our desktop. A window whose
-    // picture is scaled maps the point through its letterbox; the others
-    // show our desktop's pixels one to one, so the screen's place is ours.
+    // Where an X pointer event happened on our desktop. At rest the event's
+    // place in its window, on our place of that window, is where the
+    // pointer is on our desktop also when the desktop shows the window
+    // elsewhere (a window manager moved it on its own). While a button is
+    // held the window may be on its way to where a drag puts it, and an
+    // event made before our last move reached the server shows it behind
+    // our place; the screen's own place then counts, less how far the
+    // desktop had shifted the window at the press.
     void ToDesktop(const X11Pointer& p, int& x, int& y)
     {
-        x = p.rootX;
-        y = p.rootY;
-        for (auto& [id, w] : windows_) {
-            if (w.xWindow != p.window || !w.window)
-                continue;
-            int sw = 0;
-            int sh = 0;
-            SDL_GetWindowSize(w.window, &sw, &sh);
-            if (sw != w.desc.width || sh != w.desc.height) {
+        const SdlWindow* w = nullptr;
+        for (const auto& [id, candidate] : windows_)
+            if (candidate.xWindow == p.window && candidate.window)
+                w = &candidate;
+        const bool pressStarts = p.kind == X11PointerKind::Button && p.press && heldButtons_ == 0;
+        if (heldButtons_ == 0 || pressStarts) {
+            if (!w) {
+                x = p.rootX;
+                y = p.rootY;
+            } else {
                 x = p.x;
                 y = p.y;
-                vls_backend_sdl_window_to_logical(w.window, w.desc.width, w.desc.height, &x, &y);
-                x += w.desc.x;
-                y += w.desc.y;
+                ToDesktop(*w, x, y);
             }
-            return;
+            heldShiftX_ = p.rootX - x;
+            heldShiftY_ = p.rootY - y;
+        } else {
+            x = p.rootX - heldShiftX_;
+            y = p.rootY - heldShiftY_;
+        }
+        if (p.kind == X11PointerKind::Button && p.button >= 1 && p.button <= 3) {
+            const unsigned bit = 1u << p.button;
+            heldButtons_ = p.press ? heldButtons_ | bit : heldButtons_ & ~bit;
         }
     }
 
@@ -656,6 +668,9 @@ private:
     std::atomic<bool> woken_{false};
     bool unseen_ = false;  // the driver shows no window
     bool x11Pointer_ = false;  // pointer places come from X's raw events
+    unsigned heldButtons_ = 0;  // by X's raw events, one bit per button
+    int heldShiftX_ = 0;  // the screen's place less ours, at the press
+    int heldShiftY_ = 0;
     bool buttonPlaceKnown_ = false;
     int buttonX_ = 0;
     int buttonY_ = 0;

@@ -27,7 +27,8 @@ X11Pointer X11PointerOf(const SDL_Event& event)
         break;
     case ButtonPress:
     case ButtonRelease:
-        p = {X11PointerKind::Button, x.xbutton.x_root, x.xbutton.y_root, x.xbutton.x, x.xbutton.y, x.xbutton.window};
+        p = {X11PointerKind::Button, x.xbutton.x_root, x.xbutton.y_root, x.xbutton.x, x.xbutton.y, x.xbutton.window,
+             x.xbutton.button, x.type == ButtonPress};
         break;
     case EnterNotify:
         p = {X11PointerKind::Crossing, x.xcrossing.x_root, x.xcrossing.y_root, x.xcrossing.x, x.xcrossing.y,

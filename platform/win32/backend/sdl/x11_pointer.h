@@ -21,6 +21,8 @@ struct X11Pointer {
     int x = 0;  // relative to `window`, at the same moment
     int y = 0;
     unsigned long window = 0;  // the X window the event was reported on
+    unsigned button = 0;       // Button: X's number (1 left, 2 middle, 3 right)
+    bool press = false;        // Button: down
 };
 
 // Makes SDL pass on the raw events of the window system; false when SDL
