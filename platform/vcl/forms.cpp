@@ -191,6 +191,8 @@ void TCustomForm::Notification(TComponent* component, TOperation operation)
     TWinControl::Notification(component, operation);
     if (operation == opRemove && component == activeControl_)
         activeControl_ = nullptr;
+    if (operation == opRemove && component == enteredControl_)
+        enteredControl_ = nullptr;
 }
 
 void TCustomForm::GetChildren(const TGetChildProc& proc, TComponent* root)
@@ -464,10 +466,11 @@ void TCustomForm::SetActiveControl(TWinControl* c)
 
 void TCustomForm::SetFocusedControl(TWinControl* c)
 {
-    if (c == this || c == activeControl_)
+    if (c == this || c == enteredControl_)
         return;
-    TWinControl* old = activeControl_;
+    TWinControl* old = enteredControl_;
     activeControl_ = c;
+    enteredControl_ = c;
     if (old && IsLiveObject(old))
         old->Perform(CM_EXIT, 0, 0);
     if (c)

@@ -175,6 +175,10 @@ private:
     TWindowState windowState_ = wsNormal;
     bool keyPreview_ = false;
     TWinControl* activeControl_ = nullptr;
+    // The control that was last told it has the keyboard (CM_ENTER): the
+    // active control is named before its window has the focus, and it
+    // must still be told when the focus comes.
+    TWinControl* enteredControl_ = nullptr;
     TModalResult modalResult_ = mrNone;
     bool active_ = false;
     bool modal_ = false;

@@ -146,6 +146,7 @@ TEST_P(LauncherKeyboard, MainPanelButtonsTakeSpaceAndReturnWhereTheFocusShows)
 {
     if (!Start())
         GTEST_SKIP() << "no X server with XTest (or no window manager)";
+    const ScreenImage first = run.WaitUntilStill();
     // Space on the data files button removes them behind the panel that
     // shows the progress; the keyboard is back on the button afterwards.
     Key("Tab");
@@ -174,6 +175,8 @@ TEST_P(LauncherKeyboard, MainPanelButtonsTakeSpaceAndReturnWhereTheFocusShows)
     }
     shot = run.WaitUntilStill();
     EXPECT_GT(DifferingPixels(Part(beforeUpdate, kStart), Part(shot, kStart)), 20) << "no focus on Start";
+    // Start showed the focus from the first moment as it does now.
+    EXPECT_EQ(DifferingPixels(Part(first, kStart), Part(shot, kStart)), 0);
     run.x->KeyTap("Return");
     EXPECT_EQ(run.program.Wait(20s), 0) << run.program.Errors();
     EXPECT_TRUE(XDriver::WaitUntil([&] { return EngineStarted(); }, 10s));

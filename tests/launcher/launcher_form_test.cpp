@@ -286,7 +286,10 @@ TEST_F(LauncherFormTest, TabVisitsOnlyTheControlsOfTheShownPanel)
 {
     vls::win32::SetShellLaunchMode(vls::win32::ShellLaunchMode::Record);
     using Names = std::vector<std::string>;
+    // The form's first control is told it has the keyboard as the form
+    // gets it, and draws the focus.
     ASSERT_EQ(form->ActiveControl(), form->btnStart);
+    EXPECT_TRUE(form->btnStart->HasFocus());
     EXPECT_EQ(TabWalk(7), (Names{"btnStart", "btnFullInstall", "btnOptions", "btnUpdate", "btnForum", "btnClose",
                                  "btnStart"}));
     EXPECT_EQ(TabWalk(3, true), (Names{"btnFullInstall", "btnStart", "btnClose"}));
@@ -310,6 +313,8 @@ TEST_F(LauncherFormTest, TabVisitsOnlyTheControlsOfTheShownPanel)
     form->SettingsPanel->SetVisible(false);
     vcl::Application->ProcessMessages();
     EXPECT_EQ(form->ActiveControl(), form->btnOptions);
+    EXPECT_TRUE(form->btnOptions->HasFocus());
+    EXPECT_FALSE(form->cbAA->HasFocus());
     EXPECT_EQ(TabWalk(3), (Names{"btnOptions", "btnUpdate", "btnForum"}));
     EXPECT_TRUE(vls::win32::TakeRecordedShellLaunches().empty());
     vls::win32::SetShellLaunchMode(vls::win32::ShellLaunchMode::Automatic);
