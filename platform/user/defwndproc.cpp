@@ -177,6 +177,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND: return SysCommand(w, wParam, lParam);
     case WM_SYSKEYDOWN:
+        // Only an Alt press that reached a window, not one a menu's loop
+        // took to close its menus, opens the menu when it is let go.
+        if (wParam == VK_MENU && !(lParam & 0x40000000))
+            s.altAlone = true;
         if (wParam == VK_F4 && (HIWORD(static_cast<DWORD_PTR>(lParam)) & 0x2000)) {
             if (Window* top = TopLevelOf(w))
                 Post(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -65,7 +65,12 @@ void ActivateWindow(Window* top, WORD how)
     if (!(top = Find(hwnd)))
         return;
     s.active = hwnd;
+    top->shownInactive = false;
     RaiseWithOwned(top);
+    // The desktop's keys follow, also where it would not move them itself
+    // (no window manager, or the window that had them went away).
+    if (top->native && top->nativeShown)
+        s.backend->FocusNativeWindow(top->native);
     if (!s.appActive) {
         s.appActive = true;
         SendActivateApp(TRUE);
@@ -112,6 +117,34 @@ void SyncDesktopCapture()
         s.desktopCapture = want;
         s.backend->SetCapture(want);
     }
+}
+
+void DesktopFocused(Window* top)
+{
+    State& s = Get();
+    if (s.active == top->handle)
+        return;
+    // A window hidden or disabled since it asked for the focus (a closed
+    // drop-down list, the owner of a modal box) takes no keys.
+    if (!top->shownInactive && Activatable(top)) {
+        ActivateWindow(top, WA_ACTIVE);
+        return;
+    }
+    Window* keeper = Find(s.active);
+    if (!keeper) {
+        // The window the popup was opened from takes the keys back.
+        for (Window* o = Find(top->owner); o && !keeper; o = Find(o->owner))
+            if (Activatable(o))
+                keeper = o;
+        // A window of its own, shown quietly, takes the keys it was given.
+        if (!keeper && top->shownInactive && Activatable(top))
+            keeper = top;
+        if (keeper)
+            ActivateWindow(keeper, WA_ACTIVE);
+        return;
+    }
+    if (keeper->native && keeper->nativeShown)
+        s.backend->FocusNativeWindow(keeper->native);
 }
 
 void ActivateOtherThan(Window* w)

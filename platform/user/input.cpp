@@ -253,9 +253,7 @@ bool RouteKey(const InputEvent& in, MSG& out, bool remove)
         } else {
             s.syncKeys[vk] &= ~0x80;
         }
-        if (vk == VK_MENU && e.down && !wasDown)
-            s.altAlone = true;
-        else if (e.down && vk != VK_MENU)
+        if (e.down && (vk != VK_MENU || !wasDown))
             s.altAlone = false;
     }
     const bool alt = vk == VK_MENU || (s.syncKeys[VK_MENU] & 0x80) != 0;

@@ -73,7 +73,7 @@ void SyncNative(Window* top)
     s.backend->MoveNativeWindow(top->native, top->rect.left, top->rect.top, std::max(1, Width(top->rect)),
                                 std::max(1, Height(top->rect)));
     if (wantShown != top->nativeShown) {
-        s.backend->ShowNativeWindow(top->native, wantShown, false);
+        s.backend->ShowNativeWindow(top->native, wantShown, !top->shownInactive);
         top->nativeShown = wantShown;
         if (wantShown)
             top->surfaceDirty = true;
@@ -242,8 +242,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         MoveInZOrder(w, wp.hwndInsertAfter);
         restacked = parent && parent->children != before;
     }
-    if (wp.flags & SWP_SHOWWINDOW)
+    if (wp.flags & SWP_SHOWWINDOW) {
         w->style |= WS_VISIBLE;
+        w->shownInactive = (wp.flags & SWP_NOACTIVATE) || (w->exStyle & WS_EX_NOACTIVATE);
+    }
     if (wp.flags & SWP_HIDEWINDOW)
         w->style &= ~WS_VISIBLE;
     const bool visible = (w->style & WS_VISIBLE) != 0;

@@ -272,8 +272,8 @@ void PumpBackend()
             break;
         case backend::EventKind::FocusGained:
             lostFocus = nullptr;
-            if (Window* w = Find(tag); w && IsTopLevel(w) && s.active != tag && !(w->style & WS_DISABLED))
-                ActivateWindow(w, WA_ACTIVE);
+            if (Window* w = Find(tag); w && IsTopLevel(w))
+                DesktopFocused(w);
             break;
         case backend::EventKind::Minimized:
             if (Window* w = Find(tag); w && IsTopLevel(w) && !w->minimized) {

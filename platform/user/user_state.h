@@ -67,6 +67,9 @@ struct Window {
     backend::NativeWindow native = 0;
     bool nativeShown = false;
     bool nativeMinimized = false;
+    // Shown without activation (a menu, a drop-down list): the desktop's
+    // focus given to it goes back to the active window.
+    bool shownInactive = false;
     gdi::SurfacePtr surface;
     bool surfaceDirty = false;
     std::uint64_t announcement = 0;  // for FindWindowA in other processes
@@ -161,6 +164,8 @@ bool IsDesktop(const Window* w);
 // The top-level window (child of the desktop) that holds w; itself if it is one.
 Window* TopLevelOf(Window* w);
 bool IsTopLevel(const Window* w);
+// Whether hwnd is root or lies inside it.
+bool InSubtree(HWND root, HWND hwnd);
 
 // Geometry helpers: a window's rectangles in screen coordinates.
 RECT ScreenWindowRect(const Window* w);
@@ -183,6 +188,9 @@ void PresentDirty();
 void ActivateWindow(Window* top, WORD how);
 // Hands activation on from a window that is going away or hiding.
 void ActivateOtherThan(Window* w);
+// The desktop focused one of our windows: it becomes the active one, or,
+// for a window shown without activation, the active window keeps the keys.
+void DesktopFocused(Window* top);
 // The desktop's pointer grab follows our capture only while a button is held,
 // as the original's capture reaches other programs' windows only then.
 void SyncDesktopCapture();

@@ -89,6 +89,8 @@ void FreeTree(HWND hwnd)
     s.windows.erase(reinterpret_cast<std::uintptr_t>(hwnd));
 }
 
+}  // namespace
+
 bool InSubtree(HWND root, HWND hwnd)
 {
     for (Window* w = Find(hwnd); w; w = Find(w->parent))
@@ -96,8 +98,6 @@ bool InSubtree(HWND root, HWND hwnd)
             return true;
     return false;
 }
-
-}  // namespace
 
 void OnWindowGone(Window* w)
 {

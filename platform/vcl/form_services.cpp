@@ -45,6 +45,10 @@ bool TCustomForm::IsShortCut(TMessage& keyMessage)
 {
     bool handled = false;
     OnShortCut(keyMessage, handled);
+    // The parent's menus serve the keys of every child window, whatever
+    // control of the child has the keyboard.
+    if (!handled && mdiParent_)
+        handled = mdiParent_->IsShortCut(keyMessage);
     return handled;
 }
 

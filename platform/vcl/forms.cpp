@@ -464,6 +464,24 @@ void TCustomForm::SetActiveControl(TWinControl* c)
         ::SetFocus(c->Handle());
 }
 
+void TCustomForm::FocusInside()
+{
+    if (formStyle_ == fsMDIForm && activeMDIChild_) {
+        activeMDIChild_->FocusInside();
+        return;
+    }
+    if (!HandleAllocated() || !IsWindowVisible(Handle()))
+        return;
+    if (activeControl_ && activeControl_->CanFocus()) {
+        ::SetFocus(activeControl_->Handle());
+        return;
+    }
+    const HWND before = ::GetFocus();
+    SelectNext(nullptr, true, true);
+    if (::GetFocus() == before && before != Handle())
+        ::SetFocus(Handle());
+}
+
 void TCustomForm::SetFocusedControl(TWinControl* c)
 {
     if (c == this || c == enteredControl_)
@@ -543,6 +561,9 @@ void TCustomForm::CMDialogChar(TMessage& m)
 {
     m.Result = 0;
     Broadcast(this, m);
+    // Alt and a letter of the parent's menu bar work from inside a child.
+    if (m.Result == 0 && mdiParent_)
+        m.Result = mdiParent_->Perform(CM_DIALOGCHAR, m.WParam, m.LParam);
 }
 
 bool IsAccel(WORD key, const AnsiString& text)
@@ -578,7 +599,10 @@ void TCustomForm::WMActivate(TMessage& m)
     DefaultHandler(m);
     if (LOWORD(m.WParam) != WA_INACTIVE) {
         Activate();
-        if (activeControl_ && activeControl_->CanFocus())
+        // An MDI parent's keys belong to its active child.
+        if (formStyle_ == fsMDIForm && activeMDIChild_)
+            activeMDIChild_->FocusInside();
+        else if (activeControl_ && activeControl_->CanFocus())
             ::SetFocus(activeControl_->Handle());
     } else {
         Deactivate();

@@ -87,6 +87,10 @@ public:
     // Lets the actions of the form and its controls update themselves.
     virtual void UpdateActions();
     void SetFocusedControl(TWinControl* c);
+    // Gives the keyboard back to what the form had last: its active control,
+    // else its first tab stop, else the form itself; an MDI parent hands it
+    // on to its active child.
+    void FocusInside();
     void SelectNext(TWinControl* current, bool forward, bool checkTabStop);
     TCanvas* Canvas() const { return canvas_; }
     TIcon* Icon() const { return icon_; }

@@ -122,6 +122,9 @@ void TCustomForm::MDIActivate(TCustomForm* child)
     if (child && child->HandleAllocated()) {
         SendMessageA(child->Handle(), WM_NCACTIVATE, TRUE, 0);
         child->Activate();
+        // The keyboard follows the active child while the parent has it.
+        if (HandleAllocated() && ::GetActiveWindow() == Handle() && IsLiveObject(child))
+            child->FocusInside();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/e2e/gallery_screen.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vls::e2e {
@@ -70,6 +71,47 @@ void GalleryOnScreen::Keep(const std::string& name, const test::ScreenImage& ima
 {
     if (const char* folder = std::getenv("VLS_SHOTS_DIR"); folder && *folder)
         test::WritePng(std::filesystem::path(folder) / (name + ".png"), image);
+}
+
+void GalleryScreenTest::SetUp()
+{
+    gallery_ = std::make_unique<GalleryOnScreen>(GetParam());
+    if (!gallery_->Start())
+        GTEST_SKIP() << gallery_->Why();
+    const auto parent = gallery_->Parent();
+    ASSERT_TRUE(parent);
+    origin_ = *parent;
+}
+
+void GalleryScreenTest::TearDown()
+{
+    if (HasFailure() && gallery_)
+        std::fprintf(stderr, "The gallery's errors:\n%s\n", gallery_->Program().Errors().c_str());
+}
+
+test::ScreenImage GalleryScreenTest::ShotWhen(const std::function<bool(const test::ScreenImage&)>& expected)
+{
+    test::ScreenImage last;
+    test::XDriver::WaitUntil(
+        [&] {
+            last = gallery_->Shot(100);
+            return expected(last);
+        },
+        kPatience);
+    // Settled: what follows the expected picture is in it too.
+    return gallery_->Shot(200);
+}
+
+std::size_t GalleryScreenTest::WindowCountWhen(std::size_t expected)
+{
+    std::size_t count = 0;
+    test::XDriver::WaitUntil(
+        [&] {
+            count = X().Windows(gallery_->Program().Pid()).size();
+            return count == expected;
+        },
+        kPatience);
+    return count;
 }
 
 }  // namespace vls::e2e

@@ -6,6 +6,10 @@
 #include "tests/e2e/driven_program.h"
 #include "tests/support/x_driver.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +45,36 @@ private:
     DrivenProgram program_;
     bool managedWanted_;
     std::string why_;
+};
+
+// A place in the gallery's parent window, from its upper-left corner.
+struct Spot {
+    int x;
+    int y;
+};
+
+// The gallery started for each test, without a window manager or with
+// one (the parameter), and the looks a play takes at it.
+class GalleryScreenTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    test::XDriver& X() { return gallery_->X(); }
+    int Sx(Spot s) const { return origin_.x + s.x; }
+    int Sy(Spot s) const { return origin_.y + s.y; }
+    void Click(Spot s, int button = 1) { X().Click(Sx(s), Sy(s), button); }
+    std::uint32_t At(const test::ScreenImage& shot, Spot s) const { return shot.At(Sx(s), Sy(s)); }
+
+    // The program answers in its own time (a loaded machine runs it slowly):
+    // each look waits until what the test expects is there, or a few
+    // seconds have passed, and hands over what is there then.
+    test::ScreenImage ShotWhen(const std::function<bool(const test::ScreenImage&)>& expected);
+    std::size_t WindowCountWhen(std::size_t expected);
+
+    static constexpr std::chrono::milliseconds kPatience{8000};
+    std::unique_ptr<GalleryOnScreen> gallery_;
+    test::XWindowInfo origin_;
 };
 
 }  // namespace vls::e2e

@@ -12,16 +12,12 @@
 
 namespace {
 
-using vls::e2e::GalleryOnScreen;
 using vls::test::ScreenImage;
 using vls::test::XWindowInfo;
 
-// Places in the gallery's parent window as it starts (820 x 600), from its
-// upper-left corner.
-struct Spot {
-    int x;
-    int y;
-};
+using vls::e2e::Spot;
+
+// Places in the gallery's parent window as it starts (820 x 600).
 constexpr Spot kControlsCaption{40, 74};     // the "Controls" child's caption, left of "Notes 1"
 constexpr Spot kControlsCaptionSample{310, 70};
 constexpr Spot kControlsOverNotes1{230, 80};  // Controls' caption, inside the rectangle of Notes 1
@@ -52,34 +48,10 @@ std::string Rgb(std::uint32_t rgb)
     return text;
 }
 
-class GalleryScreen : public ::testing::TestWithParam<bool> {
+class GalleryScreen : public vls::e2e::GalleryScreenTest {
 protected:
-    void SetUp() override
-    {
-        gallery_ = std::make_unique<GalleryOnScreen>(GetParam());
-        if (!gallery_->Start())
-            GTEST_SKIP() << gallery_->Why();
-        const auto parent = gallery_->Parent();
-        ASSERT_TRUE(parent);
-        origin_ = *parent;
-    }
-
-    void TearDown() override
-    {
-        if (HasFailure() && gallery_)
-            std::fprintf(stderr, "The gallery's errors:\n%s\n", gallery_->Program().Errors().c_str());
-    }
-
-    vls::test::XDriver& X() { return gallery_->X(); }
-    int Sx(Spot s) const { return origin_.x + s.x; }
-    int Sy(Spot s) const { return origin_.y + s.y; }
-    void Click(Spot s) { X().Click(Sx(s), Sy(s)); }
-    std::uint32_t At(const ScreenImage& shot, Spot s) const { return shot.At(Sx(s), Sy(s)); }
     bool ActiveAt(const ScreenImage& shot, Spot s) const { return ActiveCaption(At(shot, s)); }
 
-    // The program answers in its own time (a loaded machine runs it slowly):
-    // each look waits until what the test expects is there, or a few
-    // seconds have passed, and hands over what is there then.
     XWindowInfo ParentWhen(const std::function<bool(const XWindowInfo&)>& expected)
     {
         XWindowInfo last;
@@ -93,34 +65,9 @@ protected:
         return last;
     }
 
-    ScreenImage ShotWhen(const std::function<bool(const ScreenImage&)>& expected)
-    {
-        ScreenImage last;
-        vls::test::XDriver::WaitUntil(
-            [&] {
-                last = gallery_->Shot(100);
-                return expected(last);
-            },
-            kPatience);
-        // Settled: what follows the expected picture is in it too.
-        return gallery_->Shot(200);
-    }
-
     std::string TitleWhen(const std::string& expected)
     {
         return ParentWhen([&](const XWindowInfo& w) { return w.title == expected; }).title;
-    }
-
-    std::size_t WindowCountWhen(std::size_t expected)
-    {
-        std::size_t count = 0;
-        vls::test::XDriver::WaitUntil(
-            [&] {
-                count = X().Windows(gallery_->Program().Pid()).size();
-                return count == expected;
-            },
-            kPatience);
-        return count;
     }
 
     // Opens a menu of the bar and picks an item by its underlined letter,
@@ -142,10 +89,6 @@ protected:
         ShotWhen([&](const ScreenImage& shot) { return ActiveAt(shot, kNotes2Caption); });
         X().Drag(Sx(kNotes2Caption), Sy(kNotes2Caption), Sx(kNotes2Caption) + kNotes2Shift, Sy(kNotes2Caption));
     }
-
-    static constexpr std::chrono::milliseconds kPatience{8000};
-    std::unique_ptr<GalleryOnScreen> gallery_;
-    XWindowInfo origin_;
 };
 
 // The parent's maximize button fills the screen with the window, its border

@@ -83,6 +83,9 @@ public:
     virtual void MoveNativeWindow(NativeWindow window, int x, int y, int width, int height) = 0;
     virtual void SetNativeTitle(NativeWindow window, const std::string& title) = 0;
     virtual void RaiseNativeWindow(NativeWindow window) = 0;
+    // Gives the desktop's keyboard focus to a shown window, so that the
+    // keys go where the program has its active window.
+    virtual void FocusNativeWindow(NativeWindow window) = 0;
     // Shape of the window as a mask of width*height bytes (nonzero: inside);
     // empty clears the shape.
     virtual void SetNativeShape(NativeWindow window, const std::vector<std::uint8_t>& mask, int width,

@@ -159,6 +159,9 @@ public:
             ToFront(window);
     }
 
+    // Keys reach the program whichever window the script plays on.
+    void FocusNativeWindow(NativeWindow) override {}
+
     void SetNativeShape(NativeWindow window, const std::vector<std::uint8_t>& mask, int, int) override
     {
         if (HeadlessWindow* w = Lookup(window))

@@ -25,11 +25,27 @@ int OnDisplayLost(Display* display)
     _exit(kDisplayLostStatus);
 }
 
+XErrorHandler g_previousErrorHandler = nullptr;
+
+// A request that names a window destroyed meanwhile (a menu gone while the
+// server still had an event or a focus change for it) fails with BadWindow:
+// X is asynchronous, so that is a race, not a fault, and Xlib's default
+// answer, ending the process, would end the program for it.
+int OnRequestFailed(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+        return 0;
+    return g_previousErrorHandler ? g_previousErrorHandler(display, error) : 0;
+}
+
 }  // namespace
 
 void WatchForLostDisplay()
 {
     XSetIOErrorHandler(OnDisplayLost);
+    XErrorHandler previous = XSetErrorHandler(OnRequestFailed);
+    if (previous != OnRequestFailed)
+        g_previousErrorHandler = previous;
 }
 
 }  // namespace vls::backend

@@ -3,6 +3,7 @@
 #include "platform/win32/backend/sdl/display_loss.h"
 #include "platform/win32/backend/sdl/sdl_keys.h"
 #include "platform/win32/backend/sdl/x11_pointer.h"
+#include "platform/win32/backend/sdl/x_focus.h"
 #include "platform/win32/kernel/clock.h"
 #include "platform/win32/kernel/code_pages.h"
 
@@ -29,6 +30,7 @@ struct SdlWindow {
     bool external = false;  // someone draws into it with OpenGL
     bool shown = false;
     unsigned long xWindow = 0;  // the X window showing it, under X
+    bool quiet = false;  // shown without taking the keyboard
 };
 
 std::string ToUtf8(const std::u16string& text)
@@ -159,12 +161,13 @@ public:
         windows_.erase(it);
     }
 
-    void ShowNativeWindow(NativeWindow window, bool show, bool) override
+    void ShowNativeWindow(NativeWindow window, bool show, bool activate) override
     {
         SdlWindow* w = Lookup(window);
         if (!w)
             return;
         w->shown = show;
+        w->quiet = show && !activate;
         if (show)
             SDL_ShowWindow(w->window);
         else
@@ -225,6 +228,12 @@ public:
     {
         if (SdlWindow* w = Lookup(window); w && w->shown)
             SDL_RaiseWindow(w->window);
+    }
+
+    void FocusNativeWindow(NativeWindow window) override
+    {
+        if (SdlWindow* w = Lookup(window); w && w->shown)
+            SDL_SetWindowInputFocus(w->window);
     }
 
     void SetNativeShape(NativeWindow window, const std::vector<std::uint8_t>& mask, int width, int height) override
@@ -636,7 +645,12 @@ private:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE: ev.kind = EventKind::CloseRequest; break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: ev.kind = EventKind::FocusGained; break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: ev.kind = EventKind::FocusLost; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                // Our menus hand the focus on to the active window themselves.
+                if (!w->quiet && KeepFocusGoneNowhere(w->window))
+                    return;
+                ev.kind = EventKind::FocusLost;
+                break;
             case SDL_WINDOWEVENT_EXPOSED: ev.kind = EventKind::Exposed; break;
             case SDL_WINDOWEVENT_MINIMIZED: ev.kind = EventKind::Minimized; break;
             case SDL_WINDOWEVENT_RESTORED: ev.kind = EventKind::Restored; break;
