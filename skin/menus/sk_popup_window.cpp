@@ -123,7 +123,21 @@ void TSkPopupView::DrawAtOnce(const RECT& rect, const std::function<void(vcl::TC
         item->Parent()->SetPaintSuppressed(false);
         return;
     }
-    draw(frame->FormCanvas());
+    // The frame's own canvas keeps its device context, and what is drawn
+    // through a kept one is not shown until something else repaints: a
+    // selection moved by a key must show at once.
+    const HWND window = window_->Handle();
+    vcl::TCanvas canvas;
+    canvas.SetHandle(GetDC(window));
+    try {
+        draw(&canvas);
+    } catch (...) {
+        ReleaseDC(window, canvas.Handle());
+        canvas.SetHandle(nullptr);
+        throw;
+    }
+    ReleaseDC(window, canvas.Handle());
+    canvas.SetHandle(nullptr);
 }
 
 void TSkPopupView::InvalidateItem(TSkCustomItem* item)

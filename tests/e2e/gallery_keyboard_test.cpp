@@ -115,6 +115,29 @@ TEST_P(GalleryKeyboard, AClosedListHandsTheKeysBackToItsComboBox)
     }
 }
 
+// A menu walked by the arrow keys shows the item that Return then runs.
+TEST_P(GalleryKeyboard, AnArrowMovesTheHighlightThatReturnRuns)
+{
+    const std::size_t windows = Windows();
+    Click(kFileMenu);
+    ASSERT_EQ(WindowCountWhen(windows + 1), windows + 1);
+    const auto popup = X().Windows(gallery_->Program().Pid()).back();
+    // "New window" is the first row, "Exit" the last.
+    const ScreenImage before = gallery_->Shot(200);
+    const std::uint32_t firstRow = before.At(popup.x + 30, popup.y + 12);
+    const std::uint32_t lastRow = before.At(popup.x + 30, popup.y + popup.height - 12);
+    ASSERT_NE(firstRow, lastRow) << "the first row is not highlighted";
+    X().KeyTap("Down");
+    const ScreenImage after = ShotWhen([&](const ScreenImage& shot) {
+        return shot.At(popup.x + 30, popup.y + popup.height - 12) == firstRow;
+    });
+    EXPECT_EQ(after.At(popup.x + 30, popup.y + popup.height - 12), firstRow) << "Exit does not show highlighted";
+    EXPECT_EQ(after.At(popup.x + 30, popup.y + 12), lastRow) << "New window still shows highlighted";
+    // Return runs what shows: Exit ends the gallery.
+    X().KeyTap("Return");
+    EXPECT_EQ(gallery_->Program().Wait(std::chrono::seconds(10)), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(WithoutAndWithWindowManager, GalleryKeyboard, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Managed" : "Bare"; });
 
