@@ -355,6 +355,8 @@ void TCustomForm::CMShowingChanged2(TMessage&)
         DoHide();
         if (HandleAllocated())
             ShowWindow(Handle(), SW_HIDE);
+        if (mdiParent_ && mdiParent_->activeMDIChild_ == this)
+            mdiParent_->ActivateNextMDIChild(this);
     }
 }
 

@@ -125,6 +125,12 @@ public:
     TCustomForm* ActiveMDIChild() const { return activeMDIChild_; }
     // Brings `child` to the front of the client window and activates it.
     void MDIActivate(TCustomForm* child);
+    // Activates the next shown child (the one below the active child, which
+    // goes to the back) or, with `forward` false, the one at the back.
+    void MDINext(bool forward);
+    // Ctrl+Tab and Ctrl+F6 (with Shift, backwards) step through the children
+    // of this MDI parent or of the parent of this child; true when taken.
+    bool MDINavigationKey(WORD key);
     // The fsMDIForm whose client holds this child's window, or null.
     TCustomForm* MDIParent() const { return mdiParent_; }
 
@@ -161,6 +167,7 @@ private:
     void CreateMDIClient();
     void JoinMDIParent();
     void LeaveMDIParent();
+    void ActivateNextMDIChild(const TCustomForm* leaving);
     void WMMouseActivate(TMessage& m);
     void WMClose(TMessage& m);
     void WMActivate(TMessage& m);

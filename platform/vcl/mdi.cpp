@@ -27,6 +27,8 @@ void RegisterClientClass()
     RegisterClassA(&wc);
 }
 
+bool IsShownWindow(TCustomForm* form) { return form->HandleAllocated() && IsWindowVisible(form->Handle()); }
+
 }  // namespace
 
 TCustomForm* TCustomForm::FindMDIParent() const
@@ -89,14 +91,51 @@ void TCustomForm::LeaveMDIParent()
     std::erase(parent->mdiChildren_, this);
     if (parent->activeMDIChild_ == this) {
         parent->activeMDIChild_ = nullptr;
-        // The next child in line takes over, as when a child closes.
-        for (auto it = parent->mdiChildren_.rbegin(); it != parent->mdiChildren_.rend(); ++it)
-            if ((*it)->HandleAllocated() && IsWindowVisible((*it)->Handle())) {
-                parent->MDIActivate(*it);
-                break;
-            }
+        parent->ActivateNextMDIChild(this);
     }
     mdiParent_ = nullptr;
+}
+
+// The child on top of those still shown takes over from one that goes, as
+// when a child closes.
+void TCustomForm::ActivateNextMDIChild(const TCustomForm* leaving)
+{
+    for (auto it = mdiChildren_.rbegin(); it != mdiChildren_.rend(); ++it)
+        if (*it != leaving && IsShownWindow(*it)) {
+            MDIActivate(*it);
+            return;
+        }
+    MDIActivate(nullptr);
+}
+
+void TCustomForm::MDINext(bool forward)
+{
+    std::vector<TCustomForm*> shown;
+    for (TCustomForm* child : mdiChildren_)
+        if (IsShownWindow(child))
+            shown.push_back(child);
+    if (shown.size() < 2)
+        return;
+    // Last in the list is on top; stepping forward sends the top child to
+    // the back, so every child comes up once before the first again.
+    TCustomForm* top = shown.back();
+    TCustomForm* next = forward ? shown[shown.size() - 2] : shown.front();
+    if (forward) {
+        std::erase(mdiChildren_, top);
+        mdiChildren_.insert(mdiChildren_.begin(), top);
+    }
+    MDIActivate(next);
+    if (forward && top->HandleAllocated())
+        SetWindowPos(top->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+bool TCustomForm::MDINavigationKey(WORD key)
+{
+    TCustomForm* parent = formStyle_ == fsMDIForm ? this : mdiParent_;
+    if (!parent || (key != VK_TAB && key != VK_F6) || GetKeyState(VK_CONTROL) >= 0)
+        return false;
+    parent->MDINext(GetKeyState(VK_SHIFT) >= 0);
+    return true;
 }
 
 void TCustomForm::MDIActivate(TCustomForm* child)

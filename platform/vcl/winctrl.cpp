@@ -769,6 +769,10 @@ void TWinControl::DoExit() { OnExit(this); }
 void TWinControl::WMKeyDown(TMessage& m)
 {
     WORD key = static_cast<WORD>(m.WParam);
+    // Stepping through MDI children comes first, even in a control that
+    // takes Tab itself.
+    if (TCustomForm* form = ParentForm(); form && form->MDINavigationKey(key))
+        return;
     // Dialog keys go to the form first unless the control wants them.
     if (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE) {
         const LRESULT code = SendMessageA(handle_, WM_GETDLGCODE, 0, 0);

@@ -240,6 +240,7 @@ private:
     // An MDI child made active while a sibling is maximized takes the
     // sibling's place: the sibling is restored and this child maximized.
     void TakeOverMaximizedMDIChild();
+    void HideClosedForm();
     void PaintClientBackground(HDC dc, const RECT* only);
     void PaintBackgroundOrEvent();
     void DrawShadow(TSkBitmap* target);

@@ -115,17 +115,29 @@ void TSkCustomForm::Close()
     }
     switch (action) {
     case vcl::caHide:
-        form->Hide();
-        LeaveMaximizedMDIChild(false);
+        HideClosedForm();
         break;
     case vcl::caMinimize: Minimize(); break;
     case vcl::caFree:
-        form->Hide();
-        LeaveMaximizedMDIChild(false);
+        HideClosedForm();
         form->Release();
         break;
     default: break;
     }
+}
+
+// A maximized MDI child that closes hands its state to the child that
+// takes over, which then fills the parent as the closed one did.
+void TSkCustomForm::HideClosedForm()
+{
+    vcl::TCustomForm* form = OwnerForm();
+    const bool maximized = IsMDIChild(form) && windowState_ == kwsMaximized;
+    form->Hide();
+    LeaveMaximizedMDIChild(false);
+    vcl::TCustomForm* parent = maximized ? form->MDIParent() : nullptr;
+    TSkCustomForm* next = parent ? FrameOf(parent->ActiveMDIChild()) : nullptr;
+    if (next && next != this && next->WindowState() != kwsMaximized)
+        next->Maximize();
 }
 
 void TSkCustomForm::Maximize()

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -23,6 +25,7 @@ constexpr Spot kControlsCaptionSample{310, 70};
 constexpr Spot kControlsOverNotes1{230, 80};  // Controls' caption, inside the rectangle of Notes 1
 constexpr Spot kNotes1Caption{230, 90};       // inside the rectangle of Controls
 constexpr Spot kNotes1Client{80, 116};        // Notes 1's client, beside Notes 2
+constexpr Spot kNotes1Edit{100, 144};
 constexpr Spot kNotes2Caption{230, 114};      // where Notes 2 opens
 constexpr int kNotes2Shift = 300;             // how far the test drags it, right
 constexpr Spot kNotes2CaptionMoved{580, 114}; // past Controls' right edge
@@ -181,6 +184,30 @@ TEST_P(GalleryScreen, AClickedChildComesOnTopAndAloneActive)
     EXPECT_TRUE(ActiveAt(shot, kNotes1Caption)) << "Notes 1 is not on top and active";
     EXPECT_FALSE(ActiveAt(shot, kNotes2CaptionMoved)) << "Notes 2 kept its active caption";
     EXPECT_FALSE(ActiveAt(shot, kControlsCaptionSample));
+}
+
+// Ctrl+Tab and Ctrl+F6 bring the next child up while an edit of the
+// active one has the keyboard; with Shift they step back.
+TEST_P(GalleryScreen, ControlTabAndF6SwitchChildrenFromAnEdit)
+{
+    Click(kNotes1Edit);
+    const auto chord = [&](std::initializer_list<const char*> modifiers, const char* key) {
+        for (const char* m : modifiers)
+            X().KeyDown(m);
+        X().KeyTap(key);
+        for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
+            X().KeyUp(*it);
+    };
+    for (const char* key : {"Tab", "F6"}) {
+        SCOPED_TRACE(key);
+        chord({"Control_L"}, key);
+        ScreenImage shot = ShotWhen([&](const ScreenImage& shot) { return ActiveAt(shot, kControlsOverNotes1); });
+        EXPECT_TRUE(ActiveAt(shot, kControlsOverNotes1)) << "Controls is not on top and active";
+        chord({"Control_L", "Shift_L"}, key);
+        shot = ShotWhen([&](const ScreenImage& shot) { return ActiveAt(shot, kNotes1Caption); });
+        EXPECT_TRUE(ActiveAt(shot, kNotes1Caption)) << "Notes 1 is not on top and active";
+        EXPECT_FALSE(ActiveAt(shot, kControlsCaption)) << "Controls kept its active caption";
+    }
 }
 
 // While a child's drop-down list is open, the child's caption has the

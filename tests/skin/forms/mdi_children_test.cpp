@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/vcl/forms.h"
+#include "platform/win32/backend/headless/headless_backend.h"
+#include "skin/controls/sk_edit.h"
+#include "skin/forms/sk_custom_form.h"
+
+using namespace skin;
+
+namespace {
+
+class TTestFrame : public TSkCustomForm {
+public:
+    using TSkCustomForm::Loaded;
+    using TSkCustomForm::TSkCustomForm;
+};
+
+// An MDI parent with three framed children A, B and C (C on top), each
+// holding an edit that has the keyboard while its child is active.
+class MDIChildren : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vls::headless::UseManualClock();
+        parent = new vcl::TForm(vcl::Application);
+        parent->SetFormStyle(vcl::fsMDIForm);
+        parent->SetBounds(20, 20, 640, 480);
+        parent->SetCaption("Parent");
+        (new TTestFrame(parent))->Loaded();
+        parent->Show();
+        for (const char* name : {"A", "B", "C"}) {
+            auto* child = new vcl::TForm(parent);
+            child->SetFormStyle(vcl::fsMDIChild);
+            child->SetCaption(name);
+            child->SetBounds(10, 10, 200, 150);
+            (new TTestFrame(child))->Loaded();
+            auto* edit = new TSkCustomEdit(child);
+            edit->SetParent(child);
+            edit->SetBounds(10, 10, 120, 21);
+            child->SetActiveControl(edit);
+            child->Show();
+            vcl::Application->ProcessMessages();
+        }
+    }
+    void TearDown() override
+    {
+        delete parent;
+        vcl::Application->ProcessMessages();
+        FreeHookList();
+    }
+    std::string Active() const
+    {
+        vcl::TCustomForm* child = parent->ActiveMDIChild();
+        return child ? child->Caption() : "";
+    }
+    vcl::TCustomForm* Child(const char* name) const
+    {
+        for (int i = 0; i < parent->MDIChildCount(); ++i)
+            if (parent->MDIChildren(i)->Caption() == name)
+                return parent->MDIChildren(i);
+        return nullptr;
+    }
+    static void Press(int vk, std::vector<int> modifiers)
+    {
+        for (int m : modifiers)
+            vls::headless::Key(m, true);
+        vls::headless::KeyTap(vk);
+        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+            vls::headless::Key(*it, false);
+        vcl::Application->ProcessMessages();
+    }
+    // The keyboard is in the active child's edit.
+    bool KeysInActiveChild() const
+    {
+        vcl::TCustomForm* child = parent->ActiveMDIChild();
+        return child && child->ActiveControl() && ::GetFocus() == child->ActiveControl()->Handle();
+    }
+    vcl::TForm* parent = nullptr;
+};
+
+TEST_F(MDIChildren, ControlTabAndF6StepThroughEveryChildFromInsideAnEdit)
+{
+    struct Case {
+        int key;
+        std::vector<int> modifiers;
+        std::vector<std::string> actives;  // after each of three presses
+    };
+    const Case cases[] = {
+        {VK_TAB, {VK_CONTROL}, {"B", "A", "C"}},
+        {VK_F6, {VK_CONTROL}, {"B", "A", "C"}},
+        {VK_TAB, {VK_CONTROL, VK_SHIFT}, {"A", "B", "C"}},
+        {VK_F6, {VK_CONTROL, VK_SHIFT}, {"A", "B", "C"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Active(), "C");
+        ASSERT_TRUE(KeysInActiveChild());
+        for (const std::string& expected : c.actives) {
+            Press(c.key, c.modifiers);
+            EXPECT_EQ(Active(), expected) << "key " << c.key << " with " << c.modifiers.size() << " modifiers";
+            EXPECT_TRUE(KeysInActiveChild()) << Active();
+        }
+    }
+    // A plain Tab stays inside the child.
+    Press(VK_TAB, {});
+    EXPECT_EQ(Active(), "C");
+}
+
+TEST_F(MDIChildren, SteppingFromAMaximizedChildMaximizesTheNext)
+{
+    TSkCustomForm::FrameOf(Child("C"))->Maximize();
+    Press(VK_F6, {VK_CONTROL});
+    EXPECT_EQ(Active(), "B");
+    EXPECT_EQ(TSkCustomForm::FrameOf(Child("B"))->WindowState(), kwsMaximized);
+    EXPECT_EQ(TSkCustomForm::FrameOf(Child("C"))->WindowState(), kwsNormal);
+}
+
+TEST_F(MDIChildren, ClosingAMaximizedChildBringsTheNextUpMaximized)
+{
+    for (const vcl::TCloseAction action : {vcl::caFree, vcl::caHide}) {
+        vcl::TCustomForm* top = parent->ActiveMDIChild();
+        ASSERT_NE(top, nullptr);
+        top->OnClose = [action](vcl::TObject*, vcl::TCloseAction& a) { a = action; };
+        // The first close leaves the next child maximized already.
+        if (TSkCustomForm::FrameOf(top)->WindowState() != kwsMaximized)
+            TSkCustomForm::FrameOf(top)->Maximize();
+        TSkCustomForm::FrameOf(top)->Close();
+        vcl::Application->ProcessMessages();
+        vcl::TCustomForm* next = parent->ActiveMDIChild();
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(next, top);
+        EXPECT_TRUE(next->Visible());
+        EXPECT_EQ(TSkCustomForm::FrameOf(next)->WindowState(), kwsMaximized) << action;
+        EXPECT_EQ(parent->Caption(), "Parent - [" + next->Caption() + "]") << action;
+        EXPECT_TRUE(KeysInActiveChild()) << action;
+    }
+    // The last child gone leaves no active one behind.
+    TSkCustomForm::FrameOf(parent->ActiveMDIChild())->Restore();
+    parent->ActiveMDIChild()->OnClose = [](vcl::TObject*, vcl::TCloseAction& a) { a = vcl::caFree; };
+    TSkCustomForm::FrameOf(parent->ActiveMDIChild())->Close();
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(parent->ActiveMDIChild(), nullptr);
+}
+
+}  // namespace
