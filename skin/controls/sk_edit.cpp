@@ -4,6 +4,7 @@
 
 #include "platform/vcl/clipbrd.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/menus.h"
 #include "platform/win32/imm32/imm.h"
 #include "platform/win32/kernel/code_pages.h"
 #include "platform/win32/kernel/locale.h"
@@ -646,7 +647,13 @@ void TSkCustomEdit::UpdateContextMenu()
 
 void TSkCustomEdit::WMContextMenu(vcl::TMessage& m)
 {
-    DispatchFrom(StaticClass()->ClassParent(), m);
+    // A popup menu given to the edit itself comes first; without one the
+    // edit's own menu stands in, and the click is not passed on to the
+    // parent, whose menu acts on the window rather than on the text.
+    if (PopupMenu() && PopupMenu()->AutoPopup()) {
+        DispatchFrom(StaticClass()->ClassParent(), m);
+        return;
+    }
     if (ComponentState().Contains(vcl::csDesigning))
         return;
     UpdateContextMenu();

@@ -4,6 +4,7 @@
 
 #include "control_fixture.h"
 #include "platform/vcl/clipbrd.h"
+#include "platform/vcl/menus.h"
 #include "skin/controls/sk_edit.h"
 #include "skin/controls/sk_edit_menu.h"
 #include "skin/graphics/sk_canvas.h"
@@ -367,6 +368,38 @@ TEST_F(SkEdit, ContextMenuThroughTheSeam)
     EXPECT_TRUE(menu.ItemEnabled(kecUndo));
     EXPECT_TRUE(menu.ItemEnabled(kecPaste));
     EXPECT_EQ(menu.optionsSet, 3);
+    InstallEditMenus(installed);
+}
+
+// Counts the times it is popped up instead of tracking.
+class CountedPopup : public vcl::TPopupMenu {
+public:
+    using vcl::TPopupMenu::TPopupMenu;
+    void Popup(int, int) override { ++shown; }
+    int shown = 0;
+};
+
+TEST_F(SkEdit, RightClickShowsTheEditsMenuNotTheParents)
+{
+    FakeMenus menus;
+    IEditMenus* installed = EditMenus();
+    InstallEditMenus(&menus);
+    auto* formMenu = new CountedPopup(form);
+    form->SetPopupMenu(formMenu);
+    TSkCustomEdit* edit = MakeEdit(u"word");
+    // The window's way: a right button release over the edit.
+    SendMessageA(edit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit->Handle()), MAKELPARAM(40, 50));
+    ASSERT_NE(menus.last, nullptr);
+    EXPECT_EQ(menus.last->popupFor, edit);
+    EXPECT_EQ(formMenu->shown, 0);
+    // A menu of the edit's own takes the click in place of the built-in one.
+    auto* own = new CountedPopup(form);
+    edit->SetPopupMenu(own);
+    menus.last = nullptr;
+    SendMessageA(edit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit->Handle()), MAKELPARAM(40, 50));
+    EXPECT_EQ(own->shown, 1);
+    EXPECT_EQ(formMenu->shown, 0);
+    EXPECT_EQ(menus.last, nullptr);
     InstallEditMenus(installed);
 }
 
