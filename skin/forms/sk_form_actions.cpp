@@ -133,7 +133,12 @@ void TSkCustomForm::HideClosedForm()
     vcl::TCustomForm* form = OwnerForm();
     const bool maximized = IsMDIChild(form) && windowState_ == kwsMaximized;
     form->Hide();
-    LeaveMaximizedMDIChild(false);
+    // A hidden child shown again comes back as any child does: maximized
+    // only when it takes over from a maximized sibling.
+    if (maximized)
+        Restore();
+    else
+        LeaveMaximizedMDIChild(false);
     vcl::TCustomForm* parent = maximized ? form->MDIParent() : nullptr;
     TSkCustomForm* next = parent ? FrameOf(parent->ActiveMDIChild()) : nullptr;
     if (next && next != this && next->WindowState() != kwsMaximized)

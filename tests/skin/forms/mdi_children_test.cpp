@@ -144,4 +144,23 @@ TEST_F(MDIChildren, ClosingAMaximizedChildBringsTheNextUpMaximized)
     EXPECT_EQ(parent->ActiveMDIChild(), nullptr);
 }
 
+TEST_F(MDIChildren, AChildHiddenMaximizedComesBackInPlaceOfTheMaximizedOne)
+{
+    vcl::TCustomForm* c = Child("C");
+    c->OnClose = [](vcl::TObject*, vcl::TCloseAction& a) { a = vcl::caHide; };
+    TSkCustomForm::FrameOf(c)->Maximize();
+    TSkCustomForm::FrameOf(c)->Close();
+    vcl::Application->ProcessMessages();
+    ASSERT_EQ(Active(), "B");
+    c->Show();
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(Active(), "C");
+    int maximized = 0;
+    for (const char* name : {"A", "B", "C"})
+        maximized += TSkCustomForm::FrameOf(Child(name))->WindowState() == kwsMaximized;
+    EXPECT_EQ(maximized, 1);
+    EXPECT_EQ(TSkCustomForm::FrameOf(c)->WindowState(), kwsMaximized);
+    EXPECT_EQ(parent->Caption(), "Parent - [C]");
+}
+
 }  // namespace

@@ -113,10 +113,8 @@ void BuildParent(vcl::TForm* form)
     AddItem(file, form, "-");
     AddItem(file, form, "E&xit", [form](vcl::TObject*) { form->Close(); });
     TSkCustomItem* window = AddItem(bar->Items(), form, "&Window");
-    AddItem(window, form, "&Next window", [form](vcl::TObject*) {
-        if (form->MDIChildCount() > 1)
-            form->MDIActivate(form->MDIChildren(0));
-    });
+    // The child at the back, as Ctrl+Shift+Tab picks it.
+    AddItem(window, form, "&Next window", [form](vcl::TObject*) { form->MDINext(false); });
     AddItem(window, form, "&Maximize", [form](vcl::TObject*) {
         if (TSkCustomForm* childFrame = TSkCustomForm::FrameOf(form->ActiveMDIChild()))
             childFrame->Maximize();
