@@ -4,6 +4,7 @@
 #include "platform/win32/kernel/state_folder.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -30,10 +31,15 @@ XErrorHandler g_previousErrorHandler = nullptr;
 // A request that names a window destroyed meanwhile (a menu gone while the
 // server still had an event or a focus change for it) fails with BadWindow:
 // X is asynchronous, so that is a race, not a fault, and Xlib's default
-// answer, ending the process, would end the program for it.
+// answer, ending the process, would end the program for it. A focus
+// request is as racy: it fails with BadMatch when the window is not
+// viewable yet (a window manager has not mapped it) or no longer is, and
+// the focus then simply stays where it was.
 int OnRequestFailed(Display* display, XErrorEvent* error)
 {
     if (error->error_code == BadWindow)
+        return 0;
+    if (error->request_code == X_SetInputFocus && error->error_code == BadMatch)
         return 0;
     return g_previousErrorHandler ? g_previousErrorHandler(display, error) : 0;
 }
