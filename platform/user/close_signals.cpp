@@ -49,11 +49,11 @@ long long LoopRunNs()
 
 void SetWatchdog(long periodMs)
 {
-    itimerspec spec{};
-    spec.it_value.tv_sec = periodMs / 1000;
-    spec.it_value.tv_nsec = (periodMs % 1000) * 1'000'000;
-    spec.it_interval = spec.it_value;
-    timer_settime(g_watchdog, 0, &spec, nullptr);
+    itimerspec period{};
+    period.it_value.tv_sec = periodMs / 1000;
+    period.it_value.tv_nsec = (periodMs % 1000) * 1'000'000;
+    period.it_interval = period.it_value;
+    timer_settime(g_watchdog, 0, &period, nullptr);
 }
 
 const char* NameOf(int signal)
