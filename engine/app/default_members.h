@@ -165,6 +165,7 @@ public:
     explicit cKestruneEngineSavegameHost(cKestruneEngine& engine) : engine_(engine) {}
 
     void SaveBlock(SavegameOwner owner, int file) override;
+    void RestoreOwner(SavegameOwner owner, const SavedOwners& owners) override;
     void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) override;
     bool WritesBlock(SavegameOwner owner) override;
     bool PayloadValuesFit(SavegameOwner owner, const std::uint8_t* payload, std::uint32_t length,
@@ -172,6 +173,7 @@ public:
     std::uint32_t EffectCount() override;
     void SaveEffects(int file) override;
     void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) override;
+    void RestoreEffect(const SavedPart<EffectBlock>& effect) override;
     void EnterRestoredScene(cKestruneScene* scene) override;
     const char* PreviousSceneName() override;
     void SetPreviousSceneName(const char* name) override;

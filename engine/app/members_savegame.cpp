@@ -13,6 +13,7 @@
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_gameplay.h"
 #include "engine/world/kestrune_scene.h"
+#include "engine/world/savegame_grammar.h"
 
 uint32_t cKestruneDefaultMembers::ScriptIdentity(const cKestruneScript* script) { return script->SaveIdentity(); }
 
@@ -70,6 +71,23 @@ void cKestruneEngineSavegameHost::SaveBlock(SavegameOwner owner, int file)
             engine_.scene->SaveBlock(file);
         break;
     default: break;
+    }
+}
+
+// An owner that is absent passes its block over; one whose block was
+// decoded is restored from that, the others read their own spans.
+void cKestruneEngineSavegameHost::RestoreOwner(SavegameOwner owner, const SavedOwners& owners)
+{
+    switch (owner) {
+    case SavegameOwner::Sound:
+        if (engine_.sound)
+            engine_.sound->Restore(owners.sound.state);
+        break;
+    case SavegameOwner::Sprites:
+        if (engine_.sprites)
+            engine_.sprites->Restore(owners.sprites.state);
+        break;
+    default: cKestruneSavegameHost::RestoreOwner(owner, owners); break;
     }
 }
 
@@ -145,6 +163,14 @@ void cKestruneEngineSavegameHost::LoadEffect(SavegameReader& file, SavegameBlock
     }
     if (cKestruneParticleSystem* const effect = LoadParticleBlock(file, header))
         engine_.graphics->objects.Add(effect);
+}
+
+void cKestruneEngineSavegameHost::RestoreEffect(const SavedPart<EffectBlock>& effect)
+{
+    if (!engine_.graphics)
+        return;
+    if (cKestruneParticleSystem* const made = MakeEffect(effect.state))
+        engine_.graphics->objects.Add(made);
 }
 
 void cKestruneEngineSavegameHost::EnterRestoredScene(cKestruneScene* scene)

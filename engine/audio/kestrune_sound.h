@@ -11,6 +11,7 @@ class cKestruneCharacter;
 class cKestruneScript;
 class cKestruneView;
 class SavegameReader;
+struct SoundBlock;
 struct SavegameBlockHeader;
 
 // Definition flags.
@@ -120,7 +121,10 @@ public:
 
     int32_t SaveBlock(int file);
     // header holds the block's header on entry and the next block's on return.
+    // A block its decoder refuses is reported and changes nothing.
     int32_t LoadBlock(SavegameReader& file, SavegameBlockHeader& header);
+    // Replaces what plays by a decoded block.
+    void Restore(const SoundBlock& block);
 
     // Fields, in the engine's order.
     void* outputHandle = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/audio/sound_block.h"
 
 #include "engine/base/datafile_bytes.h"
+#include "engine/script/savegame_block.h"
 
 namespace {
 
@@ -94,4 +95,9 @@ bool ReadSoundBlock(const uint8_t* data, size_t size, SoundBlock& block)
             value = reader.F32();
     }
     return !reader.Failed();
+}
+
+bool DecodeSoundBlock(const SavegameBlockHeader& header, const uint8_t* payload, SoundBlock& block, std::string&)
+{
+    return ReadSoundBlock(payload, header.length, block);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct SavegameBlockHeader;
+
 // The payload of the "SND" savegame block as plain data.
 struct SoundBlockDefinition {
     int32_t id = 0;
@@ -47,3 +49,6 @@ std::vector<uint8_t> WriteSoundBlock(const SoundBlock& block);
 uint64_t SoundBlockLength(const uint8_t* state, size_t size);
 // False when the payload is not exactly what its counts describe.
 bool ReadSoundBlock(const uint8_t* data, size_t size, SoundBlock& block);
+// The same for a savegame block as its grammar hands it over; `why` is left
+// empty, as the grammar's own reason says it all.
+bool DecodeSoundBlock(const SavegameBlockHeader& header, const uint8_t* payload, SoundBlock& block, std::string& why);

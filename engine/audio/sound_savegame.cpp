@@ -73,29 +73,25 @@ int32_t cKestruneSound::SaveBlock(int file)
 
 int32_t cKestruneSound::LoadBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
+    if (!CheckSavegameBlockTag(header, "SND"))
+        return -1;
+    const std::vector<uint8_t> payload = file.Rest();
+    SoundBlock block;
+    std::string why;
+    if (!DecodeSoundBlock(header, payload.data(), block, why)) {
+        ReportDamagedBlock(header);
+        return -1;
+    }
+    Restore(block);
+    file.NextHeader(header);
+    return 0;
+}
+
+void cKestruneSound::Restore(const SoundBlock& block)
+{
     StopMusic(1.0f, 0);
     StopSounds();
     PurgeStopped();
-    if (!CheckSavegameBlockTag(header, "SND"))
-        return -1;
-    // The counts decide the length; a payload that disagrees is refused
-    // before anything of it is believed.
-    std::vector<uint8_t> payload(kSoundBlockStateSize);
-    if (header.length < kSoundBlockStateSize
-        || file.Read(payload.data(), kSoundBlockStateSize) != kSoundBlockStateSize
-        || SoundBlockLength(payload.data(), payload.size()) != header.length) {
-        ReportDamagedBlock(header);
-        return -1;
-    }
-    payload.resize(header.length);
-    const unsigned rest = header.length - kSoundBlockStateSize;
-    SoundBlock block;
-    if (file.Read(payload.data() + kSoundBlockStateSize, rest) != rest
-        || !ReadSoundBlock(payload.data(), payload.size(), block)) {
-        ReportDamagedBlock(header);
-        return -1;
-    }
-
     footstepSound = block.footstepSound;
     for (const SoundBlockDefinition& definition : block.definitions) {
         SetupSound(definition.id, definition.name.c_str(), definition.flags);
@@ -133,6 +129,4 @@ int32_t cKestruneSound::LoadBlock(SavegameReader& file, SavegameBlockHeader& hea
         if (index >= 0 && channels.data[index].sample)
             FSOUND_SetCurrentPosition(channels.data[index].channel, saved.position);
     }
-    file.NextHeader(header);
-    return 0;
 }

@@ -13,6 +13,7 @@ class cKestruneImage;
 class cKestruneMeshSprite;
 class SavegameReader;
 struct SavegameBlockHeader;
+struct SpritesBlock;
 
 // One light of the scene, as scripts add it and the "SPR" block stores it.
 struct LightRecord {
@@ -97,7 +98,9 @@ public:
     void ApplyLunarAdjustment(D3DXMATRIX& world) const;
 
     void SaveBlock(int file) const;
+    // A block its decoder refuses is reported and changes nothing.
     void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
+    void Restore(const SpritesBlock& block);
 
     // Fields, in the engine's order.
     granny_camera camera{};

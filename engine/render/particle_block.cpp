@@ -2,6 +2,7 @@
 
 #include "engine/base/datafile_bytes.h"
 #include "engine/base/engine_link.h"
+#include "engine/render/effect_block.h"
 #include "engine/render/kestrune_particles.h"
 #include "engine/script/savegame_block.h"
 #include "platform/crt/crt_io.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr const char* kSnowName = "WeatherSnow";
 constexpr const char* kRainName = "WeatherRain";
 constexpr const char* kFountainName = "Fountain";
-constexpr int kSeekCurrent = 1;
 
 std::vector<uint8_t> WeatherBytes(const WeatherParams& p)
 {
@@ -38,10 +38,9 @@ int32_t WriteBlock(int32_t file, const char* name, const std::vector<uint8_t>& p
                : -1;
 }
 
-void ReportDamaged(const SavegameBlockHeader& header, const std::string& name)
+void ReportDamaged(const std::string& name)
 {
     ReportError("PAR", name.c_str(), 1, "Savegame block type or version mismatch.");
-    (void)header;
 }
 
 } // namespace
@@ -84,35 +83,55 @@ bool ReadFountainBlock(const uint8_t* data, size_t size, FountainParams& p)
     return !reader.Failed();
 }
 
+bool DecodeEffectBlock(const SavegameBlockHeader& header, const uint8_t* payload, EffectBlock& block, std::string& why)
+{
+    const std::string name(header.name, strnlen(header.name, sizeof header.name));
+    block = EffectBlock{};
+    int32_t count = 0;
+    if (name == kFountainName) {
+        block.kind = EffectBlock::kFountain;
+        if (!ReadFountainBlock(payload, header.length, block.fountain))
+            return false;
+        count = block.fountain.count;
+    } else if (name == kSnowName || name == kRainName) {
+        block.kind = name == kSnowName ? EffectBlock::kSnow : EffectBlock::kRain;
+        if (!ReadWeatherBlock(payload, header.length, block.weather))
+            return false;
+        count = block.weather.count;
+    } else {
+        // An effect this program does not know is passed over whole.
+        return true;
+    }
+    if (count < 0 || count > kMostParticles) {
+        why = "counts " + std::to_string(count) + " particles, a number no effect is made with";
+        return false;
+    }
+    return true;
+}
+
+cKestruneParticleSystem* MakeEffect(const EffectBlock& block)
+{
+    switch (block.kind) {
+    case EffectBlock::kFountain: return new cKestruneFountain(block.fountain);
+    case EffectBlock::kSnow: return new cKestruneWeatherSnow(block.weather);
+    case EffectBlock::kRain: return new cKestruneWeatherRain(block.weather);
+    case EffectBlock::kOther: break;
+    }
+    return nullptr;
+}
+
 cKestruneParticleSystem* LoadParticleBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
     if (!CheckSavegameBlockTag(header, "PAR"))
         return nullptr;
-    const std::string name(header.name, strnlen(header.name, sizeof header.name));
-    const bool snow = name == kSnowName, rain = name == kRainName, fountain = name == kFountainName;
-    const uint32_t expected = fountain ? kFountainBlockSize : kWeatherBlockSize;
+    const std::vector<uint8_t> payload = file.Rest();
+    EffectBlock block;
+    std::string why;
     cKestruneParticleSystem* effect = nullptr;
-    if (!(snow || rain || fountain)) {
-        // An effect this program does not know: step over it.
-        file.SkipRest();
-    } else if (header.length != expected) {
-        ReportDamaged(header, name);
-        file.SkipRest();
-    } else {
-        uint8_t payload[kWeatherBlockSize] = {};
-        if (file.Read(payload, expected) != expected) {
-            ReportDamaged(header, name);
-        } else if (fountain) {
-            FountainParams params;
-            ReadFountainBlock(payload, expected, params);
-            effect = new cKestruneFountain(params);
-        } else {
-            WeatherParams params;
-            ReadWeatherBlock(payload, expected, params);
-            effect = snow ? static_cast<cKestruneParticleSystem*>(new cKestruneWeatherSnow(params))
-                          : new cKestruneWeatherRain(params);
-        }
-    }
+    if (DecodeEffectBlock(header, payload.data(), block, why))
+        effect = MakeEffect(block);
+    else
+        ReportDamaged(std::string(header.name, strnlen(header.name, sizeof header.name)));
     file.NextHeader(header);
     return effect;
 }

@@ -3,6 +3,7 @@
 #include "engine/base/datafile_bytes.h"
 #include "engine/base/engine_link.h"
 #include "engine/render/kestrune_sprites.h"
+#include "engine/render/sprites_block.h"
 #include "engine/script/savegame_block.h"
 #include "platform/crt/crt_io.h"
 
@@ -74,48 +75,56 @@ void cKestruneSprites::SaveBlock(int file) const
     _write(file, bytes.data(), static_cast<unsigned>(bytes.size()));
 }
 
+bool DecodeSpritesBlock(const SavegameBlockHeader& header, const uint8_t* payload, SpritesBlock& block, std::string&)
+{
+    if (header.length < cKestruneSprites::kBlockFixedSize)
+        return false;
+    DatafileByteReader reader(payload, header.length);
+    reader.Bytes(&block.camera, sizeof block.camera);
+    for (float& v : block.ambient)
+        v = reader.F32();
+    for (float& v : block.shadowLightPosition)
+        v = reader.F32();
+    for (float& v : block.shadowVector)
+        v = reader.F32();
+    const int32_t count = reader.I32();
+    block.lunarBehaviour = reader.U8();
+    reader.Take(3);
+    // The light count must be what the payload holds: a count that does not
+    // match would read into the next block.
+    if (count < 0 || uint64_t{static_cast<uint32_t>(count)} * kLightRecordSize != reader.Remaining())
+        return false;
+    block.lights.clear();
+    block.lights.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        block.lights.push_back(ReadLight(reader));
+    return !reader.Failed();
+}
+
 void cKestruneSprites::LoadBlock(SavegameBlockHeader& header, SavegameReader& file)
 {
     if (!CheckSavegameBlockTag(header, "SPR"))
         return;
-    uint8_t fixed[kBlockFixedSize];
-    if (header.length < kBlockFixedSize || file.Read(fixed, sizeof fixed) != sizeof fixed) {
+    const std::vector<uint8_t> payload = file.Rest();
+    SpritesBlock block;
+    std::string why;
+    if (!DecodeSpritesBlock(header, payload.data(), block, why)) {
         ReportBadBlock(header);
         return;
     }
-    DatafileByteReader reader(fixed, sizeof fixed);
-    granny_camera storedCamera;
-    reader.Bytes(&storedCamera, sizeof storedCamera);
-    float storedAmbient[3], storedLight[3], storedVector[3];
-    for (float& v : storedAmbient)
-        v = reader.F32();
-    for (float& v : storedLight)
-        v = reader.F32();
-    for (float& v : storedVector)
-        v = reader.F32();
-    const int32_t count = reader.I32();
-    const uint8_t lunar = reader.U8();
-    // The light count must be what the payload holds: a count that does not
-    // match would read into the next block.
-    if (count < 0 || (header.length - kBlockFixedSize) / kLightRecordSize != static_cast<uint32_t>(count) ||
-        (header.length - kBlockFixedSize) % kLightRecordSize != 0) {
-        ReportBadBlock(header);
-        return;
-    }
-    std::vector<uint8_t> records(static_cast<size_t>(count) * kLightRecordSize);
-    if (count > 0 && file.Read(records.data(), static_cast<std::uint32_t>(records.size())) != records.size()) {
-        ReportBadBlock(header);
-        return;
-    }
-    camera = storedCamera;
-    std::memcpy(ambient, storedAmbient, sizeof ambient);
-    std::memcpy(shadowLightPosition, storedLight, sizeof shadowLightPosition);
-    std::memcpy(shadowVector, storedVector, sizeof shadowVector);
-    lunarBehaviour = lunar;
-    lights.count = 0;
-    lights.SetCapacity(count);
-    DatafileByteReader lightReader(records.data(), records.size());
-    for (int32_t i = 0; i < count; ++i)
-        lights.Add(ReadLight(lightReader));
+    Restore(block);
     file.NextHeader(header);
+}
+
+void cKestruneSprites::Restore(const SpritesBlock& block)
+{
+    camera = block.camera;
+    std::memcpy(ambient, block.ambient, sizeof ambient);
+    std::memcpy(shadowLightPosition, block.shadowLightPosition, sizeof shadowLightPosition);
+    std::memcpy(shadowVector, block.shadowVector, sizeof shadowVector);
+    lunarBehaviour = block.lunarBehaviour;
+    lights.count = 0;
+    lights.SetCapacity(static_cast<int32_t>(block.lights.size()));
+    for (const LightRecord& light : block.lights)
+        lights.Add(light);
 }

@@ -85,15 +85,6 @@ bool ReadWrittenBlocks(int file, std::vector<std::uint8_t>& bytes)
     return size == 0 || _read(file, bytes.data(), static_cast<unsigned>(size)) == size;
 }
 
-// The block of each owner, in the order of SavegameOwner.
-const SavedBlock& BlockOf(const SavedOwners& owners, int owner)
-{
-    const SavedBlock* const blocks[kSavegameOwnerCount] = {&owners.sound,     &owners.player.block, &owners.dialogue,
-                                                           &owners.messenger, &owners.inventory,    &owners.sprites,
-                                                           &owners.timers,    &owners.scene.block};
-    return *blocks[owner];
-}
-
 // Every owner's block that this engine writes is there, and every payload,
 // judged by its owner, holds values the running game can take. Without a
 // setup name no player was ever set up, and none was written.
@@ -101,8 +92,8 @@ bool OwnersValuesFit(const SavegameContents& contents, std::string& why)
 {
     const SavedOwners& owners = contents.owners;
     for (int owner = 0; owner < kSavegameOwnerCount; ++owner) {
-        const SavedBlock& block = BlockOf(owners, owner);
         const auto which = static_cast<SavegameOwner>(owner);
+        const SavedBlock& block = SavedOwnerBlock(owners, which);
         const bool written = which != SavegameOwner::Player || !contents.info.playerSetup.empty();
         if (!block.Present() && written && SavegameHost().WritesBlock(which)) {
             why = std::string("it has no ") + SavegameOwnerTag(which) + " block";
@@ -217,23 +208,15 @@ std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
     gameState = info.gameState;
     gameState2 = info.gameState2;
 
-    // Each owner reads exactly the span the decoder gave its block and what
-    // is nested in it, so no owner can see another's bytes.
+    // Each owner is restored from what the decoder made of its block and
+    // what is nested in it, so no owner can see another's bytes.
     const SavedOwners& owners = contents.owners;
     for (int owner = 0; owner < kSavegameOwnerCount; ++owner) {
-        const SavedBlock& block = BlockOf(owners, owner);
-        if (!block.Present())
-            continue;
-        SavegameReader reader(block.bytes, block.size);
-        SavegameBlockHeader header;
-        reader.NextHeader(header);
-        host.LoadBlock(static_cast<SavegameOwner>(owner), reader, header);
+        const auto which = static_cast<SavegameOwner>(owner);
+        if (SavedOwnerBlock(owners, which).Present())
+            host.RestoreOwner(which, owners);
     }
-    for (const SavedBlock& effect : owners.effects) {
-        SavegameReader reader(effect.bytes, effect.size);
-        SavegameBlockHeader header;
-        reader.NextHeader(header);
-        host.LoadEffect(reader, header);
-    }
+    for (const SavedPart<EffectBlock>& effect : owners.effects)
+        host.RestoreEffect(effect);
     return 0;
 }

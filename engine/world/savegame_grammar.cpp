@@ -45,6 +45,11 @@ private:
     bool Next(const char* tag) const;
     // Takes the next block, which must be of tag and fit its layout.
     bool Take(const char* tag, SavedBlock& block);
+    // Takes the next block, which must be of tag and be one its decoder
+    // takes; the decoder's state is kept with it.
+    template <class State>
+    bool Take(const char* tag, SavedPart<State>& part,
+              bool (*decode)(const SavegameBlockHeader&, const std::uint8_t*, State&, std::string&));
     bool Character(SavedCharacter& character);
     bool Scene(SavedScene& scene);
     // Ends a block's span where the decoder now stands.
@@ -76,6 +81,18 @@ bool Decoder::Take(const char* tag, SavedBlock& block)
         return false;
     if (!OwnerPayloadFits(block.header, block.payload))
         return Fail("block " + TagText(block.header) + " does not match its counts");
+    return true;
+}
+
+template <class State>
+bool Decoder::Take(const char* tag, SavedPart<State>& part,
+                   bool (*decode)(const SavegameBlockHeader&, const std::uint8_t*, State&, std::string&))
+{
+    if (!TakeSavedBlock(data_, size_, at_, tag, part, why_))
+        return false;
+    std::string why;
+    if (!decode(part.header, part.payload, part.state, why))
+        return Fail("block " + TagText(part.header) + (why.empty() ? " does not match its counts" : " " + why));
     return true;
 }
 
@@ -152,13 +169,21 @@ bool Decoder::Scene(SavedScene& scene)
 
 bool Decoder::Owners(SavedOwners& owners)
 {
-    SavedBlock* const plain[] = {&owners.sound,     nullptr,          &owners.dialogue, &owners.messenger,
-                                 &owners.inventory, &owners.sprites, &owners.timers};
+    SavedBlock* const plain[] = {nullptr,           nullptr,          &owners.dialogue, &owners.messenger,
+                                 &owners.inventory, nullptr,          &owners.timers};
     int rank = kSound;
     for (; rank < kScene; ++rank) {
         if (!Next(kRankTags[rank]))
             continue;
-        const bool taken = rank == kPlayer ? Character(owners.player) : Take(kRankTags[rank], *plain[rank]);
+        bool taken = false;
+        if (rank == kSound)
+            taken = Take("SND", owners.sound, DecodeSoundBlock);
+        else if (rank == kPlayer)
+            taken = Character(owners.player);
+        else if (rank == kSprites)
+            taken = Take("SPR", owners.sprites, DecodeSpritesBlock);
+        else
+            taken = Take(kRankTags[rank], *plain[rank]);
         if (!taken)
             return false;
     }
@@ -166,7 +191,7 @@ bool Decoder::Owners(SavedOwners& owners)
         return false;
     while (Next("PAR")) {
         owners.effects.emplace_back();
-        if (!Take("PAR", owners.effects.back()))
+        if (!Take("PAR", owners.effects.back(), DecodeEffectBlock))
             return false;
     }
     SavedBlock end;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/audio/sound_block.h"
+#include "engine/render/effect_block.h"
+#include "engine/render/sprites_block.h"
 #include "engine/script/savegame_block.h"
 
 #include <cstddef>
@@ -17,7 +20,8 @@
 //                MAN[slot 1, when CHR says so] MAN[slot 2, when CHR says so]
 //   scene     := SCN VIE{as many as SCN counts} (OBJ | character)*
 //
-// Every payload must also fit its record layout (savegame_payloads.h).
+// Every payload must also be one its kind's decoder takes (a block's state,
+// kept beside its span) or fit its record layout (savegame_payloads.h).
 
 // One block as the file holds it. `bytes`/`size` span its header and
 // everything nested in it: what its owner's reader is handed.
@@ -29,6 +33,13 @@ struct SavedBlock {
 
     bool Present() const { return bytes != nullptr; }
     std::string Name() const;
+};
+
+// A block whose payload was decoded into its plain state, which is what the
+// owner restores itself from.
+template <class State>
+struct SavedPart : SavedBlock {
+    State state;
 };
 
 struct SavedCharacter {
@@ -51,15 +62,15 @@ struct SavedScene {
 
 // In the order the owners read them; absent owners' blocks are not present.
 struct SavedOwners {
-    SavedBlock sound;
+    SavedPart<SoundBlock> sound;
     SavedCharacter player;
     SavedBlock dialogue;
     SavedBlock messenger;
     SavedBlock inventory;
-    SavedBlock sprites;
+    SavedPart<SpritesBlock> sprites;
     SavedBlock timers;
     SavedScene scene;
-    std::vector<SavedBlock> effects;
+    std::vector<SavedPart<EffectBlock>> effects;
 };
 
 // Takes the block that starts at `at`, which must be of tag and lie within

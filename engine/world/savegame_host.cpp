@@ -3,6 +3,7 @@
 #include "engine/base/kestrune_file_system.h"
 #include "engine/script/savegame_block.h"
 #include "engine/world/kestrune_scene.h"
+#include "engine/world/savegame_grammar.h"
 #include "engine/world/savegame_payloads.h"
 #include "engine/world/world_host.h"
 
@@ -36,6 +37,28 @@ const char* SavegameOwnerTag(SavegameOwner owner)
 {
     static const char* const kTags[kSavegameOwnerCount] = {"SND", "CHR", "DLG", "MSN", "INV", "SPR", "TMR", "SCN"};
     return kTags[static_cast<int>(owner)];
+}
+
+const SavedBlock& SavedOwnerBlock(const SavedOwners& owners, SavegameOwner owner)
+{
+    const SavedBlock* const blocks[kSavegameOwnerCount] = {&owners.sound,     &owners.player.block, &owners.dialogue,
+                                                           &owners.messenger, &owners.inventory,    &owners.sprites,
+                                                           &owners.timers,    &owners.scene.block};
+    return *blocks[static_cast<int>(owner)];
+}
+
+void cKestruneSavegameHost::RestoreOwner(SavegameOwner owner, const SavedOwners& owners)
+{
+    SavegameBlockHeader header;
+    SavegameReader reader = ReaderOf(SavedOwnerBlock(owners, owner), header);
+    LoadBlock(owner, reader, header);
+}
+
+void cKestruneSavegameHost::RestoreEffect(const SavedPart<EffectBlock>& effect)
+{
+    SavegameBlockHeader header;
+    SavegameReader reader = ReaderOf(effect, header);
+    LoadEffect(reader, header);
 }
 
 void SkipSavegameBlock(SavegameReader& file, SavegameBlockHeader& header)

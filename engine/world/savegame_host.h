@@ -5,6 +5,11 @@
 
 class cKestruneScene;
 class SavegameReader;
+struct EffectBlock;
+struct SavedBlock;
+struct SavedOwners;
+template <class State>
+struct SavedPart;
 struct SavegameBlockHeader;
 
 // The state-keeping members whose blocks a savegame holds, in file order
@@ -14,6 +19,8 @@ enum class SavegameOwner { Sound, Player, Dialogue, Messenger, Inventory, Sprite
 constexpr int kSavegameOwnerCount = 8;
 // The tag of each owner's block.
 const char* SavegameOwnerTag(SavegameOwner owner);
+// The block the decoder found for an owner (not present when there was none).
+const SavedBlock& SavedOwnerBlock(const SavedOwners& owners, SavegameOwner owner);
 
 // What the savegame writer and reader ask of the members that own blocks and
 // of the engine's scene switch. Each owner's block is its own business: the
@@ -24,6 +31,11 @@ public:
     virtual ~cKestruneSavegameHost() = default;
 
     virtual void SaveBlock(SavegameOwner owner, int file) = 0;
+    // Restores an owner from its decoded block, which is present, with code
+    // that cannot fail: the decoder has judged every byte of it. The base
+    // hands an owner that still reads its own block a reader over the span
+    // the decoder gave it (LoadBlock).
+    virtual void RestoreOwner(SavegameOwner owner, const SavedOwners& owners);
     // header holds the owner's block, already read; the next header is left
     // in it.
     virtual void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) = 0;
@@ -43,6 +55,9 @@ public:
     virtual std::uint32_t EffectCount() = 0;
     virtual void SaveEffects(int file) = 0;
     virtual void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) = 0;
+    // Appends the effect of a decoded "PAR" block; the base hands the
+    // block's span to LoadEffect.
+    virtual void RestoreEffect(const SavedPart<EffectBlock>& effect);
 
     // The scene a savegame names, opened and loaded but not entered; null
     // (with nothing changed) when it cannot be opened or loaded.

@@ -1,11 +1,8 @@
 #include "engine/world/savegame_payloads.h"
 
-#include "engine/audio/sound_block.h"
 #include "engine/base/datafile_bytes.h"
 #include "engine/render/kestrune_mesh_animation.h"
 #include "engine/render/kestrune_mesh_sprite.h"
-#include "engine/render/kestrune_particles.h"
-#include "engine/render/kestrune_sprites.h"
 #include "engine/script/savegame_block.h"
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_object_handle.h"
@@ -104,11 +101,6 @@ bool ControllerFits(const SavegameBlockHeader& header, const std::uint8_t* paylo
     return false;
 }
 
-bool SoundFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
-{
-    return SoundBlockLength(payload, header.length) == header.length;
-}
-
 // A character's own record; its animation entries follow it outside the
 // stated length, and its nested blocks follow as blocks of their own.
 bool CharacterFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
@@ -146,16 +138,6 @@ bool InventoryBlockFits(const SavegameBlockHeader& header, const std::uint8_t* p
     return InventoryFits(payload, header.length);
 }
 
-// The light count stands just before the lunar flag and its padding.
-bool SpritesFit(const SavegameBlockHeader& header, const std::uint8_t* payload)
-{
-    if (header.length < cKestruneSprites::kBlockFixedSize)
-        return false;
-    DatafileByteReader reader(payload + cKestruneSprites::kBlockFixedSize - 8, 4);
-    const std::int64_t lights = reader.I32();
-    return lights >= 0 && cKestruneSprites::kBlockFixedSize + std::uint64_t(lights) * kLightRecordSize == header.length;
-}
-
 bool TimersFit(const SavegameBlockHeader& header, const std::uint8_t*)
 {
     return header.length % kSavedTimerRecordSize == 0;
@@ -183,24 +165,6 @@ bool ObjectFits(const SavegameBlockHeader& header, const std::uint8_t*)
     return header.length >= cKestruneObjectHandle::kPayloadSize;
 }
 
-// A count of particles is one the effect was made with: none below 0 and
-// none past what one effect holds.
-bool EffectFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
-{
-    const std::string name(header.name, strnlen(header.name, sizeof header.name));
-    std::uint32_t size = 0;
-    if (name == "Fountain")
-        size = kFountainBlockSize;
-    else if (name == "WeatherSnow" || name == "WeatherRain")
-        size = kWeatherBlockSize;
-    else
-        return true;
-    if (header.length != size)
-        return false;
-    const std::int32_t count = DatafileByteReader(payload + kParticleCountOffset, 4).I32();
-    return count >= 0 && count <= kMostParticles;
-}
-
 bool Empty(const SavegameBlockHeader& header, const std::uint8_t*) { return header.length == 0; }
 
 struct PayloadRule {
@@ -209,10 +173,9 @@ struct PayloadRule {
 };
 
 const PayloadRule kRules[] = {
-    {"SND", SoundFits},   {"CHR", CharacterFits}, {"MSP", MeshSpriteFits},    {"PCR", ControllerFits},
-    {"MAN", AnimationFits}, {"DLG", DialogueBlockFits}, {"MSN", MessengerFits}, {"INV", InventoryBlockFits},
-    {"SPR", SpritesFit},  {"TMR", TimersFit},     {"SCN", SceneFits},         {"VIE", ViewBlockFits},
-    {"OBJ", ObjectFits},  {"PAR", EffectFits},    {"END", Empty},
+    {"CHR", CharacterFits}, {"MSP", MeshSpriteFits}, {"PCR", ControllerFits},     {"MAN", AnimationFits},
+    {"DLG", DialogueBlockFits}, {"MSN", MessengerFits}, {"INV", InventoryBlockFits}, {"TMR", TimersFit},
+    {"SCN", SceneFits},     {"VIE", ViewBlockFits},  {"OBJ", ObjectFits},         {"END", Empty},
 };
 
 } // namespace

@@ -10,11 +10,10 @@ constexpr std::uint32_t kSavedContactRecordSize = 196;
 
 // Whether the stated length of an owner's block is one its record layout can
 // have, given the counts in its payload: what its owner reads of it is then
-// exactly the block. Every kind of block that follows the script blocks has
-// its rule here, and a kind without one is refused, so a new kind of block
-// cannot be read on trust. An effect ("PAR") of a kind this engine does not
-// know is passed over whole by its reader and fits at any length; a
-// controller ("PCR") must be of a kind this engine has.
+// exactly the block. Every kind of block that follows the script blocks and
+// has no decoder of its own (savegame_grammar.h) has its rule here, and a
+// kind without one is refused, so a new kind of block cannot be read on
+// trust. A controller ("PCR") must be of a kind this engine has.
 bool OwnerPayloadFits(const SavegameBlockHeader& header, const std::uint8_t* payload);
 
 // The bytes of a character's idle animation entries, which follow a "CHR"

@@ -1,7 +1,11 @@
 // The owners' payloads in a savegame are whole only when their counts
-// account for their length exactly; a kind of block without a rule is never
-// taken on trust.
+// account for their length exactly; a kind of block without a decoder or a
+// rule is never taken on trust.
+#include "engine/audio/sound_block.h"
 #include "engine/base/datafile_bytes.h"
+#include "engine/render/effect_block.h"
+#include "engine/render/kestrune_sprites.h"
+#include "engine/render/sprites_block.h"
 #include "engine/script/savegame_block.h"
 #include "engine/world/savegame_payloads.h"
 
@@ -62,6 +66,45 @@ void Zeros(DatafileByteWriter& w, std::size_t n)
     w.Bytes(zeros.data(), zeros.size());
 }
 
+// The sprite system's fixed part with its light count, then light records.
+void Sprites(DatafileByteWriter& w, std::int32_t counted, std::size_t recordBytes)
+{
+    Zeros(w, cKestruneSprites::kBlockFixedSize - 8);
+    w.I32(counted);
+    Zeros(w, 4 + recordBytes);
+}
+
+// A sound payload: the footstep, the two counts, the music name, records.
+void Sound(DatafileByteWriter& w, std::uint32_t definitions, std::uint32_t channels, std::size_t recordBytes)
+{
+    w.I32(-1);
+    w.U32(definitions);
+    w.U32(channels);
+    Zeros(w, 64 + recordBytes);
+}
+
+template <class State>
+bool Decodes(bool (*decode)(const SavegameBlockHeader&, const std::uint8_t*, State&, std::string&),
+             const SavegameBlockHeader& header, const std::uint8_t* payload)
+{
+    State state;
+    std::string why;
+    return decode(header, payload, state, why);
+}
+
+// The kinds whose decoders judge their payloads, and the rules of the rest.
+bool Whole(const SavegameBlockHeader& header, const std::uint8_t* payload)
+{
+    const std::string tag(header.tag, 3);
+    if (tag == "SND")
+        return Decodes(DecodeSoundBlock, header, payload);
+    if (tag == "SPR")
+        return Decodes(DecodeSpritesBlock, header, payload);
+    if (tag == "PAR")
+        return Decodes(DecodeEffectBlock, header, payload);
+    return OwnerPayloadFits(header, payload);
+}
+
 TEST(SavegamePayloads, CountsMustAccountForTheLengthExactly)
 {
     const std::vector<Case> cases = {
@@ -113,6 +156,17 @@ TEST(SavegamePayloads, CountsMustAccountForTheLengthExactly)
         {"rain of fewer than none", "PAR", "WeatherRain", [](auto& w) { Zeros(w, 24); w.I32(-1); Zeros(w, 8); }, false},
         {"snow with bytes over", "PAR", "WeatherSnow", [](auto& w) { Zeros(w, 40); }, false},
         {"effect of another kind", "PAR", "Smoke", [](auto& w) { Zeros(w, 3); }, true},
+        {"sound", "SND", "", [](auto& w) { Sound(w, 1, 2, 268 + 2 * 116); }, true},
+        {"sound without records", "SND", "", [](auto& w) { Sound(w, 0, 0, 0); }, true},
+        {"sound channel cut", "SND", "", [](auto& w) { Sound(w, 1, 2, 268 + 2 * 116 - 1); }, false},
+        {"sound counting more definitions", "SND", "", [](auto& w) { Sound(w, 2, 2, 268 + 2 * 116); }, false},
+        {"sound shorter than its counts", "SND", "", [](auto& w) { Zeros(w, 75); }, false},
+        {"sprites", "SPR", "", [](auto& w) { Sprites(w, 2, 2 * 40); }, true},
+        {"sprites without lights", "SPR", "", [](auto& w) { Sprites(w, 0, 0); }, true},
+        {"sprites light cut", "SPR", "", [](auto& w) { Sprites(w, 2, 2 * 40 - 1); }, false},
+        {"sprites counting fewer lights", "SPR", "", [](auto& w) { Sprites(w, 1, 2 * 40); }, false},
+        {"sprites of fewer lights than none", "SPR", "", [](auto& w) { Sprites(w, -1, 0); }, false},
+        {"sprites cut in the fixed part", "SPR", "", [](auto& w) { Zeros(w, 423); }, false},
         {"end", "END", "Anyone reading this?", [](auto&) {}, true},
         {"end with a payload", "END", "", [](auto& w) { Zeros(w, 4); }, false},
         {"a kind of block without a rule", "XYZ", "", [](auto&) {}, false},
@@ -126,7 +180,7 @@ TEST(SavegamePayloads, CountsMustAccountForTheLengthExactly)
         std::strncpy(header.name, c.name, sizeof header.name - 1);
         header.length = static_cast<std::uint32_t>(payload.size());
         payload.push_back(0); // a payload of length 0 still has an address
-        EXPECT_EQ(OwnerPayloadFits(header, payload.data()), c.whole) << c.what;
+        EXPECT_EQ(Whole(header, payload.data()), c.whole) << c.what;
     }
 }
 
