@@ -3,6 +3,7 @@
 #include "platform/win32/backend/sdl/display_loss.h"
 #include "platform/win32/backend/sdl/sdl_keys.h"
 #include "platform/win32/backend/sdl/x11_pointer.h"
+#include "platform/win32/backend/sdl/focus_keys.h"
 #include "platform/win32/backend/sdl/x_focus.h"
 #include "platform/win32/kernel/clock.h"
 #include "platform/win32/kernel/code_pages.h"
@@ -305,7 +306,8 @@ public:
     {
         SDL_Event e;
         while (SDL_PollEvent(&e))
-            Translate(e, events);
+            if (!focusKeys_.MadeUpPress(e))
+                Translate(e, events);
     }
 
     void Wait(std::uint32_t timeoutMs) override
@@ -677,6 +679,7 @@ private:
     }
 
     std::map<NativeWindow, SdlWindow> windows_;
+    FocusKeySync focusKeys_;
     std::map<Uint32, NativeWindow> aliases_;
     SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
     std::atomic<bool> woken_{false};
