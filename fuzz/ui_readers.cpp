@@ -3,13 +3,15 @@
 // crash, a hang or a read past the bytes is not.
 
 #include "engine/script/kestrune_script.h"
-#include "engine/ui/kestrune_dialogue.h"
-#include "engine/ui/kestrune_inventory.h"
-#include "engine/ui/kestrune_messenger.h"
+#include "engine/ui/dialogue_block.h"
+#include "engine/ui/inventory_block.h"
+#include "engine/ui/messenger_block.h"
 #include "fuzz/silent_engine_link.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -32,19 +34,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case 1: {
+        SavedDialogue saved;
+        std::string why;
         cKestruneDialogue dialogue;
-        dialogue.ReadPayload(bytes, length);
+        if (DecodeDialogueBlock(bytes, length, saved, why))
+            dialogue.Restore(std::move(saved));
         break;
     }
     case 2: {
+        SavedInventory saved;
+        std::string why;
         cKestruneInventory inventory;
-        inventory.ReadPayload(bytes, length);
-        inventory.Pop();
+        if (DecodeInventoryBlock(bytes, length, saved, why) && inventory.SavedItemsDefined(saved, why)) {
+            inventory.Restore(saved);
+            inventory.Pop();
+        }
         break;
     }
     default: {
-        cKestruneMessenger messenger;
-        messenger.ReadPayload(bytes, length);
+        SavedMessenger saved;
+        std::string why;
+        DecodeMessengerBlock(bytes, length, saved, why);
         break;
     }
     }

@@ -168,8 +168,10 @@ public:
     void RestoreOwner(SavegameOwner owner, const SavedOwners& owners) override;
     void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) override;
     bool WritesBlock(SavegameOwner owner) override;
-    bool PayloadValuesFit(SavegameOwner owner, const std::uint8_t* payload, std::uint32_t length,
-                          std::string& why) override;
+    std::unique_ptr<SavedOwnerState> DecodeBlock(SavegameOwner owner, const SavedBlock& block,
+                                                 std::string& why) override;
+    bool CheckBlock(SavegameOwner owner, SavedOwnerState& state, std::string& why) override;
+    void ApplyBlock(SavegameOwner owner, SavedOwnerState& state) override;
     std::uint32_t EffectCount() override;
     void SaveEffects(int file) override;
     void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) override;

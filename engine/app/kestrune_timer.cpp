@@ -1,17 +1,12 @@
 #include "engine/app/kestrune_timer.h"
 
 #include "engine/app/kestrune_engine.h"
-#include "engine/base/datafile_bytes.h"
 #include "engine/base/engine_link.h"
 #include "engine/script/kestrune_script.h"
-#include "engine/script/savegame_block.h"
 #include "engine/script/script_identity.h"
-#include "engine/world/savegame_payloads.h"
-#include "platform/crt/crt_io.h"
 #include "platform/win32/winmm/mmsystem.h"
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -20,13 +15,6 @@ constexpr double kMillisecond = static_cast<double>(0.001f);
 
 // Whether `at` has been reached by `now`, modulo the clock's wrap.
 bool Reached(std::uint32_t now, std::uint32_t at) { return static_cast<std::int32_t>(now - at) >= 0; }
-
-cKestruneScript* FindScript(std::uint32_t identity)
-{
-    if (g_engine)
-        return g_engine->FindScriptById(identity);
-    return ScriptFromSaveId(identity);
-}
 
 } // namespace
 
@@ -100,45 +88,3 @@ double cKestruneTimer::GetSecondsBetween(std::uint32_t a, std::uint32_t b, float
 }
 
 double cKestruneTimer::GetSystemSeconds() { return timeGetTime() * kMillisecond; }
-
-void cKestruneTimer::SaveBlock(int file) const
-{
-    WriteSavegameBlockHeader(file, "TMR", "", static_cast<std::uint32_t>(timers.count) * kTimerRecordSize);
-    std::vector<std::uint8_t> records;
-    DatafileByteWriter writer(records);
-    for (std::int32_t i = 0; i < timers.count; ++i) {
-        const ScriptTimer& timer = timers.data[i];
-        writer.FixedText(timer.functionName.GetText(), 64);
-        writer.FixedText("", 64);
-        // A timer whose script is gone is saved as "no script" (0), which no
-        // script's identity ever is.
-        writer.U32(ScriptToSaveId(timer.script.Get()));
-        writer.U32(timer.due - frameTime);
-    }
-    _write(file, records.data(), static_cast<unsigned>(records.size()));
-}
-
-// The whole-file check judges the block's length by this size.
-static_assert(cKestruneTimer::kTimerRecordSize == kSavedTimerRecordSize);
-
-void cKestruneTimer::LoadBlock(SavegameBlockHeader& header, SavegameReader& file)
-{
-    if (!CheckSavegameBlockTag(header, "TMR"))
-        return;
-    while (timers.count > 0)
-        timers.RemoveAt(timers.count - 1);
-    const std::uint32_t count = header.length / kTimerRecordSize;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint8_t record[kTimerRecordSize];
-        file.Read(record, sizeof record);
-        DatafileByteReader reader(record, sizeof record);
-        ScriptTimer timer;
-        timer.functionName = reader.FixedText(64).c_str();
-        reader.Take(64);
-        const std::uint32_t identity = reader.U32();
-        timer.script = identity != 0 ? FindScript(identity) : nullptr;
-        timer.due = frameTime + reader.U32();
-        timers.Add(timer);
-    }
-    file.NextHeader(header);
-}

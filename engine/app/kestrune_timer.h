@@ -7,8 +7,7 @@
 #include <cstdint>
 
 class cKestruneScript;
-class SavegameReader;
-struct SavegameBlockHeader;
+struct SavedTimers;
 
 // One pending delayed call of a named script function.
 struct ScriptTimer {
@@ -39,11 +38,10 @@ public:
     static double GetSecondsBetween(std::uint32_t a, std::uint32_t b, float factor);
     static double GetSystemSeconds();
 
-    // The "TMR" savegame block, written to a C run-time descriptor and read
-    // through the savegame reader. LoadBlock takes the header its caller has
-    // read and leaves the next block's header in it.
+    // The "TMR" savegame block, written to a C run-time descriptor
+    // (timer_block.h decodes it); Restore re-binds each timer's script.
     void SaveBlock(int file) const;
-    void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
+    void Restore(const SavedTimers& saved);
 
     // Fields, in the engine's order.
     std::uint32_t period = 1;

@@ -1,15 +1,17 @@
 #include "engine/app/default_members.h"
 #include "engine/app/kestrune_engine.h"
 #include "engine/app/kestrune_timer.h"
+#include "engine/app/timer_block.h"
 #include "engine/audio/kestrune_sound.h"
 #include "engine/render/kestrune_graphics.h"
 #include "engine/render/kestrune_particles.h"
 #include "engine/render/kestrune_sprites.h"
 #include "engine/script/kestrune_script.h"
 #include "engine/script/savegame_block.h"
-#include "engine/ui/kestrune_dialogue.h"
-#include "engine/ui/kestrune_inventory.h"
+#include "engine/ui/dialogue_block.h"
+#include "engine/ui/inventory_block.h"
 #include "engine/ui/kestrune_messenger.h"
+#include "engine/ui/messenger_block.h"
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_gameplay.h"
 #include "engine/world/kestrune_scene.h"
@@ -29,6 +31,29 @@ cKestruneDialogue* Dialogue(cKestruneEngine& engine) { return engine.gameplay ? 
 cKestruneCharacter* Player(cKestruneEngine& engine)
 {
     return engine.gameplay ? engine.gameplay->playerCharacter : nullptr;
+}
+
+// The state an owner decoded, held until it is applied.
+template <class State>
+struct HeldState : SavedOwnerState {
+    State state;
+};
+
+template <class State>
+std::unique_ptr<SavedOwnerState> Decoded(bool (*decode)(const uint8_t*, size_t, State&, std::string&),
+                                         const SavedBlock& block, std::string& why)
+{
+    auto held = std::make_unique<HeldState<State>>();
+    if (!decode(block.payload, block.header.length, held->state, why))
+        return nullptr;
+    return held;
+}
+
+// DecodeBlock made the state of the owner it is handed back with.
+template <class State>
+State& Held(SavedOwnerState& state)
+{
+    return static_cast<HeldState<State>&>(state).state;
 }
 
 } // namespace
@@ -93,22 +118,13 @@ void cKestruneEngineSavegameHost::RestoreOwner(SavegameOwner owner, const SavedO
 
 void cKestruneEngineSavegameHost::LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header)
 {
-    cKestruneDialogue* const dialogue = Dialogue(engine_);
     cKestruneCharacter* const player = Player(engine_);
     if (owner == SavegameOwner::Player && player)
         player->LoadBlock(file, header);
-    else if (owner == SavegameOwner::Dialogue && dialogue)
-        dialogue->LoadBlock(header, file);
-    else if (owner == SavegameOwner::Messenger && engine_.messenger)
-        engine_.messenger->LoadBlock(header, file);
-    else if (owner == SavegameOwner::Inventory && engine_.inventory)
-        engine_.inventory->LoadBlock(header, file);
     else if (owner == SavegameOwner::Sound && engine_.sound)
         engine_.sound->LoadBlock(file, header);
     else if (owner == SavegameOwner::Sprites && engine_.sprites)
         engine_.sprites->LoadBlock(header, file);
-    else if (owner == SavegameOwner::Timers && engine_.timer)
-        engine_.timer->LoadBlock(header, file);
     else if (owner == SavegameOwner::Scene && engine_.scene)
         engine_.scene->LoadBlock(file, header);
     else
@@ -132,13 +148,43 @@ bool cKestruneEngineSavegameHost::WritesBlock(SavegameOwner owner)
     return false;
 }
 
-// An absent member's block is passed over whole, whatever it holds.
-bool cKestruneEngineSavegameHost::PayloadValuesFit(SavegameOwner owner, const uint8_t* payload, uint32_t length,
-                                                   std::string& why)
+// A block is decoded whether or not its member is there, so that the same
+// file is judged alike by every engine; an absent member's state is then
+// neither checked nor applied.
+std::unique_ptr<SavedOwnerState> cKestruneEngineSavegameHost::DecodeBlock(SavegameOwner owner, const SavedBlock& block,
+                                                                         std::string& why)
+{
+    switch (owner) {
+    case SavegameOwner::Dialogue: return Decoded(DecodeDialogueBlock, block, why);
+    case SavegameOwner::Messenger: return Decoded(DecodeMessengerBlock, block, why);
+    case SavegameOwner::Inventory: return Decoded(DecodeInventoryBlock, block, why);
+    case SavegameOwner::Timers: return Decoded(DecodeTimerBlock, block, why);
+    default: break;
+    }
+    why = std::string("block ") + SavegameOwnerTag(owner) + " has no decoder";
+    return nullptr;
+}
+
+bool cKestruneEngineSavegameHost::CheckBlock(SavegameOwner owner, SavedOwnerState& state, std::string& why)
 {
     if (owner == SavegameOwner::Inventory && engine_.inventory)
-        return engine_.inventory->PayloadValuesFit(payload, length, why);
+        return engine_.inventory->SavedItemsDefined(Held<SavedInventory>(state), why);
+    if (owner == SavegameOwner::Messenger && engine_.messenger)
+        return LoadSavedContactPictures(Held<SavedMessenger>(state), why);
     return true;
+}
+
+void cKestruneEngineSavegameHost::ApplyBlock(SavegameOwner owner, SavedOwnerState& state)
+{
+    cKestruneDialogue* const dialogue = Dialogue(engine_);
+    if (owner == SavegameOwner::Dialogue && dialogue)
+        dialogue->Restore(std::move(Held<SavedDialogue>(state)));
+    else if (owner == SavegameOwner::Messenger && engine_.messenger)
+        engine_.messenger->Restore(Held<SavedMessenger>(state));
+    else if (owner == SavegameOwner::Inventory && engine_.inventory)
+        engine_.inventory->Restore(Held<SavedInventory>(state));
+    else if (owner == SavegameOwner::Timers && engine_.timer)
+        engine_.timer->Restore(Held<SavedTimers>(state));
 }
 
 uint32_t cKestruneEngineSavegameHost::EffectCount()

@@ -1,4 +1,4 @@
-#include "engine/ui/kestrune_dialogue.h"
+#include "engine/ui/dialogue_block.h"
 
 #include "engine/base/datafile_bytes.h"
 #include "engine/script/savegame_block.h"
@@ -9,7 +9,7 @@ constexpr size_t kRecordHeadSize = cKestruneDialogue::kRecordNameSize + 4;
 }
 
 // The count byte holds only the low 8 bits of the number of records, so the
-// reader takes records while the payload has them, not as many as the byte
+// decoder takes records while the payload has them, not as many as the byte
 // says: 128 records or more come back as they were written.
 void cKestruneDialogue::SaveBlock(int file) const
 {
@@ -26,39 +26,50 @@ void cKestruneDialogue::SaveBlock(int file) const
     _write(file, payload.data(), static_cast<unsigned>(payload.size()));
 }
 
-void cKestruneDialogue::ReadPayload(const uint8_t* bytes, size_t size)
+bool DecodeDialogueBlock(const uint8_t* payload, size_t size, SavedDialogue& saved, std::string& why)
 {
-    records.clear();
-    chosenRecord = -1;
-    DatafileByteReader reader(bytes, size);
-    reader.U8();
+    saved = SavedDialogue{};
+    if (size < 1) {
+        why = "the DLG block has no record count";
+        return false;
+    }
+    DatafileByteReader reader(payload, size);
+    const uint8_t counted = reader.U8();
     while (reader.Remaining() >= kRecordHeadSize) {
         DialogueRecord record;
-        record.name = reader.FixedText(kRecordNameSize).c_str();
+        record.name = reader.FixedText(cKestruneDialogue::kRecordNameSize).c_str();
         const uint32_t count = reader.U32();
-        // A count the payload cannot hold ends the block.
-        if (count > reader.Remaining() / 4)
-            break;
+        if (count > reader.Remaining() / 4) {
+            why = "DLG record " + std::to_string(saved.records.size()) + " counts " + std::to_string(count)
+                + " flags, more than the block holds";
+            return false;
+        }
         const size_t flagsAt = reader.Position();
         record.flags.resize(count);
         for (uint32_t& flag : record.flags)
             flag = reader.U32();
-        // Records of an older form carry no flags: a first value above 1 is
-        // the next record's name, so reading goes back over it.
+        // Records of the older form carry no flags: what was read as flags is
+        // the next record, which is read again (the record keeps them).
         if (count > 0 && record.flags[0] > 1) {
-            reader = DatafileByteReader(bytes, size);
+            reader = DatafileByteReader(payload, size);
             reader.Take(flagsAt);
         }
-        records.push_back(std::move(record));
+        saved.records.push_back(std::move(record));
     }
-    chosenRecord = static_cast<int32_t>(records.size()) - 1;
+    if (reader.Remaining() != 0) {
+        why = "the DLG block ends inside a record";
+        return false;
+    }
+    if ((saved.records.size() & 0xFF) != counted) {
+        why = "the DLG block counts " + std::to_string(counted) + " records but holds "
+            + std::to_string(saved.records.size());
+        return false;
+    }
+    return true;
 }
 
-void cKestruneDialogue::LoadBlock(SavegameBlockHeader& header, SavegameReader& file)
+void cKestruneDialogue::Restore(SavedDialogue saved)
 {
-    if (!CheckSavegameBlockTag(header, "DLG"))
-        return;
-    const std::vector<uint8_t> payload = file.Rest();
-    ReadPayload(payload.data(), payload.size());
-    file.NextHeader(header);
+    records = std::move(saved.records);
+    chosenRecord = static_cast<int32_t>(records.size()) - 1;
 }

@@ -12,8 +12,7 @@
 #include <vector>
 
 class cKestruneScript;
-class SavegameReader;
-struct SavegameBlockHeader;
+struct SavedDialogue;
 
 // One offered option line. Its text object is reached by handle: leaving a
 // scene releases every text.
@@ -77,10 +76,10 @@ public:
     // The highlight panel once per call while it is set (the frame draws it).
     const KestruneScreenVertex* TakeHighlight();
 
+    // The "DLG" savegame block (dialogue_block.h decodes it); the last
+    // record restored is the chosen one.
     void SaveBlock(int file) const;
-    void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
-    // The payload alone (fuzzing and tests).
-    void ReadPayload(const uint8_t* bytes, size_t size);
+    void Restore(SavedDialogue saved);
 
     const DialogueRecord* ChosenRecord() const
     {

@@ -7,11 +7,9 @@
 #include "engine/render/kestrune_graphics.h"
 #include "engine/render/kestrune_image.h"
 #include "engine/script/kestrune_script.h"
-#include "engine/script/savegame_block.h"
 #include "engine/ui/ui_host.h"
 #include "engine/world/kestrune_gameplay.h"
 #include "engine/world/world_host.h"
-#include "platform/crt/crt_io.h"
 
 #include <algorithm>
 #include <cstring>
@@ -483,61 +481,4 @@ void cKestruneInventory::OnRightClick()
         RunItemScript(item->script, "inv_look");
     else if (gameplay->gameState & cKestruneGameplay::kItemHeld)
         DropHeld();
-}
-
-void cKestruneInventory::SaveBlock(int file) const
-{
-    uint8_t payload[kBlockSize];
-    payload[0] = kShownCount;
-    payload[1] = kShownCount;
-    for (int32_t k = 0; k < kShownCount; ++k)
-        payload[2 + k] = shown[k] ? static_cast<uint8_t>(IndexOf(shown[k])) : kNone;
-    std::memcpy(payload + 2 + kShownCount, pushed, kShownCount);
-    WriteSavegameBlockHeader(file, "INV", "", kBlockSize);
-    _write(file, payload, kBlockSize);
-}
-
-void cKestruneInventory::ReadPayload(const uint8_t* bytes, size_t size)
-{
-    // Counts larger than the fields, and a payload shorter than its counts,
-    // are held to what is there; indexes past the item table read as none.
-    const size_t listBytes = size >= 1 ? bytes[0] : 0;
-    const size_t pushedBytes = size >= 2 ? bytes[1] : 0;
-    RemoveAll();
-    uint8_t list[kShownCount];
-    std::memset(list, kNone, sizeof list);
-    std::memset(pushed, kNone, sizeof pushed);
-    size_t at = std::min<size_t>(2, size);
-    for (size_t k = 0; k < listBytes && at < size; ++k, ++at)
-        if (k < kShownCount)
-            list[k] = bytes[at];
-    for (size_t k = 0; k < pushedBytes && at < size; ++k, ++at)
-        if (k < kShownCount && bytes[at] < kItemCount)
-            pushed[k] = bytes[at];
-    RestoreFromList(list, kShownCount);
-}
-
-bool cKestruneInventory::PayloadValuesFit(const uint8_t* bytes, size_t size, std::string& why) const
-{
-    if (size < 2 || bytes[0] > kShownCount || bytes[1] > kShownCount) {
-        why = "the INV block counts more places than its lists hold";
-        return false;
-    }
-    for (size_t at = 2; at < size; ++at) {
-        const uint8_t index = bytes[at];
-        if (index != kNone && (index >= kItemCount || items[index].name.GetLength() == 0)) {
-            why = "the INV block names item " + std::to_string(index) + ", which the project does not define";
-            return false;
-        }
-    }
-    return true;
-}
-
-void cKestruneInventory::LoadBlock(SavegameBlockHeader& header, SavegameReader& file)
-{
-    if (!CheckSavegameBlockTag(header, "INV"))
-        return;
-    const std::vector<uint8_t> payload = file.Rest();
-    ReadPayload(payload.data(), payload.size());
-    file.NextHeader(header);
 }

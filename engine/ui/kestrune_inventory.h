@@ -10,8 +10,7 @@ class cKestruneGameplay;
 class cKestruneImage;
 class cKestruneScript;
 struct ProjectHeader;
-class SavegameReader;
-struct SavegameBlockHeader;
+struct SavedInventory;
 
 // One of the project's items: its offsets in the packed entry "inventory",
 // and while present its icon, its cursor picture and its own small script.
@@ -73,17 +72,13 @@ public:
     // The number of present items.
     int32_t PresentCount() const;
 
-    // The "INV" savegame block, written to a C run-time descriptor and read
-    // through the savegame reader; LoadBlock takes the header its caller has
-    // read and leaves the next block's header in it.
+    // The "INV" savegame block, written to a C run-time descriptor
+    // (inventory_block.h decodes it). A loaded game's block is judged by
+    // SavedItemsDefined before anything changes: every place holds none or
+    // an item the project defines. Restore then takes it.
     void SaveBlock(int file) const;
-    void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
-    // The payload alone (fuzzing and tests).
-    void ReadPayload(const uint8_t* bytes, size_t size);
-    // Whether a payload's counts fit its lists and every place holds none or
-    // an item the project defines; false, with the reason, otherwise. A
-    // savegame is judged by this before anything is loaded.
-    bool PayloadValuesFit(const uint8_t* bytes, size_t size, std::string& why) const;
+    bool SavedItemsDefined(const SavedInventory& saved, std::string& why) const;
+    void Restore(const SavedInventory& saved);
 
     // Fields, in the engine's order.
     cKestruneImage* barImage = nullptr;

@@ -136,11 +136,16 @@ void cKestruneMessenger::CloseConnection()
         PlayOnce(disconnectImage);
 }
 
+cKestruneImage* cKestruneMessenger::LoadContactPicture(const char* pictureName)
+{
+    const std::string file = std::string(pictureName) + ".image";
+    return LoadDeviceImage(file.c_str());
+}
+
 void cKestruneMessenger::AddItem(const char* name, const char* pictureName, const char*, const char* modelName,
                                  uint32_t speechColour)
 {
-    const std::string file = std::string(pictureName) + ".image";
-    cKestruneImage* const picture = LoadDeviceImage(file.c_str());
+    cKestruneImage* const picture = LoadContactPicture(pictureName);
     if (!picture) {
         ReportError("messenger", "12", 0, "File reading failed.");
         return;

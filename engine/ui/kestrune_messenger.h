@@ -9,8 +9,7 @@
 #include <vector>
 
 class cKestruneImage;
-class SavegameReader;
-struct SavegameBlockHeader;
+struct SavedMessenger;
 
 // One person the player can call.
 struct ContactEntry {
@@ -51,10 +50,13 @@ public:
     bool IsMouseOverButton() const;
     int32_t Render();
 
+    // A contact's picture as the device shows it, or null when it does not load.
+    static cKestruneImage* LoadContactPicture(const char* pictureName);
+
+    // The "MSN" savegame block (messenger_block.h decodes it). Restore takes
+    // the contacts with their pictures, which the check loaded.
     void SaveBlock(int file) const;
-    void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
-    // The payload alone (fuzzing and tests): whole records only.
-    void ReadPayload(const uint8_t* bytes, size_t size);
+    void Restore(SavedMessenger& saved);
 
     // Fields, in the engine's order.
     cKestruneImage* mainImage = nullptr;

@@ -1,8 +1,9 @@
-#include "engine/ui/kestrune_messenger.h"
+#include "engine/ui/messenger_block.h"
 
 #include "engine/base/datafile_bytes.h"
+#include "engine/base/printable_text.h"
 #include "engine/script/savegame_block.h"
-#include "engine/world/savegame_payloads.h"
+#include "engine/ui/kestrune_messenger.h"
 #include "platform/crt/crt_io.h"
 
 void cKestruneMessenger::SaveBlock(int file) const
@@ -19,28 +20,47 @@ void cKestruneMessenger::SaveBlock(int file) const
     _write(file, payload.data(), static_cast<unsigned>(payload.size()));
 }
 
-void cKestruneMessenger::ReadPayload(const uint8_t* bytes, size_t size)
+bool DecodeMessengerBlock(const uint8_t* payload, size_t size, SavedMessenger& saved, std::string& why)
 {
-    DropContacts();
-    DatafileByteReader reader(bytes, size);
-    // A trailing part shorter than a record is not a contact.
-    while (reader.Remaining() >= kRecordSize) {
-        const std::string name = reader.FixedText(kNameSize);
-        const std::string picture = reader.FixedText(kNameSize);
-        const std::string model = reader.FixedText(kNameSize);
-        const uint32_t colour = reader.U32();
-        AddItem(name.c_str(), picture.c_str(), "", model.c_str(), colour);
+    saved = SavedMessenger{};
+    if (size % cKestruneMessenger::kRecordSize != 0) {
+        why = "the MSN block's " + std::to_string(size) + " bytes are not whole contacts";
+        return false;
     }
+    DatafileByteReader reader(payload, size);
+    saved.contacts.resize(size / cKestruneMessenger::kRecordSize);
+    for (SavedContact& contact : saved.contacts) {
+        contact.name = reader.FixedText(cKestruneMessenger::kNameSize);
+        contact.pictureName = reader.FixedText(cKestruneMessenger::kNameSize);
+        contact.modelName = reader.FixedText(cKestruneMessenger::kNameSize);
+        contact.speechColour = reader.U32();
+    }
+    return true;
 }
 
-// The whole-file check judges the block's length by this size.
-static_assert(cKestruneMessenger::kRecordSize == kSavedContactRecordSize);
-
-void cKestruneMessenger::LoadBlock(SavegameBlockHeader& header, SavegameReader& file)
+bool LoadSavedContactPictures(SavedMessenger& saved, std::string& why)
 {
-    if (!CheckSavegameBlockTag(header, "MSN"))
-        return;
-    const std::vector<uint8_t> payload = file.Rest();
-    ReadPayload(payload.data(), payload.size());
-    file.NextHeader(header);
+    for (SavedContact& contact : saved.contacts) {
+        contact.picture.reset(cKestruneMessenger::LoadContactPicture(contact.pictureName.c_str()));
+        if (!contact.picture) {
+            why = "the MSN block's contact " + PrintableText(contact.name) + " has picture "
+                + PrintableText(contact.pictureName) + ", which the game cannot load";
+            return false;
+        }
+    }
+    return true;
+}
+
+void cKestruneMessenger::Restore(SavedMessenger& saved)
+{
+    DropContacts();
+    for (SavedContact& from : saved.contacts) {
+        ContactEntry contact;
+        contact.name = from.name.c_str();
+        contact.pictureName = from.pictureName.c_str();
+        contact.picture = from.picture.release();
+        contact.modelName = from.modelName.c_str();
+        contact.speechColour = from.speechColour;
+        contacts.push_back(contact);
+    }
 }

@@ -85,22 +85,19 @@ bool ReadWrittenBlocks(int file, std::vector<std::uint8_t>& bytes)
     return size == 0 || _read(file, bytes.data(), static_cast<unsigned>(size)) == size;
 }
 
-// Every owner's block that this engine writes is there, and every payload,
-// judged by its owner, holds values the running game can take. Without a
-// setup name no player was ever set up, and none was written.
-bool OwnersValuesFit(const SavegameContents& contents, std::string& why)
+// Every owner's block that this engine writes is there, and every decoded
+// block, judged by its owner, holds values the running game can take.
+// Without a setup name no player was ever set up, and none was written.
+bool OwnersValuesFit(SavegameContents& contents, std::string& why)
 {
-    const SavedOwners& owners = contents.owners;
     for (int owner = 0; owner < kSavegameOwnerCount; ++owner) {
         const auto which = static_cast<SavegameOwner>(owner);
-        const SavedBlock& block = SavedOwnerBlock(owners, which);
         const bool written = which != SavegameOwner::Player || !contents.info.playerSetup.empty();
-        if (!block.Present() && written && SavegameHost().WritesBlock(which)) {
+        if (!SavedOwnerBlock(contents.owners, which).Present() && written && SavegameHost().WritesBlock(which)) {
             why = std::string("it has no ") + SavegameOwnerTag(which) + " block";
             return false;
         }
-        if (block.Present()
-            && !SavegameHost().PayloadValuesFit(static_cast<SavegameOwner>(owner), block.payload, block.header.length, why))
+        if (contents.decoded[owner] && !SavegameHost().CheckBlock(which, *contents.decoded[owner], why))
             return false;
     }
     return true;
@@ -208,12 +205,15 @@ std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
     gameState = info.gameState;
     gameState2 = info.gameState2;
 
-    // Each owner is restored from what the decoder made of its block and
-    // what is nested in it, so no owner can see another's bytes.
+    // An owner that decoded its own block takes that state; every other
+    // owner is restored from what the grammar made of its block and what is
+    // nested in it, so no owner can see another's bytes.
     const SavedOwners& owners = contents.owners;
     for (int owner = 0; owner < kSavegameOwnerCount; ++owner) {
         const auto which = static_cast<SavegameOwner>(owner);
-        if (SavedOwnerBlock(owners, which).Present())
+        if (contents.decoded[owner])
+            host.ApplyBlock(which, *contents.decoded[owner]);
+        else if (SavedOwnerBlock(owners, which).Present())
             host.RestoreOwner(which, owners);
     }
     for (const SavedPart<EffectBlock>& effect : owners.effects)

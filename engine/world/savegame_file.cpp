@@ -105,8 +105,20 @@ bool CheckSavegame(const std::uint8_t* data, std::size_t size, SavegameContents&
         return false;
     if (!TakeSavedBlock(data, size, at, "SCR", block, why) || !CheckScript(block, "$scene$", contents.sceneScript, why))
         return false;
-    return DecodeSavedOwners(data + at, size - at, contents.owners, why);
+    if (!DecodeSavedOwners(data + at, size - at, contents.owners, why))
+        return false;
+    for (int owner = 0; owner < kSavegameOwnerCount; ++owner) {
+        const auto which = static_cast<SavegameOwner>(owner);
+        const SavedBlock& owned = SavedOwnerBlock(contents.owners, which);
+        if (!DecodedByOwner(which) || !owned.Present())
+            continue;
+        contents.decoded[owner] = SavegameHost().DecodeBlock(which, owned, why);
+        if (!contents.decoded[owner])
+            return false;
+    }
+    return true;
 }
+
 bool ReadSavegameFile(const char* fileName, std::vector<std::uint8_t>& bytes, std::string& why)
 {
     why.clear();

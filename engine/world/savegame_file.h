@@ -3,6 +3,7 @@
 #include "engine/script/script_savegame.h"
 #include "engine/script/script_value.h"
 #include "engine/world/savegame_grammar.h"
+#include "engine/world/savegame_host.h"
 #include "platform/win32/wintypes.h"
 
 #include <cstddef>
@@ -33,20 +34,23 @@ void WriteSavegameInfo(DatafileByteWriter& writer, const SavegameInfo& info);
 SavegameInfo ReadSavegameInfo(DatafileByteReader& reader);
 
 // A savegame decoded whole, before anything of the game changes. The owners'
-// spans point into the bytes that were decoded.
+// spans point into the bytes that were decoded; the blocks that owners above
+// this layer decode themselves (DecodedByOwner) are held decoded, by owner.
 struct SavegameContents {
     SavegameInfo info;
     std::vector<ScriptValue> globals;
     ScriptBlock projectScript;
     ScriptBlock sceneScript;
     SavedOwners owners;
+    std::unique_ptr<SavedOwnerState> decoded[kSavegameOwnerCount];
 };
 
 // Decodes a whole savegame: its own blocks (VLS, INF and both SCR) here, the
 // owners' blocks by their grammar (savegame_grammar.h), every block's length
-// against its record layout and the counts in it. False, with the reason,
-// for a file that is not one this engine reads as written: nothing of it is
-// then read.
+// against its record layout and the counts in it, and the blocks of the
+// owners that decode their own by them, through the savegame host. False,
+// with the reason, for a file that is not one this engine reads as written:
+// nothing of it is then read.
 bool CheckSavegame(const std::uint8_t* data, std::size_t size, SavegameContents& contents, std::string& why);
 
 // Reads a whole savegame file. False when there is no such file to open

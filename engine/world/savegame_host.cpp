@@ -61,6 +61,12 @@ void cKestruneSavegameHost::RestoreEffect(const SavedPart<EffectBlock>& effect)
     LoadEffect(reader, header);
 }
 
+bool DecodedByOwner(SavegameOwner owner)
+{
+    return owner == SavegameOwner::Dialogue || owner == SavegameOwner::Messenger || owner == SavegameOwner::Inventory
+        || owner == SavegameOwner::Timers;
+}
+
 void SkipSavegameBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
     const SavegameBlockHeader owner = header;
@@ -76,10 +82,14 @@ void SkipSavegameBlock(SavegameReader& file, SavegameBlockHeader& header)
 void cKestruneNullSavegameHost::SaveBlock(SavegameOwner, int) {}
 void cKestruneNullSavegameHost::LoadBlock(SavegameOwner, SavegameReader& file, SavegameBlockHeader& header) { SkipSavegameBlock(file, header); }
 bool cKestruneNullSavegameHost::WritesBlock(SavegameOwner) { return false; }
-bool cKestruneNullSavegameHost::PayloadValuesFit(SavegameOwner, const std::uint8_t*, std::uint32_t, std::string&)
+// Without the owners there is nothing to decode into: their blocks are
+// passed over whole, as every other block here.
+std::unique_ptr<SavedOwnerState> cKestruneNullSavegameHost::DecodeBlock(SavegameOwner, const SavedBlock&, std::string&)
 {
-    return true;
+    return std::make_unique<SavedOwnerState>();
 }
+bool cKestruneNullSavegameHost::CheckBlock(SavegameOwner, SavedOwnerState&, std::string&) { return true; }
+void cKestruneNullSavegameHost::ApplyBlock(SavegameOwner, SavedOwnerState&) {}
 std::uint32_t cKestruneNullSavegameHost::EffectCount() { return 0; }
 void cKestruneNullSavegameHost::SaveEffects(int) {}
 void cKestruneNullSavegameHost::LoadEffect(SavegameReader& file, SavegameBlockHeader& header) { SkipSavegameBlock(file, header); }

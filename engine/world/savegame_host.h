@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class cKestruneScene;
@@ -21,6 +22,17 @@ constexpr int kSavegameOwnerCount = 8;
 const char* SavegameOwnerTag(SavegameOwner owner);
 // The block the decoder found for an owner (not present when there was none).
 const SavedBlock& SavedOwnerBlock(const SavedOwners& owners, SavegameOwner owner);
+
+// Whether an owner's block is decoded by the owner itself, above this layer,
+// through the host's DecodeBlock; the others are read by this layer's grammar.
+bool DecodedByOwner(SavegameOwner owner);
+
+// What an owner above this layer made of its block: its plain state, decoded
+// whole before anything changes and handed back to the same owner to apply.
+class SavedOwnerState {
+public:
+    virtual ~SavedOwnerState() = default;
+};
 
 // What the savegame writer and reader ask of the members that own blocks and
 // of the engine's scene switch. Each owner's block is its own business: the
@@ -43,12 +55,18 @@ public:
     // that it holds (the player's, in one whose player was set up): a
     // savegame without it is not one of this engine's.
     virtual bool WritesBlock(SavegameOwner owner) = 0;
-    // Whether the values of an owner's payload are ones the running game can
-    // take (the items its project defines, ...); false, with the reason,
-    // otherwise. Asked of every block before anything of the game changes,
-    // so that its LoadBlock never meets a value it cannot use.
-    virtual bool PayloadValuesFit(SavegameOwner owner, const std::uint8_t* payload, std::uint32_t length,
-                                  std::string& why) = 0;
+    // The block of an owner that decodes its own (DecodedByOwner), decoded
+    // into its plain state; null, with the reason, when the bytes are not a
+    // block of its kind. Changes nothing: every savegame judged is decoded.
+    virtual std::unique_ptr<SavedOwnerState> DecodeBlock(SavegameOwner owner, const SavedBlock& block,
+                                                         std::string& why) = 0;
+    // Whether a decoded state holds only values the running game can take
+    // (the items its project defines, pictures it has), readying what applying
+    // it needs; false, with the reason, otherwise. Asked of every decoded
+    // block of a load before anything of the game changes.
+    virtual bool CheckBlock(SavegameOwner owner, SavedOwnerState& state, std::string& why) = 0;
+    // Puts a checked state into its owner; cannot fail.
+    virtual void ApplyBlock(SavegameOwner owner, SavedOwnerState& state) = 0;
 
     // The graphics object list: its length, the blocks of its objects in
     // order, and one effect made from a "PAR" block and appended.
@@ -78,8 +96,10 @@ public:
     void SaveBlock(SavegameOwner owner, int file) override;
     void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) override;
     bool WritesBlock(SavegameOwner owner) override;
-    bool PayloadValuesFit(SavegameOwner owner, const std::uint8_t* payload, std::uint32_t length,
-                          std::string& why) override;
+    std::unique_ptr<SavedOwnerState> DecodeBlock(SavegameOwner owner, const SavedBlock& block,
+                                                 std::string& why) override;
+    bool CheckBlock(SavegameOwner owner, SavedOwnerState& state, std::string& why) override;
+    void ApplyBlock(SavegameOwner owner, SavedOwnerState& state) override;
     std::uint32_t EffectCount() override;
     void SaveEffects(int file) override;
     void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) override;

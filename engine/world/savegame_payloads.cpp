@@ -12,6 +12,7 @@
 #include "engine/world/player_control_default.h"
 #include "engine/world/player_control_diver.h"
 #include "engine/world/player_control_zodiac.h"
+#include "engine/world/savegame_host.h"
 
 #include <cstring>
 #include <string>
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr std::size_t kNameSize = 64;
-constexpr std::size_t kDialogueRecordHead = kNameSize + 4;
 // Where the view's mirror and overlay counts stand.
 constexpr std::size_t kViewCountsOffset = 12;
 // Where the scene payload counts its views, after its caption.
@@ -30,35 +30,6 @@ constexpr std::size_t kCharacterCountsOffset = 260;
 bool Is(const SavegameBlockHeader& header, const char* tag)
 {
     return std::strncmp(header.tag, tag, 3) == 0 && header.tag[3] == 0;
-}
-
-// Walks the records as the dialogue's reader does (a record of the older form
-// carries no flags: a first flag above 1 is the next record's name); every
-// record must be whole, the walk must end at the payload's end, and the count
-// byte holds the low 8 bits of the number of records.
-bool DialogueFits(const std::uint8_t* payload, std::uint32_t length)
-{
-    if (length < 1)
-        return false;
-    std::size_t at = 1;
-    std::uint32_t records = 0;
-    while (length - at >= kDialogueRecordHead) {
-        const std::uint32_t count = DatafileByteReader(payload + at + kNameSize, 4).U32();
-        at += kDialogueRecordHead;
-        if (count > (length - at) / 4)
-            return false;
-        const std::uint32_t first = count > 0 ? DatafileByteReader(payload + at, 4).U32() : 0;
-        if (first <= 1)
-            at += std::size_t{count} * 4;
-        ++records;
-    }
-    return at == length && (records & 0xFF) == payload[0];
-}
-
-// The shown list and the pushed list, each counted by a byte of its own.
-bool InventoryFits(const std::uint8_t* payload, std::uint32_t length)
-{
-    return length >= 2 && 2u + payload[0] + payload[1] == length;
 }
 
 bool ViewFits(const std::uint8_t* payload, std::uint32_t length)
@@ -123,26 +94,6 @@ bool AnimationFits(const SavegameBlockHeader& header, const std::uint8_t*)
     return header.length == cKestruneMeshAnimation::kBlockSize;
 }
 
-bool DialogueBlockFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
-{
-    return DialogueFits(payload, header.length);
-}
-
-bool MessengerFits(const SavegameBlockHeader& header, const std::uint8_t*)
-{
-    return header.length % kSavedContactRecordSize == 0;
-}
-
-bool InventoryBlockFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
-{
-    return InventoryFits(payload, header.length);
-}
-
-bool TimersFit(const SavegameBlockHeader& header, const std::uint8_t*)
-{
-    return header.length % kSavedTimerRecordSize == 0;
-}
-
 // The detail stack and the layer records follow the fixed part.
 bool SceneFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
 {
@@ -173,15 +124,19 @@ struct PayloadRule {
 };
 
 const PayloadRule kRules[] = {
-    {"CHR", CharacterFits}, {"MSP", MeshSpriteFits}, {"PCR", ControllerFits},     {"MAN", AnimationFits},
-    {"DLG", DialogueBlockFits}, {"MSN", MessengerFits}, {"INV", InventoryBlockFits}, {"TMR", TimersFit},
-    {"SCN", SceneFits},     {"VIE", ViewBlockFits},  {"OBJ", ObjectFits},         {"END", Empty},
+    {"CHR", CharacterFits}, {"MSP", MeshSpriteFits}, {"PCR", ControllerFits}, {"MAN", AnimationFits},
+    {"SCN", SceneFits},     {"VIE", ViewBlockFits},  {"OBJ", ObjectFits},     {"END", Empty},
 };
 
 } // namespace
 
 bool OwnerPayloadFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
 {
+    for (int owner = 0; owner < kSavegameOwnerCount; ++owner) {
+        const auto which = static_cast<SavegameOwner>(owner);
+        if (DecodedByOwner(which) && Is(header, SavegameOwnerTag(which)))
+            return true;
+    }
     for (const PayloadRule& rule : kRules)
         if (Is(header, rule.tag))
             return rule.fits(header, payload);

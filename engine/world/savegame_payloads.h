@@ -4,16 +4,13 @@
 
 struct SavegameBlockHeader;
 
-// The record sizes of the owners that this layer cannot see.
-constexpr std::uint32_t kSavedTimerRecordSize = 136;
-constexpr std::uint32_t kSavedContactRecordSize = 196;
-
 // Whether the stated length of an owner's block is one its record layout can
 // have, given the counts in its payload: what its owner reads of it is then
 // exactly the block. Every kind of block that follows the script blocks and
-// has no decoder of its own (savegame_grammar.h) has its rule here, and a
-// kind without one is refused, so a new kind of block cannot be read on
-// trust. A controller ("PCR") must be of a kind this engine has.
+// has no decoder of its own (savegame_grammar.h, or its owner's through the
+// savegame host: DecodedByOwner) has its rule here, and a kind without one is
+// refused, so a new kind of block cannot be read on trust. A controller
+// ("PCR") must be of a kind this engine has.
 bool OwnerPayloadFits(const SavegameBlockHeader& header, const std::uint8_t* payload);
 
 // The bytes of a character's idle animation entries, which follow a "CHR"

@@ -4,6 +4,7 @@
 #include "tests/engine/savegame_blocks.h"
 #include "engine/app/kestrune_engine.h"
 #include "engine/app/kestrune_timer.h"
+#include "engine/app/timer_block.h"
 #include "engine/base/engine_link.h"
 #include "engine/script/kestrune_script.h"
 #include "engine/script/savegame_block.h"
@@ -209,6 +210,23 @@ TEST_F(TimerTest, TimesCompareAcrossTheClocksWrap)
     EXPECT_DOUBLE_EQ(timer.GetSecondsSince(0xFFFFFFF0u, 1.0f), 0x50 * static_cast<double>(0.001f));
 }
 
+// The timers of the first block of the file at path, decoded and restored.
+void Restore(cKestruneTimer& timer, const std::string& path)
+{
+    const int file = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    ASSERT_GE(file, 0);
+    SavegameBlockHeader header;
+    SavegameReader fileBlocks = ReadRestOfFile(file, header);
+    _close(file);
+    ASSERT_STREQ(header.tag, "TMR");
+    const std::vector<std::uint8_t> payload = fileBlocks.Rest();
+    ASSERT_EQ(payload.size(), header.length);
+    SavedTimers saved;
+    std::string why;
+    ASSERT_TRUE(DecodeTimerBlock(payload.data(), payload.size(), saved, why)) << why;
+    timer.Restore(saved);
+}
+
 TEST_F(TimerTest, BlockRoundTripRebindsScriptsAndKeepsTheRemainingTime)
 {
     TempDir dir;
@@ -234,15 +252,7 @@ TEST_F(TimerTest, BlockRoundTripRebindsScriptsAndKeepsTheRemainingTime)
     cKestruneTimer timer;
     g_timer = &timer;
     timer.AddTimer(script.get(), "dropped", 0.0f);
-    const int file = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-    SavegameBlockHeader header;
-    SavegameReader fileBlocks = ReadRestOfFile(file, header);
-    ASSERT_NE(header.tag[0], 0);
-    EXPECT_EQ(header.length, 2 * 136u);
-    timer.LoadBlock(header, fileBlocks);
-    _close(file);
-    EXPECT_STREQ(header.tag, "SCN");
-    EXPECT_STREQ(header.name, "next");
+    Restore(timer, path);
     ASSERT_EQ(timer.timers.count, 2);
     EXPECT_STREQ(timer.timers.data[0].functionName.GetText(), "a");
     EXPECT_EQ(timer.timers.data[0].script, script.get());
@@ -274,12 +284,7 @@ TEST_F(TimerTest, ATimerWhoseScriptIsGoneIsSavedAndRestoredWithoutOne)
     const auto fresh = Recorder();
     ASSERT_EQ(fresh->id, 0u);
     cKestruneTimer timer;
-    const int file = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-    SavegameBlockHeader header;
-    SavegameReader fileBlocks = ReadRestOfFile(file, header);
-    ASSERT_NE(header.tag[0], 0);
-    timer.LoadBlock(header, fileBlocks);
-    _close(file);
+    Restore(timer, path);
     ASSERT_EQ(timer.timers.count, 1);
     EXPECT_EQ(timer.timers.data[0].script, nullptr);
 }
@@ -301,18 +306,20 @@ TEST_F(TimerTest, ATimerOfAGoneScriptDoesNotRunInTheScriptMadeAtItsAddress)
     EXPECT_EQ(timer.timers.count, 0) << "the timer is used up all the same";
 }
 
-TEST_F(TimerTest, WrongBlockTagIsAFatalReport)
+// Only whole records are timers: a block of any other length is refused
+// with the reason.
+TEST(TimerBlock, OnlyWholeRecordsDecode)
 {
-    cKestruneTimer timer;
-    timer.AddTimer(nullptr, "kept", 1.0f);
-    SavegameBlockHeader header;
-    std::memcpy(header.tag, "SND", 4);
-    std::memcpy(header.name, "music", 6);
-    SavegameReader nothing{std::vector<std::uint8_t>{}};
-    timer.LoadBlock(header, nothing);
-    ASSERT_EQ(link_.reports.size(), 1u);
-    EXPECT_EQ(link_.reports[0], "SND|music|Savegame block type or version mismatch.|1");
-    EXPECT_EQ(timer.timers.count, 1);
+    const std::vector<std::uint8_t> bytes(3 * 136, 0);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{136}, std::size_t{3 * 136}, std::size_t{1},
+                                   std::size_t{135}, std::size_t{137}, std::size_t{3 * 136 - 4}}) {
+        SavedTimers saved;
+        std::string why;
+        const bool whole = size % 136 == 0;
+        EXPECT_EQ(DecodeTimerBlock(bytes.data(), size, saved, why), whole) << size;
+        EXPECT_EQ(saved.timers.size(), whole ? size / 136 : 0u) << size;
+        EXPECT_EQ(why.find("TMR") != std::string::npos, !whole) << why;
+    }
 }
 
 } // namespace

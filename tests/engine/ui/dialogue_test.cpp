@@ -4,9 +4,15 @@
 
 #include "engine/natives/engine_natives.h"
 #include "engine/render/kestrune_fonts.h"
+#include "engine/ui/dialogue_block.h"
 #include "engine/ui/kestrune_dialogue.h"
 #include "tests/engine/ui/ui_fixture.h"
 #include "tests/support/reused_script.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace vls::test {
 namespace {
@@ -337,9 +343,12 @@ TEST_F(Dialogue, TheBlockKeepsMoreThan128Records)
     }
     SavegameBlockHeader header;
     SavegameReader file = SaveAndReopen([&](int f) { dialogue.SaveBlock(f); }, header);
+    const std::vector<uint8_t> payload = file.Rest();
     dialogue.records.clear();
-    dialogue.LoadBlock(header, file);
-    EXPECT_EQ(std::string(header.tag), "END");
+    SavedDialogue saved;
+    std::string why;
+    ASSERT_TRUE(DecodeDialogueBlock(payload.data(), payload.size(), saved, why)) << why;
+    dialogue.Restore(std::move(saved));
     ASSERT_EQ(dialogue.records.size(), 130u);
     EXPECT_EQ(std::string(dialogue.records[129].name.GetText()), "d129");
     EXPECT_EQ(dialogue.records[129].flags, (std::vector<uint32_t>{0, 1}));
@@ -347,20 +356,66 @@ TEST_F(Dialogue, TheBlockKeepsMoreThan128Records)
     EXPECT_EQ(dialogue.chosenRecord, 129);
 }
 
+// A record: its name, its flag count and the flags written.
+std::vector<uint8_t> Record(const char* name, uint32_t count, const std::vector<uint32_t>& flags)
+{
+    std::vector<uint8_t> bytes(64, 0);
+    std::memcpy(bytes.data(), name, std::strlen(name));
+    const auto put = [&bytes](uint32_t value) {
+        const auto* const first = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), first, first + 4);
+    };
+    put(count);
+    for (const uint32_t flag : flags)
+        put(flag);
+    return bytes;
+}
+
+std::vector<uint8_t> Block(uint8_t counted, std::initializer_list<std::vector<uint8_t>> records)
+{
+    std::vector<uint8_t> bytes{counted};
+    for (const std::vector<uint8_t>& record : records)
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    return bytes;
+}
+
+TEST(DialogueBlock, DecodesWholeRecordsAndRefusesWhatTheyDoNotAccountFor)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> payload;
+        int records; // -1: refused
+    };
+    const std::vector<uint8_t> two = Record("b", 2, {1, 0});
+    const std::vector<uint8_t> twoCut(two.begin(), two.end() - 1);
+    const Case cases[] = {
+        {"no records", Block(0, {}), 0},
+        {"two records", Block(2, {Record("a", 1, {0}), two}), 2},
+        // The older form: the first "flag" is the next record's name.
+        {"a record without flags", Block(2, {Record("old", 1, {}), Record("next", 0, {})}), 2},
+        {"no count byte", {}, -1},
+        {"a count byte that disagrees", Block(3, {Record("a", 1, {0}), two}), -1},
+        {"flags cut", Block(2, {Record("a", 1, {0}), twoCut}), -1},
+        {"a flag count past the payload", Block(1, {Record("x", 0xFFFF, {})}), -1},
+        {"a record cut before its count", Block(1, {std::vector<uint8_t>(40, 'x')}), -1},
+        {"bytes after the last record", Block(1, {Record("a", 1, {0}), {0, 0}}), -1},
+    };
+    for (const Case& c : cases) {
+        SavedDialogue saved;
+        std::string why;
+        const bool decoded = DecodeDialogueBlock(c.payload.data(), c.payload.size(), saved, why);
+        EXPECT_EQ(decoded, c.records >= 0) << c.what << ": " << why;
+        if (decoded) {
+            EXPECT_EQ(saved.records.size(), static_cast<size_t>(c.records)) << c.what;
+        } else {
+            EXPECT_NE(why.find("DLG"), std::string::npos) << c.what << ": " << why;
+        }
+    }
+}
+
 TEST_F(Dialogue, DamagedDataIsRefusedCleanly)
 {
-    // A flag count past the payload ends the block; a damaged ".dialogue"
-    // leaves the playing dialogue as it is.
-    std::vector<uint8_t> payload(1 + 68, 0);
-    payload[0] = 3;
-    payload[1] = 'x';
-    payload[65] = 0xFF;
-    payload[66] = 0xFF;
-    dialogue.ReadPayload(payload.data(), payload.size());
-    EXPECT_TRUE(dialogue.records.empty());
-    dialogue.ReadPayload(payload.data(), 10);
-    EXPECT_TRUE(dialogue.records.empty());
-
+    // A damaged ".dialogue" leaves the playing dialogue as it is.
     PlayTree();
     const std::vector<uint8_t> good = tools::WriteDialogueResource(3, Script(kTree));
     for (size_t cut : {size_t{0}, size_t{3}, size_t{20}, good.size() - 1}) {

@@ -1,6 +1,7 @@
 // The inventory: its recent-first list, the bar's layout and clicks, push
 // and pop, the held item, and its savegame block.
 
+#include "engine/ui/inventory_block.h"
 #include "engine/ui/kestrune_inventory.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -263,7 +264,7 @@ TEST_F(Inventory, DamagedPackedDataLeavesTheItemAbsent)
     EXPECT_EQ(inventory.newestItem, -1);
 }
 
-TEST_F(Inventory, TheBlockKeepsOrderAndPushedItemsAndRefusesBadIndexes)
+TEST_F(Inventory, TheBlockKeepsOrderAndPushedItems)
 {
     StartInventory();
     for (int32_t i : {129, 3, 128})
@@ -274,20 +275,59 @@ TEST_F(Inventory, TheBlockKeepsOrderAndPushedItemsAndRefusesBadIndexes)
     SavegameBlockHeader header;
     SavegameReader file = SaveAndReopen([&](int f) { inventory.SaveBlock(f); }, header);
     EXPECT_EQ(header.length, 132u);
+    const std::vector<uint8_t> payload = file.Rest();
     inventory.Clear();
     std::memset(inventory.pushed, cKestruneInventory::kNone, sizeof inventory.pushed);
-    inventory.LoadBlock(header, file);
-    EXPECT_EQ(std::string(header.tag), "END") << "the next header was read";
+    SavedInventory saved;
+    std::string why;
+    ASSERT_TRUE(DecodeInventoryBlock(payload.data(), payload.size(), saved, why)) << why;
+    ASSERT_TRUE(inventory.SavedItemsDefined(saved, why)) << why;
+    inventory.Restore(saved);
     EXPECT_EQ(List(), (std::vector<int32_t>{2, 1}));
     inventory.Pop();
     EXPECT_EQ(List(), (std::vector<int32_t>{128, 3, 129}));
 
-    // Counts past the fields, indexes past the table and a short payload.
-    std::vector<uint8_t> payload = {200, 70, 140, 5, 255, 6};
-    inventory.ReadPayload(payload.data(), payload.size());
-    EXPECT_EQ(List(), (std::vector<int32_t>{5, 6})) << "a gap of 255 is passed over";
-    inventory.ReadPayload(payload.data(), 1);
-    EXPECT_TRUE(List().empty());
+    // Shorter lists than the fields; a gap of none is passed over.
+    const std::vector<uint8_t> shorter = {3, 1, 5, 255, 6, 9};
+    ASSERT_TRUE(DecodeInventoryBlock(shorter.data(), shorter.size(), saved, why)) << why;
+    inventory.Restore(saved);
+    EXPECT_EQ(List(), (std::vector<int32_t>{5, 6}));
+    inventory.Pop();
+    EXPECT_EQ(List(), (std::vector<int32_t>{9}));
+}
+
+TEST_F(Inventory, ABlockItCannotTakeIsRefusedBeforeTheItemsChange)
+{
+    StartInventory();
+    project.itemNames[20] = "";
+    inventory.TakeItems(project);
+    inventory.LoadItem(4, 1);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> payload;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"counts past the fields", {66, 0}, false},
+        {"a count past the pushed field", {0, 66}, false},
+        {"a list cut", {3, 0, 5, 6}, false},
+        {"bytes after the lists", {1, 0, 5, 6}, false},
+        {"no counts", {1}, false},
+        {"an index past the table", {1, 0, 130}, true},
+        {"a pushed index past the table", {0, 1, 200}, true},
+        {"an item the project does not define", {1, 0, 20}, true},
+    };
+    for (const Case& c : cases) {
+        SavedInventory saved;
+        std::string why;
+        const bool decoded = DecodeInventoryBlock(c.payload.data(), c.payload.size(), saved, why);
+        EXPECT_EQ(decoded, c.decodes) << c.what << ": " << why;
+        if (decoded) {
+            EXPECT_FALSE(inventory.SavedItemsDefined(saved, why)) << c.what;
+        }
+        EXPECT_NE(why.find("INV"), std::string::npos) << c.what << ": " << why;
+        EXPECT_EQ(List(), (std::vector<int32_t>{4})) << c.what;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // machine driven by its animations, and the "MSN" block.
 
 #include "engine/ui/kestrune_messenger.h"
+#include "engine/ui/messenger_block.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace vls::test {
@@ -178,25 +179,54 @@ TEST_F(Messenger, TheBlockRestoresTheContactsInOrder)
     SavegameBlockHeader header;
     SavegameReader file = SaveAndReopen([&](int f) { messenger->SaveBlock(f); }, header);
     EXPECT_EQ(header.length, 3 * cKestruneMessenger::kRecordSize);
+    const std::vector<uint8_t> payload = file.Rest();
+    SavedMessenger saved;
+    std::string why;
+    ASSERT_TRUE(DecodeMessengerBlock(payload.data(), payload.size(), saved, why)) << why;
+    ASSERT_TRUE(LoadSavedContactPictures(saved, why)) << why;
     messenger->ClearItems();
-    messenger->LoadBlock(header, file);
-    EXPECT_EQ(std::string(header.tag), "END");
+    messenger->Restore(saved);
     ASSERT_EQ(messenger->contacts.size(), 3u);
     EXPECT_STREQ(messenger->contacts[0].name.GetText(), "anna");
     EXPECT_STREQ(messenger->contacts[0].modelName.GetText(), "anna_head");
     EXPECT_EQ(messenger->contacts[2].speechColour, 0xFF778899u);
     EXPECT_NE(messenger->contacts[1].picture, nullptr);
 
-    // A payload that is not a whole number of records ends at its last whole one.
+    // One contact restored over three: no picture of a dropped contact stays shown.
     RightPad();
     ASSERT_EQ(messenger->currentImage, messenger->contacts[0].picture);
-    std::vector<uint8_t> payload(cKestruneMessenger::kRecordSize + 100, 0);
-    std::memcpy(payload.data(), "ben", 3);
-    std::memcpy(payload.data() + 64, "ben", 3);
-    messenger->ReadPayload(payload.data(), payload.size());
+    std::vector<uint8_t> one(cKestruneMessenger::kRecordSize, 0);
+    std::memcpy(one.data(), "ben", 3);
+    std::memcpy(one.data() + 64, "ben", 3);
+    ASSERT_TRUE(DecodeMessengerBlock(one.data(), one.size(), saved, why)) << why;
+    ASSERT_TRUE(LoadSavedContactPictures(saved, why)) << why;
+    messenger->Restore(saved);
     ASSERT_EQ(messenger->contacts.size(), 1u);
     EXPECT_STREQ(messenger->contacts[0].name.GetText(), "ben");
-    EXPECT_EQ(messenger->currentImage, nullptr) << "no picture of a dropped contact stays shown";
+    EXPECT_EQ(messenger->currentImage, nullptr);
+}
+
+// A payload that is not whole contacts is not decoded; a contact whose
+// picture the game lacks is refused when checked, before the messenger
+// changes; nothing is reported on the screen.
+TEST_F(Messenger, ADamagedBlockIsRefusedBeforeTheContactsChange)
+{
+    StartMessenger();
+    AddContacts();
+    std::vector<uint8_t> payload(cKestruneMessenger::kRecordSize, 0);
+    std::memcpy(payload.data(), "ghost", 5);
+    std::memcpy(payload.data() + 64, "ghost", 5);
+    SavedMessenger saved;
+    std::string why;
+    for (const size_t size : {cKestruneMessenger::kRecordSize - 1, cKestruneMessenger::kRecordSize + 100})
+        EXPECT_FALSE(DecodeMessengerBlock(payload.data(), size, saved, why)) << size;
+    EXPECT_NE(why.find("MSN"), std::string::npos) << why;
+    const size_t reported = reports.reports.size();
+    ASSERT_TRUE(DecodeMessengerBlock(payload.data(), payload.size(), saved, why)) << why;
+    EXPECT_FALSE(LoadSavedContactPictures(saved, why));
+    EXPECT_NE(why.find("ghost"), std::string::npos) << why;
+    EXPECT_EQ(reports.reports.size(), reported);
+    EXPECT_EQ(messenger->contacts.size(), 3u);
 }
 
 } // namespace

@@ -29,15 +29,6 @@ struct Case {
     bool whole;
 };
 
-void Dialogue(DatafileByteWriter& w, std::uint8_t records, std::uint32_t count, std::uint32_t flagsWritten)
-{
-    w.U8(records);
-    w.FixedText("greeting", 64);
-    w.U32(count);
-    for (std::uint32_t i = 0; i < flagsWritten; ++i)
-        w.U32(i % 2);
-}
-
 void View(DatafileByteWriter& w, std::uint32_t mirrors, std::uint32_t overlays, std::size_t recordBytes)
 {
     w.U32(1);
@@ -108,16 +99,6 @@ bool Whole(const SavegameBlockHeader& header, const std::uint8_t* payload)
 TEST(SavegamePayloads, CountsMustAccountForTheLengthExactly)
 {
     const std::vector<Case> cases = {
-        {"dialogue record", "DLG", "", [](auto& w) { Dialogue(w, 1, 3, 3); }, true},
-        {"dialogue without records", "DLG", "", [](auto& w) { w.U8(0); }, true},
-        {"dialogue record of the older form", "DLG", "", [](auto& w) { Dialogue(w, 2, 2, 0); w.FixedText("next", 64); w.U32(0); }, true},
-        {"dialogue flags cut", "DLG", "", [](auto& w) { Dialogue(w, 1, 3, 2); }, false},
-        {"dialogue with bytes over", "DLG", "", [](auto& w) { Dialogue(w, 1, 3, 3); w.U8(0); }, false},
-        {"dialogue count byte", "DLG", "", [](auto& w) { Dialogue(w, 2, 3, 3); }, false},
-        {"empty dialogue payload", "DLG", "", [](auto&) {}, false},
-        {"inventory", "INV", "", [](auto& w) { w.U8(65); w.U8(65); Zeros(w, 130); }, true},
-        {"inventory list cut", "INV", "", [](auto& w) { w.U8(65); w.U8(65); Zeros(w, 129); }, false},
-        {"inventory without counts", "INV", "", [](auto& w) { w.U8(0); }, false},
         {"view", "VIE", "wide", [](auto& w) { View(w, 1, 1, 16 + 308); }, true},
         {"view overlay cut", "VIE", "wide", [](auto& w) { View(w, 1, 1, 16 + 307); }, false},
         {"view counts more mirrors", "VIE", "wide", [](auto& w) { View(w, 2, 1, 16 + 308); }, false},
@@ -144,12 +125,6 @@ TEST(SavegamePayloads, CountsMustAccountForTheLengthExactly)
         {"mesh sprite with bytes over", "MSP", "figure", [](auto& w) { Zeros(w, 208); }, false},
         {"animation", "MAN", "idle", [](auto& w) { Zeros(w, 16); }, true},
         {"animation cut", "MAN", "idle", [](auto& w) { Zeros(w, 12); }, false},
-        {"timers", "TMR", "", [](auto& w) { Zeros(w, 2 * 136); }, true},
-        {"no timers", "TMR", "", [](auto&) {}, true},
-        {"timer cut", "TMR", "", [](auto& w) { Zeros(w, 2 * 136 - 1); }, false},
-        {"timers with bytes over", "TMR", "", [](auto& w) { Zeros(w, 136 + 4); }, false},
-        {"contacts", "MSN", "", [](auto& w) { Zeros(w, 196); }, true},
-        {"contact cut", "MSN", "", [](auto& w) { Zeros(w, 195); }, false},
         {"fountain", "PAR", "Fountain", [](auto& w) { Zeros(w, 28); }, true},
         {"fountain of the most particles", "PAR", "Fountain", [](auto& w) { Zeros(w, 24); w.I32(65536); }, true},
         {"fountain of more particles", "PAR", "Fountain", [](auto& w) { Zeros(w, 24); w.I32(65537); }, false},

@@ -76,6 +76,15 @@ public:
     cKestruneScene* scene = nullptr;
 };
 
+// The first payload byte by which an owner that decodes its own block finds
+// it undecodable, or finds a value the running game lacks.
+constexpr std::uint8_t kUndecodable = 0xEE;
+constexpr std::uint8_t kUnknownValue = 0xEF;
+
+struct HeldBytes : SavedOwnerState {
+    Bytes bytes;
+};
+
 // Every owner but the scene keeps its state as bytes; the player's block
 // carries two nested blocks, as a character's does.
 class FakeOwners : public cKestruneNullSavegameHost {
@@ -112,6 +121,29 @@ public:
             const std::string tag = header.tag;
             nested.push_back(tag + ":" + std::to_string(Read(file, header).size()));
         }
+    }
+    std::unique_ptr<SavedOwnerState> DecodeBlock(SavegameOwner, const SavedBlock& block, std::string& why) override
+    {
+        auto held = std::make_unique<HeldBytes>();
+        held->bytes.assign(block.payload, block.payload + block.header.length);
+        if (!held->bytes.empty() && held->bytes[0] == kUndecodable) {
+            why = "undecodable";
+            return nullptr;
+        }
+        return held;
+    }
+    bool CheckBlock(SavegameOwner, SavedOwnerState& state, std::string& why) override
+    {
+        const Bytes& bytes = static_cast<HeldBytes&>(state).bytes;
+        if (!bytes.empty() && bytes[0] == kUnknownValue) {
+            why = "unknown value";
+            return false;
+        }
+        return true;
+    }
+    void ApplyBlock(SavegameOwner owner, SavedOwnerState& state) override
+    {
+        loaded[owner] = static_cast<HeldBytes&>(state).bytes;
     }
     std::uint32_t EffectCount() override { return static_cast<std::uint32_t>(effects.size()); }
     void SaveEffects(int file) override
@@ -234,7 +266,7 @@ protected:
         owners.state[SavegameOwner::Sound] = WriteSoundBlock(sound);
         owners.state[SavegameOwner::Player] = RobotPayload(); // no idle entries
         owners.state[SavegameOwner::Dialogue] = {0}; // no records
-        owners.state[SavegameOwner::Messenger] = Bytes(kSavedContactRecordSize, 2);
+        owners.state[SavegameOwner::Messenger] = Bytes(196, 2);
         owners.state[SavegameOwner::Inventory] = {1, 0, 3}; // one item shown, none pushed
         owners.state[SavegameOwner::Sprites] = SpritesPayload(1);
         owners.state[SavegameOwner::Timers] = {};
@@ -409,8 +441,8 @@ TEST_F(SavegameTest, DamagedSavegamesAreRefusedWithTheGameIntact)
         {"blocks out of order", [=](Bytes& b) { std::memcpy(b.data() + par, "SND", 3); }},
         {"light count past the lights", [=](Bytes& b) { PutU32(b, FindTag(b, "SPR") + 72 + cKestruneSprites::kBlockFixedSize - 8, 2); }},
         {"fountain of the wrong size", [=](Bytes& b) { PutU32(b, par + 68, 27); }},
-        {"dialogue counting a record it lacks", [=](Bytes& b) { b[FindTag(b, "DLG") + 72] = 1; }},
-        {"inventory counting more items", [=](Bytes& b) { b[FindTag(b, "INV") + 72] = 2; }},
+        {"dialogue its owner cannot decode", [=](Bytes& b) { b[FindTag(b, "DLG") + 72] = kUndecodable; }},
+        {"inventory naming what the game lacks", [=](Bytes& b) { b[FindTag(b, "INV") + 72] = kUnknownValue; }},
         {"scene counting a view that does not follow", [=](Bytes& b) { PutU32(b, scn + 72 + 64, 1); }},
         {"scene that cannot be opened", [](Bytes& b) { std::memcpy(b.data() + kInfPayload + 144, "nowhere", 8); }},
         {"player function missing", [](Bytes& b) { std::memcpy(b.data() + kInfPayload + 16, "ghost", 6); }},

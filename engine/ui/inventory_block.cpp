@@ -1,0 +1,59 @@
+#include "engine/ui/inventory_block.h"
+
+#include "engine/script/savegame_block.h"
+#include "platform/crt/crt_io.h"
+
+#include <algorithm>
+#include <cstring>
+
+void cKestruneInventory::SaveBlock(int file) const
+{
+    uint8_t payload[kBlockSize];
+    payload[0] = kShownCount;
+    payload[1] = kShownCount;
+    for (int32_t k = 0; k < kShownCount; ++k)
+        payload[2 + k] = shown[k] ? static_cast<uint8_t>(IndexOf(shown[k])) : kNone;
+    std::memcpy(payload + 2 + kShownCount, pushed, kShownCount);
+    WriteSavegameBlockHeader(file, "INV", "", kBlockSize);
+    _write(file, payload, kBlockSize);
+}
+
+bool DecodeInventoryBlock(const uint8_t* payload, size_t size, SavedInventory& saved, std::string& why)
+{
+    constexpr size_t kPlaces = cKestruneInventory::kShownCount;
+    if (size < 2 || payload[0] > kPlaces || payload[1] > kPlaces) {
+        why = "the INV block counts more places than its lists hold";
+        return false;
+    }
+    const size_t listBytes = payload[0];
+    const size_t pushedBytes = payload[1];
+    if (size != 2 + listBytes + pushedBytes) {
+        why = "the INV block's length " + std::to_string(size) + " is not that of the places it counts";
+        return false;
+    }
+    std::fill(std::begin(saved.list), std::end(saved.list), cKestruneInventory::kNone);
+    std::fill(std::begin(saved.pushed), std::end(saved.pushed), cKestruneInventory::kNone);
+    std::memcpy(saved.list, payload + 2, listBytes);
+    std::memcpy(saved.pushed, payload + 2 + listBytes, pushedBytes);
+    return true;
+}
+
+bool cKestruneInventory::SavedItemsDefined(const SavedInventory& saved, std::string& why) const
+{
+    for (const uint8_t* places : {saved.list, saved.pushed})
+        for (int32_t k = 0; k < kShownCount; ++k) {
+            const uint8_t index = places[k];
+            if (index != kNone && (index >= kItemCount || items[index].name.GetLength() == 0)) {
+                why = "the INV block names item " + std::to_string(index) + ", which the project does not define";
+                return false;
+            }
+        }
+    return true;
+}
+
+void cKestruneInventory::Restore(const SavedInventory& saved)
+{
+    RemoveAll();
+    std::memcpy(pushed, saved.pushed, sizeof pushed);
+    RestoreFromList(saved.list, kShownCount);
+}
