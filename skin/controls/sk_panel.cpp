@@ -59,6 +59,7 @@ VCL_IMPLEMENT_CLASS(TSkCustomPanel, TSkCustomControl, [](auto& b) {
     b.Message(vcl::CM_TEXTCHANGED, &TSkCustomPanel::CMTextChanged);
     b.Message(WM_SETCURSOR, &TSkCustomPanel::WMSetCursor);
     b.Message(vcl::CM_HINTSHOW, &TSkCustomPanel::CMHintShow);
+    b.Message(vcl::CM_DIALOGKEY, &TSkCustomPanel::CMDialogKey);
 })
 
 TSkCustomPanel::TSkCustomPanel(vcl::TComponent* owner) : TSkCustomControl(owner)
@@ -66,7 +67,11 @@ TSkCustomPanel::TSkCustomPanel(vcl::TComponent* owner) : TSkCustomControl(owner)
     controlStyle_.Include(vcl::csAcceptsControls);
     SetColor(vcl::clWindow);
     SetBounds(Left(), Top(), 100, 90);
+    FollowButton();
 }
+
+// A panel without its button has nothing to do with keys: Tab passes it by.
+void TSkCustomPanel::FollowButton() { SetTabStop(HasButton()); }
 
 // ---------------------------------------------------------------- setters
 
@@ -83,6 +88,7 @@ void TSkCustomPanel::SetShowCaption(bool v)
     if (v == showCaption_)
         return;
     showCaption_ = v;
+    FollowButton();
     Realign();
     Invalidate();
 }
@@ -92,6 +98,7 @@ void TSkCustomPanel::SetShowButton(bool v)
     if (v == showButton_)
         return;
     showButton_ = v;
+    FollowButton();
     Invalidate();
 }
 
@@ -315,6 +322,11 @@ void TSkCustomPanel::PaintClient()
         RestoreDC(dc, saved);
     }
     PaintTitle();
+    if (HasFocus() && HasButton()) {
+        RECT focus = GetButtonRect();
+        InflateRect(&focus, 1, 1);
+        DrawFocusRectColor(Canvas(), focus, vcl::clBtnShadow);
+    }
 }
 
 void TSkCustomPanel::PaintFrame()
@@ -431,6 +443,61 @@ void TSkCustomPanel::MouseLeave()
         hover_ = false;
         InvalidateArea(GetButtonRect());
     }
+}
+
+// Space held while the keyboard moves on presses nothing.
+void TSkCustomPanel::FocusExit()
+{
+    if (!(GetKeyState(VK_LBUTTON) & 0x8000))
+        pressed_ = false;
+    TSkCustomControl::FocusExit();
+}
+
+void TSkCustomPanel::KeyDown(WORD& key, vcl::TShiftState shift)
+{
+    TSkCustomControl::KeyDown(key, shift);
+    if (key == VK_SPACE && HasButton() && !shift.Contains(vcl::ssAlt)) {
+        pressed_ = true;
+        InvalidateArea(GetButtonRect());
+    }
+}
+
+void TSkCustomPanel::KeyUp(WORD& key, vcl::TShiftState shift)
+{
+    if (key == VK_SPACE && pressed_) {
+        pressed_ = false;
+        InvalidateArea(GetButtonRect());
+        key = 0;
+        ButtonClick();
+    }
+    TSkCustomControl::KeyUp(key, shift);
+}
+
+// Whether the keyboard is on the panel or on one of its controls.
+bool TSkCustomPanel::HoldsKeyboard() const
+{
+    const vcl::TCustomForm* form = ParentForm();
+    for (const vcl::TControl* c = form ? form->ActiveControl() : nullptr; c; c = c->Parent())
+        if (c == this)
+            return true;
+    return false;
+}
+
+void TSkCustomPanel::CMDialogKey(vcl::TMessage& m)
+{
+    const auto key = static_cast<WORD>(m.WParam);
+    const vcl::TShiftState shift = vcl::KeyDataToShiftState(m.LParam);
+    const bool plain = !shift.Contains(vcl::ssShift) && !shift.Contains(vcl::ssCtrl) && !shift.Contains(vcl::ssAlt);
+    // Return presses the focused button; Escape dismisses a panel that the
+    // user is working in, as its hide button would.
+    const bool press = key == VK_RETURN && HasFocus();
+    const bool dismiss = key == VK_ESCAPE && buttonKind_ == pbkHide && HoldsKeyboard();
+    if (plain && HasButton() && Visible() && (press || dismiss)) {
+        m.Result = 1;
+        ButtonClick();
+        return;
+    }
+    DispatchFrom(StaticClass()->ClassParent(), m);
 }
 
 void TSkCustomPanel::CMTextChanged(vcl::TMessage&) { SetCaption(vcl::AnsiToWide(Text())); }

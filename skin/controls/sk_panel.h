@@ -2,6 +2,11 @@
 
 // TSkCustomPanel: a container with an optional title bar whose small button
 // rolls the panel up to its title and back, or hides it.
+//
+// The title button is a keyboard stop of its own as long as it shows: Tab
+// reaches the panel before its children, the focus is drawn round the
+// button, and Space or Return press it. Escape, with the keyboard anywhere
+// in a panel whose button hides it, hides the panel as the button would.
 
 #include "skin/controls/sk_custom_control.h"
 
@@ -65,6 +70,8 @@ public:
     virtual void PaintFrame();
     RECT GetButtonRect() const;
     void ButtonClick();
+    // Whether the title button shows and so takes clicks and keys.
+    bool HasButton() const { return showCaption_ && showButton_; }
 
 protected:
     void Loaded() override;
@@ -72,8 +79,14 @@ protected:
     void MouseMove(vcl::TShiftState shift, int x, int y) override;
     void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     void MouseLeave() override;
+    void FocusExit() override;
+    void KeyDown(WORD& key, vcl::TShiftState shift) override;
+    void KeyUp(WORD& key, vcl::TShiftState shift) override;
 
 private:
+    void FollowButton();
+    bool HoldsKeyboard() const;
+    void CMDialogKey(vcl::TMessage& m);
     void RollUp();
     void RollDown();
     void StepHeight(int height);

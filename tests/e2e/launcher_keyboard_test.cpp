@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "tests/e2e/launcher_on_screen.h"
@@ -18,7 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using vls::e2e::DifferingPixels;
-using vls::e2e::RealWindowRun;
 using vls::test::ScreenImage;
 using vls::test::XDriver;
 
@@ -37,50 +35,10 @@ constexpr Area kNoHardware{157 + 56, 184 + 176, 201, 20};
 
 ScreenImage Part(const ScreenImage& shot, Area a) { return vls::e2e::ShotPart(shot, a.left, a.top, a.width, a.height); }
 
-class LauncherKeyboard : public ::testing::TestWithParam<bool> {
+class LauncherKeyboard : public ::testing::TestWithParam<bool>, protected vls::e2e::LauncherOnScreen {
 protected:
-    // An installed game whose engine leaves a mark when started, and a page
-    // opener on the path that writes down every address it is given.
-    bool Start()
-    {
-        if (!run.Ready())
-            return false;
-        if (GetParam()) {
-            wm = std::make_unique<vls::test::WindowManagerRun>(run.screen.Name());
-            if (!wm->Running())
-                return false;
-        }
-        auto& p = run.program;
-        vls::e2e::InstallLauncherGame(p);
-        std::filesystem::create_directories(p.work / "bin");
-        p.work.write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"" + (p.work / "opened.txt").string() + "\"\n");
-        std::filesystem::permissions(p.work / "bin/xdg-open", std::filesystem::perms::owner_all);
-        p.environment.emplace_back("PATH", (p.work / "bin").string() + ":/usr/bin:/bin");
-        if (!run.Start(""))
-            return false;
-        // The keyboard goes to the window under the pointer when no window
-        // manager gives it out; the pointer rests on the bare picture.
-        const auto w = run.Window();
-        run.x->MoveTo(w->x + 60, w->y + 60);
-        run.WaitUntilStill();
-        return true;
-    }
-    // A key, then the picture once it is still again.
-    ScreenImage Key(const char* keysym)
-    {
-        run.x->KeyTap(keysym);
-        run.x->Pause(100);
-        return run.WaitUntilStill();
-    }
-    std::string Opened() const
-    {
-        const auto path = run.program.work / "opened.txt";
-        return std::filesystem::exists(path) ? run.program.work.read("opened.txt") : std::string();
-    }
-    bool EngineStarted() const { return std::filesystem::exists(run.program.work / "engine-started"); }
-
-    RealWindowRun run{VLSLAUNCH_PROGRAM_PATH};
-    std::unique_ptr<vls::test::WindowManagerRun> wm;
+    LauncherKeyboard() : LauncherOnScreen(VLSLAUNCH_PROGRAM_PATH) {}
+    bool Start() { return LauncherOnScreen::Start(GetParam()); }
 };
 
 // Settings by keys: every list and the check box take them in turn, the
@@ -111,12 +69,12 @@ TEST_P(LauncherKeyboard, SettingsPanelTakesEveryKeyAndTheButtonsBelowItNone)
     EXPECT_GT(DifferingPixels(Part(boxBefore, kNoHardware), Part(shot, kNoHardware)), 0) << "box not ticked";
 
     // Around the whole order twice with Space and Return on every stop but
-    // the close button: nothing hidden acts.
+    // the two close buttons: nothing hidden acts.
     for (int round = 0; round < 2; ++round) {
         Key("Tab");  // close
+        Key("Tab");  // the panel's hide button
         Key("Tab");  // anti-aliasing
         Key("Return");
-        Key("Escape");
         Key("Tab");
         Key("Tab");
         Key("Tab");  // the check box: ticked and unticked again

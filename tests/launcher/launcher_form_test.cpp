@@ -280,8 +280,9 @@ TEST_F(LauncherFormTest, NoSkinnedControlShowsTheKeyColour)
 }
 
 // Tab and Shift+Tab visit only the controls the user sees: the buttons on
-// the bare picture; the lists, the check box and the close button with the
-// settings panel over the other buttons; the buttons again once it goes.
+// the bare picture; the lists, the check box, the close button and the
+// panel's own hide button with the settings panel over the other buttons;
+// the buttons again once it goes.
 TEST_F(LauncherFormTest, TabVisitsOnlyTheControlsOfTheShownPanel)
 {
     vls::win32::SetShellLaunchMode(vls::win32::ShellLaunchMode::Record);
@@ -301,8 +302,10 @@ TEST_F(LauncherFormTest, TabVisitsOnlyTheControlsOfTheShownPanel)
     ASSERT_EQ(form->ActiveControl(), form->btnOptions);
     Tap(VK_SPACE);
     ASSERT_TRUE(form->SettingsPanel->Visible());
-    EXPECT_EQ(TabWalk(6), (Names{"cbAA", "cbSpeaker", "cbBufferSize", "cbNoHardware", "btnClose", "cbAA"}));
-    EXPECT_EQ(TabWalk(6, true), (Names{"cbSpeaker", "cbAA", "btnClose", "cbNoHardware", "cbBufferSize", "cbSpeaker"}));
+    EXPECT_EQ(TabWalk(7), (Names{"cbAA", "cbSpeaker", "cbBufferSize", "cbNoHardware", "btnClose", "SettingsPanel",
+                                 "cbAA"}));
+    EXPECT_EQ(TabWalk(7, true), (Names{"cbSpeaker", "cbAA", "SettingsPanel", "btnClose", "cbNoHardware",
+                                       "cbBufferSize", "cbSpeaker"}));
     for (vcl::TWinControl* hidden : std::initializer_list<vcl::TWinControl*>{
              form->btnStart, form->btnFullInstall, form->btnOptions, form->btnUpdate, form->btnForum})
         EXPECT_FALSE(hidden->CanFocus()) << hidden->Name();
@@ -320,9 +323,9 @@ TEST_F(LauncherFormTest, TabVisitsOnlyTheControlsOfTheShownPanel)
     vls::win32::SetShellLaunchMode(vls::win32::ShellLaunchMode::Automatic);
 }
 
-// With the settings panel up, every key on every control it offers, Return
-// (the hidden Start is the default button) and Space included, acts on that
-// control only: no page opens and no engine starts behind the panel.
+// With the settings panel up, every key on every list and the check box,
+// Return (the hidden Start is the default button) and Space included, acts
+// on that control only: no page opens and no engine starts behind the panel.
 TEST_F(LauncherFormTest, KeysOnTheSettingsPanelNeverReachTheButtonsItHides)
 {
     vls::win32::SetShellLaunchMode(vls::win32::ShellLaunchMode::Record);
@@ -332,7 +335,7 @@ TEST_F(LauncherFormTest, KeysOnTheSettingsPanelNeverReachTheButtonsItHides)
     ASSERT_EQ(form->ActiveControl(), form->cbAA);
     for (int stop = 0; stop < 4; ++stop) {
         SCOPED_TRACE(form->ActiveControl()->Name());
-        for (int vk : {VK_SPACE, VK_RETURN, VK_ESCAPE, VK_DOWN, VK_ESCAPE})
+        for (int vk : {VK_SPACE, VK_RETURN, VK_DOWN})
             Tap(vk);
         EXPECT_TRUE(form->SettingsPanel->Visible());
         Tap(VK_TAB);
@@ -366,4 +369,50 @@ TEST_F(LauncherFormTest, DimmedWorkingAndHiddenButtonsComeBackAsTheLogicLeftThem
     EXPECT_FALSE(form->btnUpdate->Enabled());
     form->SetEnabled(kBtnUpdate, true);
     EXPECT_TRUE(form->btnUpdate->Enabled());
+}
+
+// The settings panel closes by keys as by its hide button: Escape from any
+// of its controls, Space or Return on the hide button that Shift+Tab
+// reaches from the first list. Each time the click sound's handler runs,
+// the keyboard goes back to Hardware Settings, and nothing is written.
+TEST_F(LauncherFormTest, TheSettingsPanelClosesByKeysAndGivesTheKeyboardBack)
+{
+    vls::win32::SetShellLaunchMode(vls::win32::ShellLaunchMode::Record);
+    struct Way {
+        const char* what;
+        int tabs;  // from the first list; -1 is Shift+Tab
+        int key;
+    };
+    for (const Way& way : {Way{"Escape on the first list", 0, VK_ESCAPE}, Way{"Escape on the box", 3, VK_ESCAPE},
+                           Way{"Space on the hide button", -1, VK_SPACE},
+                           Way{"Return on the hide button", -1, VK_RETURN},
+                           Way{"Escape on the hide button", -1, VK_ESCAPE}}) {
+        SCOPED_TRACE(way.what);
+        form->btnOptions->SetFocus();
+        Tap(VK_SPACE);
+        ASSERT_TRUE(form->SettingsPanel->Visible());
+        ASSERT_EQ(form->ActiveControl(), form->cbAA);
+        if (way.tabs < 0) {
+            ShiftTap(VK_TAB);
+            EXPECT_EQ(form->ActiveControl(), form->SettingsPanel);
+            EXPECT_TRUE(form->SettingsPanel->HasFocus());
+        }
+        for (int i = 0; i < way.tabs; ++i)
+            Tap(VK_TAB);
+        Tap(way.key);
+        EXPECT_FALSE(form->SettingsPanel->Visible());
+        EXPECT_EQ(form->ActiveControl(), form->btnOptions);
+        EXPECT_TRUE(form->btnOptions->HasFocus());
+        EXPECT_TRUE(form->btnStart->Enabled());
+    }
+    // Escape with the panel gone closes nothing else.
+    Tap(VK_ESCAPE);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->ActiveControl(), form->btnOptions);
+    EXPECT_TRUE(vls::win32::TakeRecordedShellLaunches().empty());
+    vcl::TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kRegistryKey));
+    for (const char* value : {"Antialiasing", "Speakermode", "SoundBuffer", "SoundChannelsHW"})
+        EXPECT_FALSE(reg.ValueExists(value)) << value;
+    vls::win32::SetShellLaunchMode(vls::win32::ShellLaunchMode::Automatic);
 }

@@ -4,6 +4,7 @@
 #include "platform/vcl/filer.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/streams.h"
+#include "skin/controls/sk_check_box.h"
 #include "skin/controls/sk_panel.h"
 
 using namespace skin;
@@ -212,6 +213,103 @@ TEST_F(SkPanel, ClassicLook)
     EXPECT_EQ(Rgb(11, 11), Px(vcl::clBtnHighlight));    // the title's raised frame
     EXPECT_EQ(Rgb(50, 60), 0x008000u);                  // the face in Color
     EXPECT_EQ(Rgb(85, 15), Px(vcl::clBtnFace));         // the title bar
+}
+
+// The title button by keys: Tab reaches it before the panel's controls and
+// draws the focus round it, Space and Return press it; a panel without a
+// button is passed by.
+TEST_F(SkPanel, TheTitleButtonIsAKeyboardStop)
+{
+    auto* outside = new TSkCustomCheckBox(form);
+    outside->SetParent(form);
+    outside->SetBounds(150, 10, 90, 20);
+    TRecordingPanel* p = Make();
+    auto* inside = new TSkCustomCheckBox(form);
+    inside->SetParent(p);
+    inside->SetBounds(10, 40, 70, 20);
+    std::vector<std::string> events;
+    p->OnButtonClick = [&](vcl::TObject*) { events.push_back("click"); };
+    outside->SetFocus();
+    vcl::Application->ProcessMessages();
+    // The line just above the button, in form coordinates.
+    const auto aboveButton = [&] {
+        Snapshot();
+        std::vector<std::uint32_t> line;
+        for (int x = 10 + 80; x < 10 + 98; ++x)
+            line.push_back(Rgb(x, 10 + 2));
+        return line;
+    };
+    const std::vector<std::uint32_t> unfocused = aboveButton();
+    Tap(VK_TAB);
+    EXPECT_EQ(form->ActiveControl(), p);
+    EXPECT_TRUE(p->HasFocus());
+    EXPECT_NE(aboveButton(), unfocused) << "no focus drawn round the button";
+    Tap(VK_SPACE);
+    EXPECT_TRUE(p->Rolled());
+    Tap(VK_RETURN);
+    EXPECT_FALSE(p->Rolled());
+    EXPECT_EQ(events, (std::vector<std::string>{"click", "click"}));
+    Tap(VK_TAB);
+    EXPECT_EQ(form->ActiveControl(), inside);
+    EXPECT_EQ(aboveButton(), unfocused);
+
+    // Without a button (or without the title that holds it) Tab goes from
+    // the control outside straight to the one inside.
+    for (const bool noCaption : {false, true}) {
+        p->SetShowCaption(!noCaption);
+        p->SetShowButton(noCaption);
+        outside->SetFocus();
+        Tap(VK_TAB);
+        EXPECT_EQ(form->ActiveControl(), inside) << noCaption;
+    }
+    p->SetShowCaption(true);
+    p->SetShowButton(true);
+    EXPECT_TRUE(p->TabStop());
+}
+
+// Escape hides a panel whose button hides it when the keyboard is on the
+// panel or inside it, and nothing else.
+TEST_F(SkPanel, EscapeHidesTheHidingPanelThatHasTheKeyboard)
+{
+    struct Case {
+        const char* what;
+        TSkPanelButtonKind kind;
+        int focus;  // 0 the panel, 1 a control inside, 2 a control outside
+        bool ctrl;
+        bool hidden;
+    };
+    for (const Case& c : {Case{"on the panel", pbkHide, 0, false, true},
+                          Case{"inside", pbkHide, 1, false, true},
+                          Case{"outside", pbkHide, 2, false, false},
+                          Case{"with Ctrl", pbkHide, 1, true, false},
+                          Case{"a rolling panel", pbkRoll, 1, false, false}}) {
+        SCOPED_TRACE(c.what);
+        auto* outside = new TSkCustomCheckBox(form);
+        outside->SetParent(form);
+        outside->SetBounds(150, 10, 90, 20);
+        TRecordingPanel* p = Make();
+        p->SetButtonKind(c.kind);
+        auto* inside = new TSkCustomCheckBox(form);
+        inside->SetParent(p);
+        inside->SetBounds(10, 40, 70, 20);
+        int hides = 0;
+        p->OnHide = [&](vcl::TObject*) { ++hides; };
+        vcl::TWinControl* focus[] = {p, inside, outside};
+        focus[c.focus]->SetFocus();
+        vcl::Application->ProcessMessages();
+        if (c.ctrl)
+            vls::headless::Key(VK_CONTROL, true);
+        Tap(VK_ESCAPE);
+        if (c.ctrl)
+            vls::headless::Key(VK_CONTROL, false);
+        EXPECT_EQ(!p->Visible(), c.hidden);
+        EXPECT_EQ(hides, c.hidden ? 1 : 0);
+        EXPECT_FALSE(p->Rolled());
+        delete inside;
+        delete p;
+        delete outside;
+        vcl::Application->ProcessMessages();
+    }
 }
 
 }  // namespace
