@@ -411,6 +411,10 @@ TModalResult TCustomForm::ShowModal()
         throw EInvalidOperation(consts::SCannotShowModal);
     if (GetCapture())
         ReleaseCapture();
+    // The window to come back to: the keyboard returns to it when this one
+    // goes, as the others are disabled until then and no window would take
+    // it by itself.
+    const HWND activeBefore = GetActiveWindow();
     // Every other form is disabled while this one is up.
     std::vector<HWND> disabled;
     for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
@@ -420,8 +424,17 @@ TModalResult TCustomForm::ShowModal()
             disabled.push_back(f->Handle());
         }
     }
+    const auto giveBack = [&](bool hadKeyboard) {
+        modal_ = false;
+        for (HWND h : disabled)
+            EnableWindow(h, TRUE);
+        if (hadKeyboard && !GetActiveWindow() && activeBefore && IsWindow(activeBefore) &&
+            IsWindowVisible(activeBefore) && IsWindowEnabled(activeBefore))
+            SetActiveWindow(activeBefore);
+    };
     modal_ = true;
     modalResult_ = mrNone;
+    bool hadKeyboard = false;
     try {
         Show();
         while (true) {
@@ -442,16 +455,13 @@ TModalResult TCustomForm::ShowModal()
                 break;
             }
         }
+        hadKeyboard = HandleAllocated() && GetActiveWindow() == Handle();
         Hide();
     } catch (...) {
-        modal_ = false;
-        for (HWND h : disabled)
-            EnableWindow(h, TRUE);
+        giveBack(HandleAllocated() && GetActiveWindow() == Handle());
         throw;
     }
-    modal_ = false;
-    for (HWND h : disabled)
-        EnableWindow(h, TRUE);
+    giveBack(hadKeyboard);
     return modalResult_;
 }
 

@@ -196,6 +196,39 @@ TEST_F(FormsTest, ModalLoopEndsByPostedMessageAndCloseHandlersRun)
     delete form;
 }
 
+// A modal form closed by a key or a click hands the keyboard back to the
+// form that had it, though that form was disabled while the modal one went
+// (no window would take the keys by itself); the control that had the
+// focus there has it again.
+TEST_F(FormsTest, AModalFormHandsTheKeyboardBackAsItGoes)
+{
+    auto* owner = new TSmallForm(Application);
+    owner->AfterConstruction();
+    owner->Show();
+    Application->ProcessMessages();
+    owner->check->SetFocus();
+    ASSERT_EQ(GetActiveWindow(), owner->Handle());
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose);
+        auto* box = new TSmallForm(Application);
+        box->AfterConstruction();
+        box->button->OnClick = [box](TObject*) { box->SetModalResult(mrOk); };
+        if (byClose) {
+            PostMessageA(box->Handle(), WM_CLOSE, 0, 0);
+        } else {
+            PostMessageA(box->button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+            PostMessageA(box->button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        }
+        box->ShowModal();
+        EXPECT_EQ(GetActiveWindow(), owner->Handle());
+        EXPECT_EQ(GetFocus(), owner->check->Handle());
+        EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
+        delete box;
+        Application->ProcessMessages();
+    }
+    delete owner;
+}
+
 TEST_F(FormsTest, TimersFireOnTheVirtualClock)
 {
     TTimer timer(nullptr);
