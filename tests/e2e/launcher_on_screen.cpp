@@ -29,4 +29,52 @@ test::ScreenImage ShotPart(const test::ScreenImage& shot, int left, int top, int
     return part;
 }
 
+
+bool LauncherOnScreen::Start(bool windowManager)
+{
+    if (!run.Ready())
+        return false;
+    if (windowManager) {
+        wm = std::make_unique<test::WindowManagerRun>(run.screen.Name());
+        if (!wm->Running())
+            return false;
+    }
+    auto& p = run.program;
+    InstallLauncherGame(p);
+    std::filesystem::create_directories(p.work / "bin");
+    p.work.write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"" + (p.work / "opened.txt").string() + "\"\n");
+    std::filesystem::permissions(p.work / "bin/xdg-open", std::filesystem::perms::owner_all);
+    p.environment.emplace_back("PATH", (p.work / "bin").string() + ":/usr/bin:/bin");
+    if (!run.Start(""))
+        return false;
+    const auto w = run.Window();
+    if (!w)
+        return false;
+    run.x->MoveTo(w->x + 60, w->y + 60);
+    run.WaitUntilStill();
+    return true;
+}
+
+test::ScreenImage LauncherOnScreen::Key(const char* keysym)
+{
+    run.x->KeyTap(keysym);
+    run.x->Pause(100);
+    return run.WaitUntilStill();
+}
+
+test::ScreenImage LauncherOnScreen::ShiftTab()
+{
+    run.x->Chord({"Shift_L", "Tab"});
+    run.x->Pause(100);
+    return run.WaitUntilStill();
+}
+
+std::string LauncherOnScreen::Opened() const
+{
+    const auto path = run.program.work / "opened.txt";
+    return std::filesystem::exists(path) ? run.program.work.read("opened.txt") : std::string();
+}
+
+bool LauncherOnScreen::EngineStarted() const { return std::filesystem::exists(run.program.work / "engine-started"); }
+
 }  // namespace vls::e2e
