@@ -4,6 +4,7 @@
 #include "engine/base/engine_link.h"
 #include "engine/base/kestrune_file_system.h"
 #include "engine/render/kestrune_mesh_sprite.h"
+#include "engine/render/mesh_blocks.h"
 #include "engine/render/sprite_world.h"
 #include "engine/script/savegame_block.h"
 #include "platform/crt/crt_io.h"
@@ -202,26 +203,42 @@ void cKestruneMeshAnimation::SaveBlock(int out) const
     _write(out, bytes.data(), static_cast<unsigned>(bytes.size()));
 }
 
+bool DecodeMeshAnimationBlock(const SavegameBlockHeader& header, const uint8_t* payload, MeshAnimationBlock& block,
+                              std::string&)
+{
+    if (header.length != cKestruneMeshAnimation::kBlockSize)
+        return false;
+    DatafileByteReader reader(payload, header.length);
+    block.name = std::string(header.name, strnlen(header.name, sizeof header.name));
+    block.playing = reader.I32();
+    block.loop = reader.I32();
+    block.flags = reader.U32();
+    block.secondsLeft = reader.F32();
+    return !reader.Failed();
+}
+
 void cKestruneMeshAnimation::LoadBlock(SavegameBlockHeader& header, SavegameReader& in, uint8_t restart)
 {
     if (!CheckSavegameBlockTag(header, "MAN"))
         return;
-    uint8_t bytes[kBlockSize] = {};
-    in.Read(bytes, sizeof bytes);
-    DatafileByteReader reader(bytes, sizeof bytes);
-    const int32_t storedPlaying = reader.I32();
-    const int32_t storedLoop = reader.I32();
-    const uint32_t storedFlags = reader.U32();
-    const float secondsLeft = reader.F32();
-    Load(cString(std::string(header.name, strnlen(header.name, sizeof header.name)).c_str()));
-    flags = storedFlags;
-    loop = storedLoop;
+    const std::vector<uint8_t> payload = in.Rest();
+    MeshAnimationBlock block;
+    std::string why;
+    if (DecodeMeshAnimationBlock(header, payload.data(), block, why))
+        Restore(block, restart);
+    in.NextHeader(header);
+}
+
+void cKestruneMeshAnimation::Restore(const MeshAnimationBlock& block, uint8_t restart)
+{
+    Load(cString(block.name.c_str()));
+    flags = block.flags;
+    loop = block.loop;
     playing = 0;
-    if (storedPlaying && restart)
+    if (block.playing && restart)
         Play(0.0f);
     // Only a playing, play-once animation on the body with ease-out has an
     // end time; any other stays unset rather than becoming the clock's time.
-    const bool endTimeSet = storedPlaying && storedLoop == 0 && (storedFlags & kEaseOut) && !(storedFlags & kSecondSlot);
-    endTime = endTimeSet ? secondsLeft + SpriteWorld().FrameSeconds() : 0.0f;
-    in.NextHeader(header);
+    const bool endTimeSet = block.playing && block.loop == 0 && (block.flags & kEaseOut) && !(block.flags & kSecondSlot);
+    endTime = endTimeSet ? block.secondsLeft + SpriteWorld().FrameSeconds() : 0.0f;
 }

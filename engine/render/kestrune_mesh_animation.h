@@ -7,6 +7,7 @@
 
 class cKestruneMeshSprite;
 class SavegameReader;
+struct MeshAnimationBlock;
 struct SavegameBlockHeader;
 
 // One animation from its own ".gr2" file, played on one mesh sprite: on the
@@ -34,7 +35,10 @@ public:
     int32_t Free();
 
     void SaveBlock(int file) const;
+    // A block its decoder refuses changes nothing; the next header is left
+    // in header.
     void LoadBlock(SavegameBlockHeader& header, SavegameReader& file, uint8_t restart);
+    void Restore(const MeshAnimationBlock& block, uint8_t restart);
 
     // Fields, in the engine's order.
     cKestruneMeshSprite* owner = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/base/retired_objects.h"
 #include "engine/base/kestrune_string.h"
 #include "engine/render/lip_sync_text.h"
+#include "engine/render/mesh_blocks.h"
 #include "engine/render/render_queue.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx/d3dx8math.h"
@@ -80,7 +81,12 @@ public:
     int32_t RefreshPosition();
 
     void SaveBlock(int file) const;
+    // A block its decoder refuses changes nothing; the next header is left
+    // in header.
     void LoadBlock(SavegameBlockHeader& header, SavegameReader& file);
+    // Takes a decoded block: the model named there, its place and its
+    // animation; the controls' saved state waits for RestoreControlState.
+    void Restore(const MeshSpriteBlock& block);
     void RestoreControlState();
 
     void ReadSync(const cString& speechName);
@@ -120,7 +126,7 @@ public:
     uint32_t fixedAmbient = 0;
     int32_t shadowMode = 0;
     cString name;
-    uint8_t savedState[kBlockSize] = {};
+    MeshControlState savedControls[MeshSpriteBlock::kControlCount];
 
 private:
     bool IsMainModel(const ModelRecord& record) const;

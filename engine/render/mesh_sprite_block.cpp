@@ -2,6 +2,7 @@
 #include "engine/base/datafile_bytes.h"
 #include "engine/render/kestrune_mesh_animation.h"
 #include "engine/render/kestrune_mesh_sprite.h"
+#include "engine/render/mesh_blocks.h"
 #include "engine/script/savegame_block.h"
 #include "platform/crt/crt_io.h"
 #include "platform/granny/granny.h"
@@ -38,22 +39,31 @@ D3DXMATRIX ReadMatrix(DatafileByteReader& reader)
     return m;
 }
 
-// Restores one control from its 16 saved bytes at offset.
-void RestoreControl(granny_control* control, const uint8_t* saved)
+MeshControlState ReadControl(DatafileByteReader& reader)
 {
-    if (!control || saved[0] == 0)
-        return;
-    DatafileByteReader reader(saved, 16);
-    reader.U8();
-    const uint8_t active = reader.U8();
+    MeshControlState control;
+    control.present = reader.U8() != 0;
+    control.active = reader.U8();
     reader.U16();
-    const float clock = reader.F32();
-    const float weight = reader.F32();
-    const int32_t loops = reader.I32();
-    GrannySetControlLoopCount(control, loops);
-    GrannySetControlWeight(control, weight);
-    GrannySetControlClock(control, clock);
-    GrannySetControlActive(control, active);
+    control.clock = reader.F32();
+    control.weight = reader.F32();
+    control.loops = reader.I32();
+    return control;
+}
+
+void RestoreControl(granny_control* control, const MeshControlState& saved)
+{
+    if (!control || !saved.present)
+        return;
+    GrannySetControlLoopCount(control, saved.loops);
+    GrannySetControlWeight(control, saved.weight);
+    GrannySetControlClock(control, saved.clock);
+    GrannySetControlActive(control, saved.active);
+}
+
+std::string BlockName(const SavegameBlockHeader& header)
+{
+    return std::string(header.name, strnlen(header.name, sizeof header.name));
 }
 
 } // namespace
@@ -83,37 +93,71 @@ void cKestruneMeshSprite::SaveBlock(int out) const
         animation->SaveBlock(out);
 }
 
+bool DecodeMeshSpriteBlock(const SavegameBlockHeader& header, const uint8_t* payload, MeshSpriteBlock& block,
+                           std::string&)
+{
+    if (header.length != cKestruneMeshSprite::kBlockSize)
+        return false;
+    DatafileByteReader reader(payload, header.length);
+    block = MeshSpriteBlock{};
+    block.name = BlockName(header);
+    for (MeshControlState& control : block.controls)
+        control = ReadControl(reader);
+    block.animationSaved = reader.U8() != 0;
+    reader.Take(3);
+    block.world = ReadMatrix(reader);
+    block.linkLocal = ReadMatrix(reader);
+    block.parentBone = reader.I32();
+    for (float& v : block.position)
+        v = reader.F32();
+    block.noShadow = reader.U8();
+    reader.U8(); // cached: a restored sprite caches afresh
+    reader.U16();
+    block.shadowMode = reader.I32();
+    return !reader.Failed();
+}
+
 void cKestruneMeshSprite::LoadBlock(SavegameBlockHeader& header, SavegameReader& in)
 {
     if (!CheckSavegameBlockTag(header, "MSP"))
         return;
-    std::memset(savedState, 0, sizeof savedState);
-    in.Read(savedState, sizeof savedState);
-    Load(cString(std::string(header.name, strnlen(header.name, sizeof header.name)).c_str()));
-
-    DatafileByteReader reader(savedState, sizeof savedState);
-    reader.Take(48);
-    const uint8_t animationSaved = reader.U8();
-    reader.Take(3);
-    world = ReadMatrix(reader);
-    linkLocal = ReadMatrix(reader);
-    parentBone = reader.I32();
-    for (float& v : position)
-        v = reader.F32();
-    noShadow = reader.U8();
-    reader.U8();
-    reader.U16();
-    shadowMode = reader.I32();
-    cached = 0;
-
+    const std::vector<uint8_t> payload = in.Rest();
+    MeshSpriteBlock block;
+    std::string why;
+    const bool whole = DecodeMeshSpriteBlock(header, payload.data(), block, why);
     in.NextHeader(header);
-    if (!animationSaved || std::strncmp(header.tag, "MAN", 3) != 0)
+    if (!whole)
+        return;
+    // An animation saved with the sprite wrote its block right after it.
+    if (block.animationSaved && std::strncmp(header.tag, "MAN", 4) == 0) {
+        const std::vector<uint8_t> animation = in.Rest();
+        MeshAnimationBlock decoded;
+        if (DecodeMeshAnimationBlock(header, animation.data(), decoded, why))
+            block.animation = decoded;
+        in.NextHeader(header);
+    }
+    Restore(block);
+}
+
+void cKestruneMeshSprite::Restore(const MeshSpriteBlock& block)
+{
+    for (int i = 0; i < MeshSpriteBlock::kControlCount; ++i)
+        savedControls[i] = block.controls[i];
+    Load(cString(block.name.c_str()));
+    world = block.world;
+    linkLocal = block.linkLocal;
+    parentBone = block.parentBone;
+    std::memcpy(position, block.position, sizeof position);
+    noShadow = block.noShadow;
+    shadowMode = block.shadowMode;
+    cached = 0;
+    if (!block.animation)
         return;
     previousBaseAnimation = baseAnimation;
     baseAnimation = nullptr;
     delete animation;
     animation = new cKestruneMeshAnimation(this, 0);
-    animation->LoadBlock(header, in, 1);
+    animation->Restore(*block.animation, 1);
     GrannyFreeControl(baseControl);
     baseControl = nullptr;
     baseAnimation = animation->grannyAnimation;
@@ -123,7 +167,7 @@ void cKestruneMeshSprite::LoadBlock(SavegameBlockHeader& header, SavegameReader&
 
 void cKestruneMeshSprite::RestoreControlState()
 {
-    RestoreControl(mainControl, savedState);
-    RestoreControl(secondControl, savedState + 16);
-    RestoreControl(baseControl, savedState + 32);
+    RestoreControl(mainControl, savedControls[0]);
+    RestoreControl(secondControl, savedControls[1]);
+    RestoreControl(baseControl, savedControls[2]);
 }

@@ -157,34 +157,26 @@ void cKestruneCharacter::Restore(const SavedCharacter& saved, bool registerHotsp
     ReleaseLinkedObject();
     delete controller;
     controller = nullptr;
-    SavegameBlockHeader header;
     if (saved.model.Present()) {
         delete model;
         model = new cKestruneMeshSprite();
-        SavegameReader file = ReaderOf(saved.model, header);
-        model->LoadBlock(header, file);
+        model->Restore(saved.model.state);
     }
     if (saved.linked.Present()) {
         linkedObject = new cKestruneMeshSprite();
         linkedObject->parent = model;
-        SavegameReader file = ReaderOf(saved.linked, header);
-        linkedObject->LoadBlock(header, file);
+        linkedObject->Restore(saved.linked.state);
     }
-    // The controller's span holds its swim cycle's block when it has one.
     controller = CreatePlayerControl(saved.controllerKind, this);
-    if (saved.controller.Present()) {
-        SavegameReader file = ReaderOf(saved.controller, header);
-        controller->LoadBlock(file, header);
-    }
+    if (saved.controller.Present())
+        controller->Restore(saved.controller.state);
     if (saved.slot1.Present()) {
         slot1 = new cKestruneMeshAnimation(model, 0);
-        SavegameReader file = ReaderOf(saved.slot1, header);
-        slot1->LoadBlock(header, file, 1);
+        slot1->Restore(saved.slot1.state, 1);
     }
     if (saved.slot2.Present()) {
         slot2 = new cKestruneMeshAnimation(model, 0);
-        SavegameReader file = ReaderOf(saved.slot2, header);
-        slot2->LoadBlock(header, file, 1);
+        slot2->Restore(saved.slot2.state, 1);
     }
     model->RestoreControlState();
     if (linkedObject)

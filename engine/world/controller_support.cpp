@@ -79,18 +79,3 @@ void RunArrivalEvent(cScriptRef& script, cString& name, cKestruneHotspot*& hotsp
     if (target)
         target->Run(function.GetText());
 }
-
-bool ReadControllerPayload(SavegameReader& file, SavegameBlockHeader& header, const char* blockName, std::uint32_t minimum,
-                           std::uint32_t limit, std::vector<std::uint8_t>& payload)
-{
-    if (!CheckSavegameBlockTag(header, "PCR")) {
-        header = SavegameBlockHeader();
-        return false;
-    }
-    if (header.length < minimum || !ReadWorldBlockPayload(file, header, limit, payload)) {
-        ReportError("PCR", blockName, 1, "Savegame block type or version mismatch.");
-        header = SavegameBlockHeader();
-        return false;
-    }
-    return true;
-}

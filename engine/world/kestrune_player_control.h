@@ -10,6 +10,7 @@ class cKestruneHotspot;
 class cKestruneScript;
 class cString;
 class SavegameReader;
+struct ControllerBlock;
 struct SavegameBlockHeader;
 
 // How a character's model is placed, turned, moved and animated while it
@@ -50,7 +51,12 @@ public:
     // second and first rows).
     virtual void GetAxes(float out1[3], float out2[3]);
     virtual void SaveBlock(int) {}
-    virtual void LoadBlock(SavegameReader&, SavegameBlockHeader&) {}
+    // Takes a decoded block of this controller's kind.
+    virtual void Restore(const ControllerBlock&) {}
+    // Reads and decodes the "PCR" block in header and restores from it; a
+    // block that does not decode, or is of another kind, is reported, changes
+    // nothing and leaves an empty header.
+    void LoadBlock(SavegameReader& file, SavegameBlockHeader& header);
     // The set-up natives' names (up to three) for a newly installed controller.
     virtual void Setup(const cString*) {}
 

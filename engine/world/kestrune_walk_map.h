@@ -15,6 +15,7 @@ class cKestrunePlayerControl;
 class cKestruneScene;
 class cKestruneScript;
 class DatafileByteReader;
+struct WalkBlock;
 
 // One point of a planned walk with the Bezier handles around it and the
 // arc-length table of the segment that ends here. Savegames keep the same
@@ -69,10 +70,12 @@ public:
     void Evaluate(std::size_t k, float u, float& x, float& z) const;
 
     // The save record and path records, appended to out; and read back from
-    // a payload (false when it is short or its count does not fit).
+    // the rest of a payload (false when it is not exactly the records its
+    // count says), or restored from a decoded walk.
     std::uint32_t SavedSize() const;
     void SaveData(std::vector<std::uint8_t>& out) const;
     bool LoadData(DatafileByteReader& reader);
+    void Restore(const WalkBlock& walk);
 
     // Fields, in the engine's order.
     DynArray<cKestruneEnvironmentLayer*> layers;

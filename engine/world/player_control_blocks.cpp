@@ -6,6 +6,7 @@
 #include "engine/render/kestrune_mesh_sprite.h"
 #include "engine/render/kestrune_particles.h"
 #include "engine/script/savegame_block.h"
+#include "engine/world/controller_block.h"
 #include "engine/world/controller_support.h"
 #include "engine/world/kestrune_character.h"
 #include "engine/world/player_control_diver.h"
@@ -14,6 +15,8 @@
 #include "engine/script/script_identity.h"
 #include "engine/world/world_block_io.h"
 #include "platform/crt/crt_io.h"
+
+#include <cstring>
 
 namespace {
 
@@ -41,37 +44,27 @@ void cKestrunePlayerControlZodiac::SaveBlock(int file)
     WriteWorldBlock(file, "PCR", kZodiacBlock, payload, kPayloadSize);
 }
 
-void cKestrunePlayerControlZodiac::LoadBlock(SavegameReader& file, SavegameBlockHeader& header)
+void cKestrunePlayerControlZodiac::Restore(const ControllerBlock& block)
 {
-    std::vector<std::uint8_t> payload;
-    if (!ReadControllerPayload(file, header, kZodiacBlock, kPayloadSize, kPayloadSize, payload))
-        return;
-    DatafileByteReader reader(payload.data(), payload.size());
-    for (float& value : target)
-        value = reader.F32();
-    speed = reader.F32();
-    turnSide = reader.U8();
-    boatEvent = reader.U8();
-    const cString a = reader.FixedText(64).c_str();
-    const cString b = reader.FixedText(64).c_str();
-    reader.Take(64);
-    eventName = reader.FixedText(64).c_str();
-    reader.U16();
-    eventScript = ScriptFromSaveId(reader.U32());
-    eventHotspot = SceneHotspotAt(reader.I32());
+    std::memcpy(target, block.target, sizeof target);
+    speed = block.speed;
+    turnSide = block.turnSide;
+    boatEvent = block.boatEvent;
+    eventName = block.eventName.c_str();
+    eventScript = ScriptFromSaveId(block.eventScriptId);
+    eventHotspot = SceneHotspotAt(block.eventHotspot);
     // The engine sounds and the boat's hotspot come back with the sound and
     // character blocks; only the animations and the water are set up again,
     // and the restored engine channels become this boat's.
     engineSounds.Adopt(kIdleEngineTag);
     engineSounds.Adopt(kRunningEngineTag);
-    LoadTurns(a, b);
+    LoadTurns(block.turnA.c_str(), block.turnB.c_str());
     BindWalkMap();
     if (owner)
         wake->SetMatrix(owner->model->world, true);
     // A boat saved under way (moving, or with its event still to run) goes
     // on after loading.
     walking = speed > 0.0f || eventScript ? 1 : 0;
-    file.NextHeader(header);
 }
 
 void cKestrunePlayerControlDiver::SaveBlock(int file)
@@ -85,46 +78,22 @@ void cKestrunePlayerControlDiver::SaveBlock(int file)
         swimCycle->SaveBlock(file);
 }
 
-void cKestrunePlayerControlDiver::LoadBlock(SavegameReader& file, SavegameBlockHeader& header)
+void cKestrunePlayerControlDiver::Restore(const ControllerBlock& block)
 {
-    std::vector<std::uint8_t> payload;
-    const std::uint32_t minimum = kNameSize + cKestruneWalkMap::kSaveRecordSize;
-    if (!ReadControllerPayload(file, header, kDiverBlock, minimum, minimum + PathRecord::kSize * kMaxSavedPathRecords,
-                               payload))
-        return;
-    DatafileByteReader reader(payload.data(), payload.size());
-    const cString name = reader.FixedText(kNameSize).c_str();
-    if (!walkMap.LoadData(reader)) {
-        ReportError("PCR", kDiverBlock, 1, "Savegame block type or version mismatch.");
-        walkMap.Clear();
-        header = SavegameBlockHeader();
-        return;
-    }
+    walkMap.Restore(block.walk);
     walking = walkMap.RecordCount() > 1 ? 1 : 0;
-    const cString names[3] = {name, "", ""};
+    const cString names[3] = {block.swimCycleName.c_str(), "", ""};
     Setup(names);
-    file.NextHeader(header);
-    // A saved swim cycle wrote its block after this one; it is read even when
-    // the cycle's resource is gone now, so it is not taken for the
-    // character's own animation.
-    if (name.GetLength() == 0 || !IsWorldBlock(header, "MAN"))
-        return;
-    if (swimCycle) {
-        swimCycle->LoadBlock(header, file, 1);
-    } else {
-        file.SkipRest();
-        file.NextHeader(header);
-    }
+    // A saved swim cycle's block is taken even when the cycle's resource is
+    // gone now, so it is not taken for the character's own animation.
+    if (block.swimCycle && swimCycle)
+        swimCycle->Restore(*block.swimCycle, 1);
 }
 
 void cKestrunePlayerControlInfobot::SaveBlock(int file) { WriteWorldBlock(file, "PCR", kInfobotBlock, {}, 0); }
 
-void cKestrunePlayerControlInfobot::LoadBlock(SavegameReader& file, SavegameBlockHeader& header)
+void cKestrunePlayerControlInfobot::Restore(const ControllerBlock&)
 {
-    std::vector<std::uint8_t> payload;
-    if (!ReadControllerPayload(file, header, kInfobotBlock, 0, 0, payload))
-        return;
     // The motor channel came back with the sound block.
     motorSound.Adopt(kMotorTag);
-    file.NextHeader(header);
 }

@@ -1,6 +1,7 @@
 #include "engine/base/datafile_bytes.h"
 #include "engine/render/kestrune_mesh_animation.h"
 #include "engine/script/savegame_block.h"
+#include "engine/world/controller_block.h"
 #include "engine/world/controller_support.h"
 #include "engine/world/player_control_default.h"
 #include "engine/world/world_block_io.h"
@@ -24,25 +25,14 @@ void cKestrunePlayerControlDefault::SaveBlock(int file)
     WriteWorldBlock(file, "PCR", kBlockName, payload, static_cast<std::uint32_t>(payload.size()));
 }
 
-void cKestrunePlayerControlDefault::LoadBlock(SavegameReader& file, SavegameBlockHeader& header)
+void cKestrunePlayerControlDefault::Restore(const ControllerBlock& block)
 {
-    std::vector<std::uint8_t> payload;
-    const std::uint32_t limit =
-        kPayloadSize + cKestruneWalkMap::kSaveRecordSize + PathRecord::kSize * kMaxSavedPathRecords;
-    if (!ReadControllerPayload(file, header, kBlockName, kPayloadSize, limit, payload))
-        return;
-    DatafileByteReader reader(payload.data(), payload.size());
-    const float speed = reader.F32();
-    const cString walk = reader.FixedText(64).c_str();
-    const cString run = reader.FixedText(64).c_str();
-    cString stairs[kStairCycleCount];
-    for (cString& name : stairs)
-        name = reader.FixedText(64).c_str();
-    if (!walkMap.LoadData(reader))
-        walkMap.Clear();
+    walkMap.Restore(block.walk);
     walking = walkMap.RecordCount() > 1 ? 1 : 0;
-    SetWalkNRunCycle(walk, run);
+    SetWalkNRunCycle(block.walkCycle.c_str(), block.runCycle.c_str());
+    cString stairs[kStairCycleCount];
+    for (int i = 0; i < kStairCycleCount; ++i)
+        stairs[i] = block.stairCycles[i].c_str();
     SetStairCycles(stairs);
-    walkSpeedFactor = speed;
-    file.NextHeader(header);
+    walkSpeedFactor = block.walkSpeedFactor;
 }

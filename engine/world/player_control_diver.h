@@ -29,7 +29,7 @@ public:
     void StopCycles() override;
     void ResetWalk() override;
     void SaveBlock(int file) override;
-    void LoadBlock(SavegameReader& file, SavegameBlockHeader& header) override;
+    void Restore(const ControllerBlock& block) override;
 
     // Fields, in the engine's order.
     cKestruneWalkMap walkMap{this};

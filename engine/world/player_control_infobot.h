@@ -17,7 +17,7 @@ public:
     void Update() override;
     void Submit(DynArray<RenderQueueEntry>& queue) override;
     void SaveBlock(int file) override;
-    void LoadBlock(SavegameReader& file, SavegameBlockHeader& header) override;
+    void Restore(const ControllerBlock& block) override;
 
     // Fields, in the engine's order.
     std::uint8_t turning = 0;

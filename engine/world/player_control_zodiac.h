@@ -36,7 +36,7 @@ public:
     void BindWalkMap() override;
     void SetRotation(float a, float b, float c) override;
     void SaveBlock(int file) override;
-    void LoadBlock(SavegameReader& file, SavegameBlockHeader& header) override;
+    void Restore(const ControllerBlock& block) override;
 
     // Fields, in the engine's order.
     cKestruneMeshAnimation* turnA = nullptr;

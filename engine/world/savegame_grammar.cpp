@@ -13,8 +13,6 @@ namespace {
 constexpr std::size_t kSlot1Flag = 4;
 constexpr std::size_t kSlot2Flag = 5;
 constexpr std::size_t kControllerKind = 144;
-// The swim cycle's name opens a diver's payload.
-constexpr std::size_t kCycleNameSize = 64;
 
 // The top-level owners in the order the file holds them, after the scripts.
 enum Rank { kSound, kPlayer, kDialogue, kMessenger, kInventory, kSprites, kTimers, kScene, kEffects, kEnd };
@@ -51,6 +49,7 @@ private:
     bool Take(const char* tag, SavedPart<State>& part,
               bool (*decode)(const SavegameBlockHeader&, const std::uint8_t*, State&, std::string&));
     bool Character(SavedCharacter& character);
+    bool Model(SavedPart<MeshSpriteBlock>& model);
     bool Scene(SavedScene& scene);
     // Ends a block's span where the decoder now stands.
     void Close(SavedBlock& block) const { block.size = static_cast<std::size_t>(data_ + at_ - block.bytes); }
@@ -109,7 +108,7 @@ bool Decoder::CharacterAfter(SavedCharacter& character)
         return Fail("the CHR block's animation entries run past the file");
     at_ += static_cast<std::size_t>(entries);
 
-    if (!Take("MSP", character.model) || (Next("MSP") && !Take("MSP", character.linked)))
+    if (!Model(character.model) || (Next("MSP") && !Model(character.linked)))
         return false;
 
     DatafileByteReader kind(block.payload + kControllerKind, 4);
@@ -118,22 +117,44 @@ bool Decoder::CharacterAfter(SavedCharacter& character)
     if (!controllerName)
         return Fail("character " + block.Name() + " names controller kind " + std::to_string(character.controllerKind)
                     + ", which no controller has");
-    if (!Take("PCR", character.controller))
+    if (!TakeSavedBlock(data_, size_, at_, "PCR", character.controller, why_))
         return false;
     if (character.controller.Name() != controllerName)
         return Fail("character " + block.Name() + " has a controller of kind " + std::to_string(character.controllerKind)
                     + " but its PCR block is " + PrintableText(character.controller.Name()));
-    const bool swims = character.controllerKind == cKestrunePlayerControl::kDiver
-        && character.controller.payload[0] != 0;
-    if (swims && !Take("MAN", character.swimCycle))
-        return false;
+    ControllerBlock& controller = character.controller.state;
+    std::string why;
+    if (!DecodeControllerBlock(character.controller.header, character.controller.payload, controller, why))
+        return Fail("block PCR " + PrintableText(character.controller.Name()) + " does not match its counts");
+    if (!controller.swimCycleName.empty()) {
+        SavedPart<MeshAnimationBlock> swimCycle;
+        if (!Take("MAN", swimCycle, DecodeMeshAnimationBlock))
+            return false;
+        controller.swimCycle = swimCycle.state;
+    }
     Close(character.controller);
 
-    if (block.payload[kSlot1Flag] != 0 && !Take("MAN", character.slot1))
+    if (block.payload[kSlot1Flag] != 0 && !Take("MAN", character.slot1, DecodeMeshAnimationBlock))
         return false;
-    if (block.payload[kSlot2Flag] != 0 && !Take("MAN", character.slot2))
+    if (block.payload[kSlot2Flag] != 0 && !Take("MAN", character.slot2, DecodeMeshAnimationBlock))
         return false;
     Close(block);
+    return true;
+}
+
+bool Decoder::Model(SavedPart<MeshSpriteBlock>& model)
+{
+    if (!Take("MSP", model, DecodeMeshSpriteBlock))
+        return false;
+    // A model saved with an animation of its own wrote that animation's
+    // block right after it; without one following, it has none.
+    if (model.state.animationSaved && Next("MAN")) {
+        SavedPart<MeshAnimationBlock> animation;
+        if (!Take("MAN", animation, DecodeMeshAnimationBlock))
+            return false;
+        model.state.animation = animation.state;
+        Close(model);
+    }
     return true;
 }
 

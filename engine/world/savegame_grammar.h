@@ -2,8 +2,10 @@
 
 #include "engine/audio/sound_block.h"
 #include "engine/render/effect_block.h"
+#include "engine/render/mesh_blocks.h"
 #include "engine/render/sprites_block.h"
 #include "engine/script/savegame_block.h"
+#include "engine/world/controller_block.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +18,9 @@
 // block by block; what it refuses never reaches them.
 //
 //   owners    := SND? character? DLG? MSN? INV? SPR? TMR? scene? PAR* END <end of file>
-//   character := CHR <idle entries> MSP MSP? PCR[of the CHR's kind] MAN[diver's swim cycle]?
+//   character := CHR <idle entries> model model? PCR[of the CHR's kind] MAN[diver's swim cycle]?
 //                MAN[slot 1, when CHR says so] MAN[slot 2, when CHR says so]
+//   model     := MSP MAN[its animation, when MSP says so]?
 //   scene     := SCN VIE{as many as SCN counts} (OBJ | character)*
 //
 // Every payload must also be one its kind's decoder takes (a block's state,
@@ -45,12 +48,12 @@ struct SavedPart : SavedBlock {
 struct SavedCharacter {
     SavedBlock block;
     std::int32_t controllerKind = 0;
-    SavedBlock model;
-    SavedBlock linked;
-    SavedBlock controller;  // with the swim cycle's block when there is one
-    SavedBlock swimCycle;
-    SavedBlock slot1;
-    SavedBlock slot2;
+    SavedPart<MeshSpriteBlock> model;
+    SavedPart<MeshSpriteBlock> linked;
+    // Its span and its state hold the swim cycle's block when there is one.
+    SavedPart<ControllerBlock> controller;
+    SavedPart<MeshAnimationBlock> slot1;
+    SavedPart<MeshAnimationBlock> slot2;
 };
 
 struct SavedScene {

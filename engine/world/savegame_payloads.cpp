@@ -1,17 +1,11 @@
 #include "engine/world/savegame_payloads.h"
 
 #include "engine/base/datafile_bytes.h"
-#include "engine/render/kestrune_mesh_animation.h"
-#include "engine/render/kestrune_mesh_sprite.h"
 #include "engine/script/savegame_block.h"
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_object_handle.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/kestrune_view.h"
-#include "engine/world/kestrune_walk_map.h"
-#include "engine/world/player_control_default.h"
-#include "engine/world/player_control_diver.h"
-#include "engine/world/player_control_zodiac.h"
 #include "engine/world/savegame_host.h"
 
 #include <cstring>
@@ -43,35 +37,6 @@ bool ViewFits(const std::uint8_t* payload, std::uint32_t length)
         + overlays * cKestruneView::kOverlayRecordSize == length;
 }
 
-// A walking controller's walk: its fixed record, then as many path records
-// as it counts.
-bool WalkFits(const std::uint8_t* payload, std::uint32_t length, std::uint32_t walkAt)
-{
-    if (length < walkAt + cKestruneWalkMap::kSaveRecordSize)
-        return false;
-    DatafileByteReader reader(payload + walkAt, length - walkAt);
-    const std::int64_t records = reader.I32();
-    return records >= 0
-        && walkAt + cKestruneWalkMap::kSaveRecordSize + std::uint64_t(records) * PathRecord::kSize == length;
-}
-
-// Each controller kind names its block; which kind may stand where is the
-// grammar's business (savegame_grammar.h).
-bool ControllerFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
-{
-    const std::string name(header.name, strnlen(header.name, sizeof header.name));
-    const auto is = [&name](std::int32_t type) { return name == PlayerControlBlockName(type); };
-    if (is(cKestrunePlayerControl::kDefault))
-        return WalkFits(payload, header.length, cKestrunePlayerControlDefault::kPayloadSize);
-    if (is(cKestrunePlayerControl::kDiver))
-        return WalkFits(payload, header.length, cKestrunePlayerControlDiver::kNameSize);
-    if (is(cKestrunePlayerControl::kZodiac))
-        return header.length == cKestrunePlayerControlZodiac::kPayloadSize;
-    if (is(cKestrunePlayerControl::kInfobot))
-        return header.length == 0;
-    return false;
-}
-
 // A character's own record; its animation entries follow it outside the
 // stated length, and its nested blocks follow as blocks of their own.
 bool CharacterFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
@@ -82,16 +47,6 @@ bool CharacterFits(const SavegameBlockHeader& header, const std::uint8_t* payloa
     const std::uint32_t idle = counts.U32();
     const std::uint32_t second = counts.U32();
     return idle <= cKestruneCharacter::kMostIdleEntries && second <= cKestruneCharacter::kMostIdleEntries;
-}
-
-bool MeshSpriteFits(const SavegameBlockHeader& header, const std::uint8_t*)
-{
-    return header.length == cKestruneMeshSprite::kBlockSize;
-}
-
-bool AnimationFits(const SavegameBlockHeader& header, const std::uint8_t*)
-{
-    return header.length == cKestruneMeshAnimation::kBlockSize;
 }
 
 // The detail stack and the layer records follow the fixed part.
@@ -124,8 +79,8 @@ struct PayloadRule {
 };
 
 const PayloadRule kRules[] = {
-    {"CHR", CharacterFits}, {"MSP", MeshSpriteFits}, {"PCR", ControllerFits}, {"MAN", AnimationFits},
-    {"SCN", SceneFits},     {"VIE", ViewBlockFits},  {"OBJ", ObjectFits},     {"END", Empty},
+    {"CHR", CharacterFits}, {"SCN", SceneFits},  {"VIE", ViewBlockFits},
+    {"OBJ", ObjectFits},    {"END", Empty},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/base/datafile_bytes.h"
 #include "engine/base/engine_link.h"
 #include "engine/script/kestrune_script.h"
+#include "engine/world/controller_block.h"
 #include "engine/world/kestrune_player_control.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/script/script_identity.h"
@@ -122,41 +123,29 @@ void cKestruneWalkMap::SaveData(std::vector<std::uint8_t>& out) const
 
 bool cKestruneWalkMap::LoadData(DatafileByteReader& reader)
 {
-    const std::int32_t count = reader.I32();
-    const std::string name = reader.FixedText(64);
-    const std::uint32_t scriptId = reader.U32();
-    const std::int32_t hotspotIndex = reader.I32();
-    const float dirX = reader.F32();
-    const float dirZ = reader.F32();
-    const std::uint32_t sinceStep = reader.U32();
-    if (reader.Failed() || count < 0 || static_cast<std::uint64_t>(count) * PathRecord::kSize > reader.Remaining())
+    WalkBlock walk;
+    if (!DecodeWalkBlock(reader, walk))
         return false;
-    finalDirX = dirX;
-    finalDirZ = dirZ;
-    eventName = name.c_str();
-    eventScript = ScriptFromSaveId(scriptId);
+    Restore(walk);
+    return true;
+}
+
+void cKestruneWalkMap::Restore(const WalkBlock& walk)
+{
+    finalDirX = walk.dirX;
+    finalDirZ = walk.dirZ;
+    eventName = walk.eventName.c_str();
+    eventScript = ScriptFromSaveId(walk.scriptId);
     eventHotspot = nullptr;
     if (cKestruneScene* const scene = WorldHost().CurrentScene();
-        scene && hotspotIndex >= 0 && hotspotIndex < scene->hotspots.count)
-        eventHotspot = scene->hotspots.data[hotspotIndex];
-    lastStepTime = WorldHost().FrameTime() - sinceStep;
-    if (count > 0) {
-        path.assign(static_cast<std::size_t>(count), PathRecord());
-        for (PathRecord& record : path) {
-            record.x = reader.F32();
-            record.z = reader.F32();
-            record.inX = reader.F32();
-            record.inZ = reader.F32();
-            record.outX = reader.F32();
-            record.outZ = reader.F32();
-            record.node = reader.I32();
-            for (float& t : record.table)
-                t = reader.F32();
-        }
-        // A walk saved under way goes on after loading, so its arrival event
-        // still fires; the record does not say whether it was a run.
-        if (path.size() > 1)
-            mode = 1;
-    }
-    return true;
+        scene && walk.hotspotIndex >= 0 && walk.hotspotIndex < scene->hotspots.count)
+        eventHotspot = scene->hotspots.data[walk.hotspotIndex];
+    lastStepTime = WorldHost().FrameTime() - walk.sinceStep;
+    if (walk.path.empty())
+        return;
+    path = walk.path;
+    // A walk saved under way goes on after loading, so its arrival event
+    // still fires; the record does not say whether it was a run.
+    if (path.size() > 1)
+        mode = 1;
 }

@@ -383,7 +383,7 @@ TEST_F(MeshSprites, SavegameBlockRoundTripWithItsAnimation)
     EXPECT_EQ(loaded.animation->name, "walk");
     EXPECT_EQ(loaded.baseAnimation, loaded.animation->grannyAnimation);
     EXPECT_EQ(loaded.previousBaseAnimation, loaded.fileInfo->Animations[0]);
-    EXPECT_EQ(loaded.savedState[32], 1);
+    EXPECT_TRUE(loaded.savedControls[2].present);
     loaded.RestoreControlState();
     EXPECT_FLOAT_EQ(GrannyGetControlClock(loaded.baseControl), 0.75f);
 }

@@ -4,9 +4,11 @@
 #include "engine/audio/sound_block.h"
 #include "engine/base/datafile_bytes.h"
 #include "engine/render/effect_block.h"
+#include "engine/render/mesh_blocks.h"
 #include "engine/render/kestrune_sprites.h"
 #include "engine/render/sprites_block.h"
 #include "engine/script/savegame_block.h"
+#include "engine/world/controller_block.h"
 #include "engine/world/savegame_payloads.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +95,12 @@ bool Whole(const SavegameBlockHeader& header, const std::uint8_t* payload)
         return Decodes(DecodeSpritesBlock, header, payload);
     if (tag == "PAR")
         return Decodes(DecodeEffectBlock, header, payload);
+    if (tag == "PCR")
+        return Decodes(DecodeControllerBlock, header, payload);
+    if (tag == "MSP")
+        return Decodes(DecodeMeshSpriteBlock, header, payload);
+    if (tag == "MAN")
+        return Decodes(DecodeMeshAnimationBlock, header, payload);
     return OwnerPayloadFits(header, payload);
 }
 
@@ -110,6 +118,10 @@ TEST(SavegamePayloads, CountsMustAccountForTheLengthExactly)
         {"walking controller's path cut", "PCR", "PCtrlDefault", [](auto& w) { Walk(w, 516, 2, 1); }, false},
         {"walking controller's negative count", "PCR", "PCtrlDefault", [](auto& w) { Walk(w, 516, -1, 0); }, false},
         {"walking controller cut", "PCR", "PCtrlDefault", [](auto& w) { Zeros(w, 516); }, false},
+        {"walking controller of the most path records", "PCR", "PCtrlDefault",
+         [](auto& w) { Walk(w, 516, 100000, 100000); }, true},
+        {"walking controller of more path records", "PCR", "PCtrlDefault",
+         [](auto& w) { Walk(w, 516, 100001, 100001); }, false},
         {"diver", "PCR", "PCtrlDiver", [](auto& w) { Walk(w, 64, 1, 1); }, true},
         {"diver with bytes over", "PCR", "PCtrlDiver", [](auto& w) { Walk(w, 64, 0, 1); }, false},
         {"boat", "PCR", "PCtrlZodiac", [](auto& w) { Zeros(w, 284); }, true},
