@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SavedInventory saved;
         std::string why;
         cKestruneInventory inventory;
-        if (DecodeInventoryBlock(bytes, length, saved, why) && inventory.SavedItemsDefined(saved, why)) {
+        if (DecodeInventoryBlock(bytes, length, saved, why) && inventory.ReadySaved(saved, why)) {
             inventory.Restore(saved);
             inventory.Pop();
         }

@@ -168,7 +168,7 @@ std::unique_ptr<SavedOwnerState> cKestruneEngineSavegameHost::DecodeBlock(Savega
 bool cKestruneEngineSavegameHost::CheckBlock(SavegameOwner owner, SavedOwnerState& state, std::string& why)
 {
     if (owner == SavegameOwner::Inventory && engine_.inventory)
-        return engine_.inventory->SavedItemsDefined(Held<SavedInventory>(state), why);
+        return engine_.inventory->ReadySaved(Held<SavedInventory>(state), why);
     if (owner == SavegameOwner::Messenger && engine_.messenger)
         return LoadSavedContactPictures(Held<SavedMessenger>(state), why);
     return true;

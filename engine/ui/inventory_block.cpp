@@ -1,5 +1,6 @@
 #include "engine/ui/inventory_block.h"
 
+#include "engine/script/kestrune_script.h"
 #include "engine/script/savegame_block.h"
 #include "platform/crt/crt_io.h"
 
@@ -38,22 +39,59 @@ bool DecodeInventoryBlock(const uint8_t* payload, size_t size, SavedInventory& s
     return true;
 }
 
-bool cKestruneInventory::SavedItemsDefined(const SavedInventory& saved, std::string& why) const
+void ItemScriptDeleter::operator()(cKestruneScript* script) const { DeleteScript(script); }
+
+bool cKestruneInventory::ReadySaved(SavedInventory& saved, std::string& why)
 {
-    for (const uint8_t* places : {saved.list, saved.pushed})
+    for (const uint8_t* places : {saved.list, saved.pushed}) {
+        bool named[kItemCount] = {};
         for (int32_t k = 0; k < kShownCount; ++k) {
             const uint8_t index = places[k];
-            if (index != kNone && (index >= kItemCount || items[index].name.GetLength() == 0)) {
+            if (index == kNone)
+                continue;
+            if (index >= kItemCount || items[index].name.GetLength() == 0) {
                 why = "the INV block names item " + std::to_string(index) + ", which the project does not define";
                 return false;
             }
+            if (named[index]) {
+                why = "the INV block names item " + std::to_string(index) + " twice in one list";
+                return false;
+            }
+            named[index] = true;
         }
+    }
+    saved.read.clear();
+    for (const uint8_t index : saved.list) {
+        if (index == kNone)
+            continue;
+        InventoryItem item = items[index];
+        item.icon = item.cursorImage = nullptr;
+        item.script = nullptr;
+        if (!ReadItem(item)) {
+            why = "the INV block's item " + std::to_string(index) + " cannot be read from the project's packed data";
+            return false;
+        }
+        ReadSavedItem& read = saved.read.emplace_back();
+        read.index = index;
+        read.icon.reset(item.icon);
+        read.cursor.reset(item.cursorImage);
+        read.script.reset(item.script);
+    }
     return true;
 }
 
-void cKestruneInventory::Restore(const SavedInventory& saved)
+// Every item goes first, then the read ones come back from the last to the
+// first, so that the list is in the saved order, without announcements.
+void cKestruneInventory::Restore(SavedInventory& saved)
 {
     RemoveAll();
     std::memcpy(pushed, saved.pushed, sizeof pushed);
-    RestoreFromList(saved.list, kShownCount);
+    for (auto read = saved.read.rbegin(); read != saved.read.rend(); ++read) {
+        InventoryItem& item = items[read->index];
+        item.icon = read->icon.release();
+        item.cursorImage = read->cursor.release();
+        item.script = read->script.release();
+        item.loaded = 1;
+        Show(item, 1);
+    }
 }

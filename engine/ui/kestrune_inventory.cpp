@@ -166,6 +166,13 @@ int32_t cKestruneInventory::LoadItem(int32_t index, int32_t silent)
         ReportError("inventory", "", 0, "Loading inventory item failed.");
         return 0;
     }
+    Show(item, silent);
+    return 0;
+}
+
+void cKestruneInventory::Show(InventoryItem& item, int32_t silent)
+{
+    const int32_t index = IndexOf(&item);
     if (!silent) {
         newestItem = index;
         newestTime = UiHost().FrameTime();
@@ -182,7 +189,6 @@ int32_t cKestruneInventory::LoadItem(int32_t index, int32_t silent)
         pendingRemoval = dropped;
     }
     Layout();
-    return 0;
 }
 
 int32_t cKestruneInventory::ShownPosition(const InventoryItem* item) const

@@ -73,12 +73,14 @@ public:
     int32_t PresentCount() const;
 
     // The "INV" savegame block, written to a C run-time descriptor
-    // (inventory_block.h decodes it). A loaded game's block is judged by
-    // SavedItemsDefined before anything changes: every place holds none or
-    // an item the project defines. Restore then takes it.
+    // (inventory_block.h decodes it). A loaded game's block is readied by
+    // ReadySaved before anything changes: every place holds none or an item
+    // the project defines, no list names an item twice, and every listed
+    // item is read from the packed data; false, with the reason, otherwise.
+    // Restore then takes the items as they were read.
     void SaveBlock(int file) const;
-    bool SavedItemsDefined(const SavedInventory& saved, std::string& why) const;
-    void Restore(const SavedInventory& saved);
+    bool ReadySaved(SavedInventory& saved, std::string& why);
+    void Restore(SavedInventory& saved);
 
     // Fields, in the engine's order.
     cKestruneImage* barImage = nullptr;
@@ -110,6 +112,8 @@ private:
     // arrow's strip took it; else item is the item under the mouse, or null.
     bool BarClick(cKestruneGameplay*& gameplay, InventoryItem*& item);
     bool ReadItem(InventoryItem& item);
+    // Puts a loaded item first in the list (announced unless silent).
+    void Show(InventoryItem& item, int32_t silent);
     // Drops the item's images and script; now only when nothing runs (the
     // inventory goes), else its images go at the frame's safe point.
     void Unload(InventoryItem& item, bool now = false);

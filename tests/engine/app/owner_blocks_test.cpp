@@ -171,6 +171,8 @@ void InventoryVariants(BlockVariants& variants)
     variants.Add("whose pushed list counts 255 places", [](Bytes& b) { b[1] = 255; }, Outcome::Refused);
     variants.Add("whose pushed list names item 200", [&](Bytes& b) { b[pushed] = 200; }, Outcome::Refused);
     variants.Add("whose last place names item 130", [&](Bytes& b) { b[pushed - 1] = 130; }, Outcome::Refused);
+    if (payload[2] != 255)
+        variants.Add("whose first item is in its second place too", [](Bytes& b) { b[3] = b[2]; }, Outcome::Refused);
     // The writer fills the places after the last item with none; a list
     // that leaves them out holds the same items.
     if (payload[pushed - 1] == 255 && payload[pushed + kInventoryPlaces - 1] == 255)

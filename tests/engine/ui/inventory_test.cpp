@@ -281,7 +281,7 @@ TEST_F(Inventory, TheBlockKeepsOrderAndPushedItems)
     SavedInventory saved;
     std::string why;
     ASSERT_TRUE(DecodeInventoryBlock(payload.data(), payload.size(), saved, why)) << why;
-    ASSERT_TRUE(inventory.SavedItemsDefined(saved, why)) << why;
+    ASSERT_TRUE(inventory.ReadySaved(saved, why)) << why;
     inventory.Restore(saved);
     EXPECT_EQ(List(), (std::vector<int32_t>{2, 1}));
     inventory.Pop();
@@ -290,18 +290,21 @@ TEST_F(Inventory, TheBlockKeepsOrderAndPushedItems)
     // Shorter lists than the fields; a gap of none is passed over.
     const std::vector<uint8_t> shorter = {3, 1, 5, 255, 6, 9};
     ASSERT_TRUE(DecodeInventoryBlock(shorter.data(), shorter.size(), saved, why)) << why;
+    ASSERT_TRUE(inventory.ReadySaved(saved, why)) << why;
     inventory.Restore(saved);
     EXPECT_EQ(List(), (std::vector<int32_t>{5, 6}));
     inventory.Pop();
     EXPECT_EQ(List(), (std::vector<int32_t>{9}));
 }
 
+// Refused without a word on the screen: the load says why in the log.
 TEST_F(Inventory, ABlockItCannotTakeIsRefusedBeforeTheItemsChange)
 {
-    StartInventory();
+    StartInventory(true);
     project.itemNames[20] = "";
     inventory.TakeItems(project);
     inventory.LoadItem(4, 1);
+    reports.reports.clear();
     struct Case {
         const char* what;
         std::vector<uint8_t> payload;
@@ -316,6 +319,9 @@ TEST_F(Inventory, ABlockItCannotTakeIsRefusedBeforeTheItemsChange)
         {"an index past the table", {1, 0, 130}, true},
         {"a pushed index past the table", {0, 1, 200}, true},
         {"an item the project does not define", {1, 0, 20}, true},
+        {"an item twice in the list", {3, 0, 5, 6, 5}, true},
+        {"an item twice in the pushed list", {0, 2, 6, 6}, true},
+        {"an item whose packed data is damaged", {2, 0, 5, 7}, true},
     };
     for (const Case& c : cases) {
         SavedInventory saved;
@@ -323,11 +329,12 @@ TEST_F(Inventory, ABlockItCannotTakeIsRefusedBeforeTheItemsChange)
         const bool decoded = DecodeInventoryBlock(c.payload.data(), c.payload.size(), saved, why);
         EXPECT_EQ(decoded, c.decodes) << c.what << ": " << why;
         if (decoded) {
-            EXPECT_FALSE(inventory.SavedItemsDefined(saved, why)) << c.what;
+            EXPECT_FALSE(inventory.ReadySaved(saved, why)) << c.what;
         }
         EXPECT_NE(why.find("INV"), std::string::npos) << c.what << ": " << why;
         EXPECT_EQ(List(), (std::vector<int32_t>{4})) << c.what;
     }
+    EXPECT_TRUE(reports.reports.empty());
 }
 
 } // namespace
