@@ -24,7 +24,9 @@
 //   scene     := SCN VIE{as many as SCN counts} (OBJ | character)*
 //
 // Every payload must also be one its kind's decoder takes (a block's state,
-// kept beside its span) or fit its record layout (savegame_payloads.h).
+// kept beside its span) or fit its record layout (savegame_payloads.h); the
+// blocks of the owners above this layer (DecodedByOwner) are decoded by
+// those owners when the whole file is checked (savegame_file.h).
 
 // One block as the file holds it. `bytes`/`size` span its header and
 // everything nested in it: what its owner's reader is handed.
