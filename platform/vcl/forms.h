@@ -129,7 +129,8 @@ public:
     // goes to the back) or, with `forward` false, the one at the back.
     void MDINext(bool forward);
     // Ctrl+Tab and Ctrl+F6 (with Shift, backwards) step through the children
-    // of this MDI parent or of the parent of this child; true when taken.
+    // of this MDI parent or of the parent of this child, Ctrl+F4 closes the
+    // active child; true when taken.
     bool MDINavigationKey(WORD key);
     // The fsMDIForm whose client holds this child's window, or null.
     TCustomForm* MDIParent() const { return mdiParent_; }

@@ -132,7 +132,19 @@ void TCustomForm::MDINext(bool forward)
 bool TCustomForm::MDINavigationKey(WORD key)
 {
     TCustomForm* parent = formStyle_ == fsMDIForm ? this : mdiParent_;
-    if (!parent || (key != VK_TAB && key != VK_F6) || GetKeyState(VK_CONTROL) >= 0)
+    if (!parent || GetKeyState(VK_CONTROL) >= 0)
+        return false;
+    // Ctrl+F4 closes the active child as its system menu's Close does; the
+    // child goes through its own close handling and is freed, if at all,
+    // after this key's message.
+    if (key == VK_F4) {
+        TCustomForm* child = parent->activeMDIChild_;
+        if (!child || !child->HandleAllocated() || !IsShownWindow(child))
+            return false;
+        SendMessageA(child->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    }
+    if (key != VK_TAB && key != VK_F6)
         return false;
     parent->MDINext(GetKeyState(VK_SHIFT) >= 0);
     return true;

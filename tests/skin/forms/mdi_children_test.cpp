@@ -164,3 +164,26 @@ TEST_F(MDIChildren, AChildHiddenMaximizedComesBackInPlaceOfTheMaximizedOne)
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+F4 from inside the active child's edit closes that child through its
+// own close handling; the next child comes up with the keyboard. A child
+// that refuses to close stays.
+TEST_F(MDIChildren, ControlF4ClosesTheActiveChildFromInsideAnEdit)
+{
+    bool refuse = true;
+    Child("C")->OnCloseQuery = [&](vcl::TObject*, bool& can) { can = !refuse; };
+    Child("C")->OnClose = [](vcl::TObject*, vcl::TCloseAction& a) { a = vcl::caFree; };
+    Press(VK_F4, {VK_CONTROL});
+    EXPECT_EQ(Active(), "C");
+    EXPECT_TRUE(Child("C")->Visible());
+    refuse = false;
+    Press(VK_F4, {VK_CONTROL});
+    EXPECT_EQ(Child("C"), nullptr);
+    EXPECT_EQ(Active(), "B");
+    EXPECT_TRUE(KeysInActiveChild());
+    EXPECT_TRUE(parent->Visible());
+}
+
+}  // namespace
