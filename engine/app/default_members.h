@@ -105,8 +105,7 @@ public:
     void DeleteSceneCharacters(cKestruneScene& scene) override;
     void DeletePlayer() override;
     bool SaveCharacterBlock(uint32_t character, const char* name, int file) override;
-    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
-                            SavegameBlockHeader& header) override;
+    void RestoreCharacter(cKestruneScene& scene, ScriptValue* variable, const SavedCharacter& saved) override;
     bool UpdateHoverHotspot(cKestruneScene& scene, int32_t x, int32_t y) override;
     bool HasHoverHotspot(cKestruneScene& scene) override;
     int32_t HoverHotspotCursor(cKestruneScene& scene) override;
@@ -166,7 +165,6 @@ public:
 
     void SaveBlock(SavegameOwner owner, int file) override;
     void RestoreOwner(SavegameOwner owner, const SavedOwners& owners) override;
-    void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) override;
     bool WritesBlock(SavegameOwner owner) override;
     std::unique_ptr<SavedOwnerState> DecodeBlock(SavegameOwner owner, const SavedBlock& block,
                                                  std::string& why) override;

@@ -125,10 +125,9 @@ bool cKestruneEngineWorldHost::SaveCharacterBlock(uint32_t character, const char
     return true;
 }
 
-void cKestruneEngineWorldHost::LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
-                                                  SavegameBlockHeader& header)
+void cKestruneEngineWorldHost::RestoreCharacter(cKestruneScene& scene, ScriptValue* variable, const SavedCharacter& saved)
 {
-    LoadSceneCharacterBlock(scene, variable, file, header);
+    RestoreSceneCharacter(scene, variable, saved);
 }
 
 bool cKestruneEngineWorldHost::UpdateHoverHotspot(cKestruneScene& scene, int32_t x, int32_t y)

@@ -99,36 +99,19 @@ void cKestruneEngineSavegameHost::SaveBlock(SavegameOwner owner, int file)
     }
 }
 
-// An owner that is absent passes its block over; one whose block was
-// decoded is restored from that, the others read their own spans.
+// An owner that is absent passes its block over; the others are restored
+// from what the grammar decoded.
 void cKestruneEngineSavegameHost::RestoreOwner(SavegameOwner owner, const SavedOwners& owners)
 {
-    switch (owner) {
-    case SavegameOwner::Sound:
-        if (engine_.sound)
-            engine_.sound->Restore(owners.sound.state);
-        break;
-    case SavegameOwner::Sprites:
-        if (engine_.sprites)
-            engine_.sprites->Restore(owners.sprites.state);
-        break;
-    default: cKestruneSavegameHost::RestoreOwner(owner, owners); break;
-    }
-}
-
-void cKestruneEngineSavegameHost::LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header)
-{
     cKestruneCharacter* const player = Player(engine_);
-    if (owner == SavegameOwner::Player && player)
-        player->LoadBlock(file, header);
-    else if (owner == SavegameOwner::Sound && engine_.sound)
-        engine_.sound->LoadBlock(file, header);
+    if (owner == SavegameOwner::Sound && engine_.sound)
+        engine_.sound->Restore(owners.sound.state);
+    else if (owner == SavegameOwner::Player && player)
+        player->Restore(owners.player);
     else if (owner == SavegameOwner::Sprites && engine_.sprites)
-        engine_.sprites->LoadBlock(header, file);
+        engine_.sprites->Restore(owners.sprites.state);
     else if (owner == SavegameOwner::Scene && engine_.scene)
-        engine_.scene->LoadBlock(file, header);
-    else
-        SkipSavegameBlock(file, header);
+        engine_.scene->Restore(owners.scene);
 }
 
 // The members live as long as the engine; the player's block is written

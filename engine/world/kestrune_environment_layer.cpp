@@ -4,6 +4,7 @@
 #include "engine/base/engine_link.h"
 #include "engine/base/kestrune_file_system.h"
 #include "engine/script/kestrune_script.h"
+#include "engine/world/scene_blocks.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -329,18 +330,42 @@ void cKestruneEnvironmentLayer::SaveState(std::uint8_t* record, std::uint32_t vi
     PutF32(record + 156, stairStepLength);
 }
 
+LayerStateBlock DecodeLayerState(const std::uint8_t* record)
+{
+    LayerStateBlock state;
+    state.enabled = record[0];
+    state.viewToken = GetU32(record + 4);
+    state.stairActive = record[8];
+    state.triggerActive = record[9];
+    state.enterCallback = GetName(record + 10).GetText();
+    state.leaveCallback = GetName(record + 74).GetText();
+    state.playerInside = record[138];
+    state.stairCount = static_cast<std::int32_t>(GetU32(record + 140));
+    state.stairTop = GetF32(record + 144);
+    state.stairBottom = GetF32(record + 148);
+    state.stairStepHeight = GetF32(record + 152);
+    state.stairStepLength = GetF32(record + 156);
+    return state;
+}
+
 std::uint32_t cKestruneEnvironmentLayer::LoadState(const std::uint8_t* record)
 {
-    enabled = record[0];
-    stairActive = record[8];
-    triggerActive = record[9];
-    enterCallback = GetName(record + 10);
-    leaveCallback = GetName(record + 74);
-    playerInside = record[138];
-    stairCount = static_cast<std::int32_t>(GetU32(record + 140));
-    stairTop = GetF32(record + 144);
-    stairBottom = GetF32(record + 148);
-    stairStepHeight = GetF32(record + 152);
-    stairStepLength = GetF32(record + 156);
-    return GetU32(record + 4);
+    const LayerStateBlock state = DecodeLayerState(record);
+    Restore(state);
+    return state.viewToken;
+}
+
+void cKestruneEnvironmentLayer::Restore(const LayerStateBlock& state)
+{
+    enabled = state.enabled;
+    stairActive = state.stairActive;
+    triggerActive = state.triggerActive;
+    enterCallback = state.enterCallback.c_str();
+    leaveCallback = state.leaveCallback.c_str();
+    playerInside = state.playerInside;
+    stairCount = state.stairCount;
+    stairTop = state.stairTop;
+    stairBottom = state.stairBottom;
+    stairStepHeight = state.stairStepHeight;
+    stairStepLength = state.stairStepLength;
 }

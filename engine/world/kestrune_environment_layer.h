@@ -7,6 +7,7 @@
 
 class cKestruneScript;
 class cKestruneView;
+struct LayerStateBlock;
 
 // A named set of polygon areas on the floor (x/z) plane with the triangles
 // that give the floor height and the walk map's node graph. Layers serve as
@@ -46,6 +47,8 @@ public:
     // view token is resolved by the scene.
     void SaveState(std::uint8_t* record, std::uint32_t viewToken) const;
     std::uint32_t LoadState(const std::uint8_t* record);
+    // The state of a decoded record (whose view token the scene resolves).
+    void Restore(const LayerStateBlock& state);
 
     const cString& Name() const { return name_; }
     const LayerData& Data() const { return data_; }

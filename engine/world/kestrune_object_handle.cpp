@@ -4,10 +4,12 @@
 #include "engine/script/savegame_block.h"
 #include "engine/world/kestrune_hotspot.h"
 #include "engine/world/kestrune_scene.h"
+#include "engine/world/scene_blocks.h"
 #include "platform/crt/crt_io.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 cKestruneObjectHandle::cKestruneObjectHandle(cKestruneScene* scene) : scene_(scene), entry_(this, ObjectKind::Object) {}
@@ -68,24 +70,24 @@ bool cKestruneObjectHandle::LoadBlock(SavegameReader& file, SavegameBlockHeader&
 {
     if (!CheckSavegameBlockTag(header, "OBJ"))
         return false;
-    std::uint8_t payload[kPayloadSize];
-    if (file.Read(payload, sizeof payload) != sizeof payload)
+    const std::vector<std::uint8_t> payload = file.Rest();
+    ObjectBlock block;
+    std::string why;
+    if (!DecodeObjectBlock(header, payload.data(), block, why))
         return false;
-    // A longer payload (a later writer's) is passed over, not read as headers.
-    file.SkipRest();
-    DatafileByteReader reader(payload, sizeof payload);
-    const std::int32_t storedIndex = reader.I32();
-    // At most 63 characters of the 64-byte field: it may lack a terminator.
-    const std::string storedName = reader.FixedText(63);
-    reader.Take(1);
-    kind = reader.I32();
-    cursor = kind;
-    enabled = reader.I32();
-    Bind(storedIndex);
-    name = storedName.c_str();
-    destX = reader.F32();
-    destY = reader.F32();
-    dirX = reader.F32();
-    dirZ = reader.F32();
+    Restore(block);
     return file.NextHeader(header);
+}
+
+void cKestruneObjectHandle::Restore(const ObjectBlock& block)
+{
+    kind = block.kind;
+    cursor = kind;
+    enabled = block.enabled;
+    Bind(block.objectIndex);
+    name = block.name.c_str();
+    destX = block.destX;
+    destY = block.destY;
+    dirX = block.dirX;
+    dirZ = block.dirZ;
 }

@@ -7,6 +7,7 @@
 
 class cKestruneScene;
 class SavegameReader;
+struct ObjectBlock;
 struct SavegameBlockHeader;
 
 // What a script variable of class cObject holds: a clickable object of its
@@ -37,6 +38,7 @@ public:
     // Reads the payload and then the next block header over header; false
     // when the tag is wrong (reported) or the file is short.
     bool LoadBlock(SavegameReader& file, SavegameBlockHeader& header);
+    void Restore(const ObjectBlock& block);
 
     ObjectHandle Handle() const { return entry_.Handle(); }
 

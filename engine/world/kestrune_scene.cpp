@@ -15,6 +15,7 @@
 #include "engine/world/kestrune_hotspot.h"
 #include "engine/world/kestrune_object_handle.h"
 #include "engine/world/kestrune_view.h"
+#include "engine/world/savegame_grammar.h"
 #include "engine/world/view_format.h"
 #include "engine/world/world_block_io.h"
 #include "engine/world/world_host.h"
@@ -35,11 +36,6 @@ constexpr std::uint32_t kGameStateBarOpen = 0x08;
 bool IsObjectVariable(const ScriptValue& variable, const char* className)
 {
     return variable.type == kScriptObject && std::strcmp(variable.className.GetText(), className) == 0;
-}
-
-bool Tagged(const SavegameBlockHeader& header, const char* tag)
-{
-    return std::strncmp(header.tag, tag, 3) == 0 && header.tag[3] == 0;
 }
 
 std::string BlockName(const SavegameBlockHeader& header)
@@ -431,102 +427,80 @@ void cKestruneScene::LoadBlock(SavegameReader& file, SavegameBlockHeader& blockH
 {
     if (!CheckSavegameBlockTag(blockHeader, "SCN"))
         return;
-    std::uint8_t fixed[kPayloadFixedSize];
-    if (file.Read(fixed, sizeof fixed) != sizeof fixed)
-        return;
-    DatafileByteReader reader(fixed, sizeof fixed);
-    reader.Take(64);
-    const std::uint32_t savedViews = reader.U32();
-    const std::uint32_t currentToken = reader.U32();
-    const std::uint32_t previousToken = reader.U32();
-    const std::uint8_t savedDetail = reader.U8();
-    reader.Take(3);
-    const std::uint32_t stack = reader.U32();
-    const std::uint32_t savedLayers = reader.U32();
-    // The counts must fit the length the block was written with, and the
-    // records they count must be in the file.
-    const std::uint64_t expected = (std::uint64_t{stack} + std::uint64_t{savedLayers} * 40) * 4 + kPayloadFixedSize;
-    if (expected != blockHeader.length) {
+    std::size_t size = 0;
+    const std::uint8_t* const rest = file.Unread(size);
+    SavedScene saved;
+    std::size_t consumed = 0;
+    std::string why;
+    if (!DecodeSavedScene(blockHeader, rest, size, saved, consumed, why)) {
         ReportError("SCN", BlockName(blockHeader).c_str(), 1, "Savegame block type or version mismatch.");
+        blockHeader = SavegameBlockHeader{};
         return;
     }
-    std::vector<std::uint32_t> stackTokens(stack);
-    for (std::uint32_t& token : stackTokens) {
-        std::uint8_t bytes[4];
-        if (file.Read(bytes, 4) != 4)
-            return;
-        token = DatafileByteReader(bytes, 4).U32();
-    }
+    Restore(saved);
+    file.SkipRest();
+    file.SkipFollowing(consumed - blockHeader.length);
+    file.NextHeader(blockHeader);
+}
+
+void cKestruneScene::Restore(const SavedScene& saved)
+{
+    const SceneBlock& block = saved.block.state;
     std::vector<std::uint32_t> layerTokens(static_cast<std::size_t>(layers.count), 0);
-    for (std::uint32_t i = 0; i < savedLayers; ++i) {
-        std::uint8_t record[cKestruneEnvironmentLayer::kStateRecordSize];
-        if (file.Read(record, sizeof record) != sizeof record)
-            return;
-        if (i < static_cast<std::uint32_t>(layers.count))
-            layerTokens[i] = layers.data[i]->LoadState(record);
+    for (std::size_t i = 0; i < block.layers.size() && i < layerTokens.size(); ++i) {
+        layers.data[i]->Restore(block.layers[i]);
+        layerTokens[i] = block.layers[i].viewToken;
     }
 
     // The i-th VIE block of a name goes to the i-th view of that name.
     std::map<std::string, int> viewsSeen;
-    for (std::uint32_t i = 0; i < savedViews; ++i) {
-        SavegameBlockHeader viewHeader;
-        if (!file.NextHeader(viewHeader) || !CheckSavegameBlockTag(viewHeader, "VIE"))
-            return;
-        const std::string name = BlockName(viewHeader);
+    for (const SavedPart<ViewBlock>& view : saved.views) {
+        const std::string& name = view.state.name;
         int skip = viewsSeen[name]++;
-        cKestruneView* target = nullptr;
-        for (std::int32_t v = 0; v < views.count && !target; ++v) {
-            if (name == views.data[v]->Name() && skip-- == 0)
-                target = views.data[v];
+        for (std::int32_t v = 0; v < views.count; ++v) {
+            if (name == views.data[v]->Name() && skip-- == 0) {
+                views.data[v]->Restore(view.state);
+                break;
+            }
         }
-        if (target)
-            target->LoadBlock(file, viewHeader);
-        else
-            file.SkipRest();
     }
 
     for (std::int32_t i = 0; i < layers.count; ++i)
         layers.data[i]->view = ViewOfToken(layerTokens[static_cast<std::size_t>(i)]);
     detailStack.count = 0;
-    for (const std::uint32_t token : stackTokens) {
+    for (const std::uint32_t token : block.detailStack) {
         if (cKestruneView* const view = ViewOfToken(token))
             detailStack.Add(view);
     }
-    currentView = ViewOfToken(currentToken);
+    currentView = ViewOfToken(block.currentViewToken);
     currentViewIndex = ViewIndexOf(currentView);
     if (currentView)
         currentView->LoadPicture();
-    previousView = ViewOfToken(previousToken);
+    previousView = ViewOfToken(block.previousViewToken);
 
-    // Each block reader leaves the next block's header in blockHeader. The
-    // i-th OBJ block of a name goes to the i-th cObject variable of that name.
+    // The i-th OBJ block of a name goes to the i-th cObject variable of that
+    // name; a character goes to the first cCharacter variable of its name.
     std::map<std::string, int> objectsSeen;
-    bool more = file.NextHeader(blockHeader);
-    while (more && (Tagged(blockHeader, "CHR") || Tagged(blockHeader, "OBJ"))) {
-        const std::string name = BlockName(blockHeader);
-        const bool character = Tagged(blockHeader, "CHR");
-        const char* const className = character ? "cCharacter" : "cObject";
-        int skip = character ? 0 : objectsSeen[name]++;
-        ScriptValue* target = nullptr;
-        for (std::int32_t v = 0; script && v < script->variables.count && !target; ++v) {
-            ScriptValue& variable = script->variables.data[v];
-            if (IsObjectVariable(variable, className) && name == variable.name.GetText() && skip-- == 0)
-                target = &variable;
-        }
-        if (character) {
-            // An unmatched character is read into a throw-away object, so its
-            // nested blocks are consumed with it.
-            WorldHost().LoadCharacterBlock(*this, target, file, blockHeader);
-        } else if (target) {
+    for (const SavedPart<ObjectBlock>& object : saved.objects) {
+        if (ScriptValue* const target = ObjectVariable("cObject", object.state.variableName, objectsSeen[object.state.variableName]++)) {
             cKestruneObjectHandle* const handle = CreateObjectHandle();
             target->object = handle->Handle();
-            more = handle->LoadBlock(file, blockHeader);
-        } else {
-            file.SkipRest();
-            more = file.NextHeader(blockHeader);
+            handle->Restore(object.state);
         }
     }
-    inDetailView = savedDetail;
+    for (const SavedCharacter& character : saved.characters)
+        WorldHost().RestoreCharacter(*this, ObjectVariable("cCharacter", character.block.Name(), 0), character);
+    inDetailView = block.inDetailView;
     if (inDetailView)
         WorldHost().BindExitHotspot(currentViewIndex);
+}
+
+ScriptValue* cKestruneScene::ObjectVariable(const char* className, const std::string& name, int skip) const
+{
+    for (std::int32_t v = 0; script && v < script->variables.count; ++v) {
+        ScriptValue& variable = script->variables.data[v];
+        if (IsObjectVariable(variable, className) && name == variable.name.GetText() && skip-- == 0)
+            return &variable;
+    }
+    return nullptr;
 }

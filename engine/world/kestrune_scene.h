@@ -6,6 +6,7 @@
 #include "engine/world/scene_format.h"
 
 #include <cstdint>
+#include <string>
 
 class cKestruneScript;
 class cKestruneView;
@@ -14,6 +15,8 @@ class cKestruneHotspot;
 class cKestruneCharacter;
 class cKestruneObjectHandle;
 class SavegameReader;
+class ScriptValue;
+struct SavedScene;
 struct SavegameBlockHeader;
 
 // A room of the game: its views, environment layers, hotspots, the
@@ -55,8 +58,13 @@ public:
     void UpdateLayerTriggers();
 
     void SaveBlock(int file) const;
-    // Leaves in header the block that follows the SCN block's nested blocks.
+    // Leaves in header the block that follows the SCN block's nested blocks;
+    // a block whose decoder refuses it (with what is nested in it) is
+    // reported, changes nothing and leaves an empty header.
     void LoadBlock(SavegameReader& file, SavegameBlockHeader& header);
+    // Takes a decoded scene block: its views, layers and detail stack, and
+    // its objects and characters into the script variables that name them.
+    void Restore(const SavedScene& saved);
 
     // A new script object handle of this scene, owned by it.
     cKestruneObjectHandle* CreateObjectHandle();
@@ -86,4 +94,7 @@ private:
     void DropPendingArrival();
     std::uint32_t TokenOf(const cKestruneView* view) const;
     cKestruneView* ViewOfToken(std::uint32_t token) const;
+    // The script's object variable of that class and name, the skip-th of
+    // them; null when there is none.
+    ScriptValue* ObjectVariable(const char* className, const std::string& name, int skip) const;
 };

@@ -7,6 +7,7 @@
 #include "engine/script/kestrune_script.h"
 #include "engine/script/savegame_block.h"
 #include "engine/script/script_identity.h"
+#include "engine/world/scene_blocks.h"
 #include "engine/world/world_block_io.h"
 #include "engine/world/world_host.h"
 #include "platform/crt/crt_io.h"
@@ -26,11 +27,6 @@ constexpr float kAspect = 1.3333334f;
 constexpr float kNearPlane = 1.0f;
 
 void CopyMatrix(const D3DXMATRIX& m, float (&out)[16]) { std::memcpy(out, &m, sizeof out); }
-
-std::string FieldText(const std::uint8_t* at, std::size_t width)
-{
-    return std::string(reinterpret_cast<const char*>(at), strnlen(reinterpret_cast<const char*>(at), width));
-}
 
 } // namespace
 
@@ -248,85 +244,81 @@ void cKestruneView::SaveBlock(int file, std::uint32_t saveToken) const
     _write(file, payload.data(), static_cast<unsigned>(payload.size()));
 }
 
-void cKestruneView::LoadBlock(SavegameReader& file, const SavegameBlockHeader&)
+void cKestruneView::LoadBlock(SavegameReader& file, const SavegameBlockHeader& blockHeader)
 {
     const std::vector<std::uint8_t> payload = file.Rest();
-    DatafileByteReader reader(payload.data(), payload.size());
-    token = reader.U32();
-    const std::int32_t mirrorIndex = reader.I32();
+    ViewBlock block;
+    std::string why;
+    if (DecodeViewBlock(blockHeader, payload.data(), block, why))
+        Restore(block);
+}
+
+void cKestruneView::Restore(const ViewBlock& block)
+{
+    token = block.token;
     // The mirror is one of the image layers, which must be there to be taken.
-    if (mirrorIndex >= 0)
+    if (block.mirrorIndex >= 0)
         LoadPicture();
-    if (mirrorIndex >= 0 && mirrorIndex < images.count && !mirrorLayer) {
-        mirrorLayer = images.data[mirrorIndex];
+    if (block.mirrorIndex >= 0 && block.mirrorIndex < images.count && !mirrorLayer) {
+        mirrorLayer = images.data[block.mirrorIndex];
         mirrorLayer->SetDepth(99.9f);
-        images.RemoveAt(mirrorIndex);
+        images.RemoveAt(block.mirrorIndex);
     }
-    mirrorLayerIndex = mirrorIndex;
-    floorMirror = reader.U8();
-    reader.U8();
-    reader.U16();
-    const std::uint32_t mirrorCount = reader.U32();
-    const std::uint32_t overlayCount = reader.U32();
-    // Counts are trusted only as far as the payload holds their records.
-    if (std::uint64_t{overlayCount} * kOverlayRecordSize + std::uint64_t{mirrorCount} * kMirrorRecordSize
-        > reader.Remaining())
-        return;
-    cKestruneFileSystem* const files = cKestruneFileSystem::Current();
+    mirrorLayerIndex = block.mirrorIndex;
+    floorMirror = block.floorMirror;
     const std::uint32_t now = WorldHost().FrameTime();
-    for (std::uint32_t i = 0; i < overlayCount; ++i) {
-        const std::uint8_t* const record = reader.Take(kOverlayRecordSize);
-        DatafileByteReader r(record, kOverlayRecordSize);
-        const std::string name = FieldText(record + 168, 64);
-        cKestruneImage* image = nullptr;
-        for (std::int32_t j = 0; j < overlays.count && !image; ++j) {
-            if (name == overlays.data[j]->name.GetText())
-                image = overlays.data[j];
-        }
-        if (!image) {
-            const std::string resource = header.name + "_" + name + ".image";
-            const std::int32_t slot = files ? files->Open(resource.c_str()) : 0;
-            if (slot <= 0)
-                continue;
-            image = new cKestruneImage();
-            if (image->Load(slot) != 0) {
-                delete image;
-                files->Close(slot);
-                continue;
-            }
-            image->name = name.c_str();
-            image->sharedCallbacks = 1;
-            overlays.Add(image);
-            files->Close(slot);
-        }
-        const std::int32_t playMode = static_cast<std::int32_t>(
-            DatafileByteReader(record + 296, 4).U32());
-        image->playMode = playMode;
-        image->SetFrame(r.I32());
-        image->playedFrame = r.I32();
-        image->ended = r.I32();
-        image->direction = r.I32();
-        r.U32();
-        r.U32();
-        image->lastStepTime = now - r.U32();
-        image->endCallbackName = FieldText(record + 28, 64).c_str();
-        r.Take(64);
-        image->endCallbackScript = ScriptFromSaveId(r.U32());
-        image->frameCallbackName = FieldText(record + 96, 64).c_str();
-        r.Take(64);
-        image->frameCallbackScript = ScriptFromSaveId(r.U32());
-        image->frameCallbackFrame = r.I32();
-        image->name = name.c_str();
-        image->vertexAlpha = record[300];
-        image->sharedCallbacks = record[301];
-        image->carryOver = record[302];
-        image->twoTextureSets = record[303];
+    for (const ViewOverlayBlock& saved : block.overlays) {
+        cKestruneImage* const image = OverlayNamed(saved.name);
+        if (!image)
+            continue;
+        image->playMode = saved.playMode;
+        image->SetFrame(saved.frame);
+        image->playedFrame = saved.playedFrame;
+        image->ended = saved.ended;
+        image->direction = saved.direction;
+        image->lastStepTime = now - saved.sinceStep;
+        image->endCallbackName = saved.endCallbackName.c_str();
+        image->endCallbackScript = ScriptFromSaveId(saved.endCallbackScriptId);
+        image->frameCallbackName = saved.frameCallbackName.c_str();
+        image->frameCallbackScript = ScriptFromSaveId(saved.frameCallbackScriptId);
+        image->frameCallbackFrame = saved.frameCallbackFrame;
+        image->name = saved.name.c_str();
+        image->vertexAlpha = saved.vertexAlpha;
+        image->sharedCallbacks = saved.sharedCallbacks;
+        image->carryOver = saved.carryOver;
+        image->twoTextureSets = saved.twoTextureSets;
     }
     mirrors.count = 0;
-    for (std::uint32_t i = 0; i < mirrorCount; ++i) {
+    for (const std::vector<float>& plane : block.mirrorPlanes) {
         KestruneMirrorRecord mirror;
-        for (float& f : mirror.plane)
-            f = reader.F32();
+        for (int k = 0; k < 4; ++k)
+            mirror.plane[k] = plane[static_cast<std::size_t>(k)];
         mirrors.Add(mirror);
     }
+}
+
+cKestruneImage* cKestruneView::OverlayNamed(const std::string& name)
+{
+    for (std::int32_t j = 0; j < overlays.count; ++j) {
+        if (name == overlays.data[j]->name.GetText())
+            return overlays.data[j];
+    }
+    // An overlay the view did not start with is opened from the view's own
+    // resources; one that is gone now is left out.
+    cKestruneFileSystem* const files = cKestruneFileSystem::Current();
+    const std::string resource = header.name + "_" + name + ".image";
+    const std::int32_t slot = files ? files->Open(resource.c_str()) : 0;
+    if (slot <= 0)
+        return nullptr;
+    auto* image = new cKestruneImage();
+    if (image->Load(slot) != 0) {
+        delete image;
+        files->Close(slot);
+        return nullptr;
+    }
+    image->name = name.c_str();
+    image->sharedCallbacks = 1;
+    overlays.Add(image);
+    files->Close(slot);
+    return image;
 }

@@ -11,6 +11,7 @@
 class cKestruneImage;
 class SavegameReader;
 struct SavegameBlockHeader;
+struct ViewBlock;
 
 // One 16-byte mirror record as held (set by the output natives).
 struct KestruneMirrorRecord {
@@ -51,7 +52,9 @@ public:
     // The "VIE" block; token is the value this view is known by in the save.
     void SaveBlock(int file, std::uint32_t saveToken) const;
     // Reads the payload of the block whose header the scene has read.
+    // A block its decoder refuses changes nothing.
     void LoadBlock(SavegameReader& file, const SavegameBlockHeader& blockHeader);
+    void Restore(const ViewBlock& block);
 
     // Fields, in the engine's order.
     ViewHeader header;
@@ -68,6 +71,9 @@ public:
     std::uint32_t token = 0;
 
 private:
+    // The overlay of that name, opened when the view lacks it; null when it
+    // cannot be had.
+    cKestruneImage* OverlayNamed(const std::string& name);
     void BuildCamera();
     std::int32_t ReadPicture(std::int32_t slot);
 

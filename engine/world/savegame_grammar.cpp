@@ -35,6 +35,8 @@ public:
     bool Owners(SavedOwners& owners);
     // A character's blocks after its "CHR" block, which was taken.
     bool CharacterAfter(SavedCharacter& character);
+    // A scene's blocks after its "SCN" block, which was taken.
+    bool SceneAfter(SavedScene& scene);
     std::size_t At() const { return at_; }
     void Skip(std::size_t bytes) { at_ += bytes; }
 
@@ -160,21 +162,24 @@ bool Decoder::Model(SavedPart<MeshSpriteBlock>& model)
 
 bool Decoder::Scene(SavedScene& scene)
 {
-    if (!Take("SCN", scene.block))
-        return false;
-    const std::uint32_t views = SavedSceneViewCount(scene.block.payload, scene.block.header.length);
+    return Take("SCN", scene.block, DecodeSceneBlock) && SceneAfter(scene);
+}
+
+bool Decoder::SceneAfter(SavedScene& scene)
+{
+    const std::uint32_t views = scene.block.state.viewCount;
     // Each view's block is at least a header; a count beyond that is not
     // reserved for.
     if (views > (size_ - at_) / kSavegameBlockHeaderSize)
         return Fail("the SCN block counts more views than follow it");
     scene.views.resize(views);
-    for (SavedBlock& view : scene.views)
-        if (!Take("VIE", view))
+    for (SavedPart<ViewBlock>& view : scene.views)
+        if (!Take("VIE", view, DecodeViewBlock))
             return false;
     for (;;) {
         if (Next("OBJ")) {
             scene.objects.emplace_back();
-            if (!Take("OBJ", scene.objects.back()))
+            if (!Take("OBJ", scene.objects.back(), DecodeObjectBlock))
                 return false;
         } else if (Next("CHR")) {
             scene.characters.emplace_back();
@@ -276,6 +281,26 @@ bool DecodeSavedCharacter(const SavegameBlockHeader& header, const std::uint8_t*
     Decoder decoder(data, size, why);
     decoder.Skip(header.length);
     if (!decoder.CharacterAfter(character))
+        return false;
+    consumed = decoder.At();
+    return true;
+}
+
+bool DecodeSavedScene(const SavegameBlockHeader& header, const std::uint8_t* data, std::size_t size, SavedScene& scene,
+                      std::size_t& consumed, std::string& why)
+{
+    scene = SavedScene{};
+    SavedPart<SceneBlock>& block = scene.block;
+    block.header = header;
+    block.payload = block.bytes = data;
+    block.size = header.length;
+    if (!Is(header, "SCN") || header.length > size || !DecodeSceneBlock(header, data, block.state, why)) {
+        why = "block " + TagText(header) + " does not match its counts";
+        return false;
+    }
+    Decoder decoder(data, size, why);
+    decoder.Skip(header.length);
+    if (!decoder.SceneAfter(scene))
         return false;
     consumed = decoder.At();
     return true;

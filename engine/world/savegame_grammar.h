@@ -6,6 +6,7 @@
 #include "engine/render/sprites_block.h"
 #include "engine/script/savegame_block.h"
 #include "engine/world/controller_block.h"
+#include "engine/world/scene_blocks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,9 +60,9 @@ struct SavedCharacter {
 };
 
 struct SavedScene {
-    SavedBlock block;
-    std::vector<SavedBlock> views;
-    std::vector<SavedBlock> objects;
+    SavedPart<SceneBlock> block;
+    std::vector<SavedPart<ViewBlock>> views;
+    std::vector<SavedPart<ObjectBlock>> objects;
     std::vector<SavedCharacter> characters;
 };
 
@@ -89,6 +90,11 @@ bool TakeSavedBlock(const std::uint8_t* data, std::size_t size, std::size_t& at,
 // own: its `bytes` are its payload's.
 bool DecodeSavedCharacter(const SavegameBlockHeader& header, const std::uint8_t* data, std::size_t size,
                           SavedCharacter& character, std::size_t& consumed, std::string& why);
+
+// The same for a scene whose "SCN" header was taken already, with its
+// views, objects and characters after its payload.
+bool DecodeSavedScene(const SavegameBlockHeader& header, const std::uint8_t* data, std::size_t size, SavedScene& scene,
+                      std::size_t& consumed, std::string& why);
 
 // A reader over a decoded block's span, with its header taken into header.
 SavegameReader ReaderOf(const SavedBlock& block, SavegameBlockHeader& header);

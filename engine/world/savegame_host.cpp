@@ -67,6 +67,11 @@ bool DecodedByOwner(SavegameOwner owner)
         || owner == SavegameOwner::Timers;
 }
 
+void cKestruneSavegameHost::LoadBlock(SavegameOwner, SavegameReader& file, SavegameBlockHeader& header)
+{
+    SkipSavegameBlock(file, header);
+}
+
 void SkipSavegameBlock(SavegameReader& file, SavegameBlockHeader& header)
 {
     const SavegameBlockHeader owner = header;

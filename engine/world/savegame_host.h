@@ -49,8 +49,8 @@ public:
     // the decoder gave it (LoadBlock).
     virtual void RestoreOwner(SavegameOwner owner, const SavedOwners& owners);
     // header holds the owner's block, already read; the next header is left
-    // in it.
-    virtual void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) = 0;
+    // in it. The base passes the block over.
+    virtual void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header);
     // Whether this engine writes the owner's block in every savegame of a game
     // that it holds (the player's, in one whose player was set up): a
     // savegame without it is not one of this engine's.

@@ -3,9 +3,6 @@
 #include "engine/base/datafile_bytes.h"
 #include "engine/script/savegame_block.h"
 #include "engine/world/kestrune_character.h"
-#include "engine/world/kestrune_object_handle.h"
-#include "engine/world/kestrune_scene.h"
-#include "engine/world/kestrune_view.h"
 #include "engine/world/savegame_host.h"
 
 #include <cstring>
@@ -13,28 +10,12 @@
 
 namespace {
 
-constexpr std::size_t kNameSize = 64;
-// Where the view's mirror and overlay counts stand.
-constexpr std::size_t kViewCountsOffset = 12;
-// Where the scene payload counts its views, after its caption.
-constexpr std::size_t kSceneViewCountOffset = kNameSize;
 // Where a character's payload counts its idle animations and its second list.
 constexpr std::size_t kCharacterCountsOffset = 260;
 
 bool Is(const SavegameBlockHeader& header, const char* tag)
 {
     return std::strncmp(header.tag, tag, 3) == 0 && header.tag[3] == 0;
-}
-
-bool ViewFits(const std::uint8_t* payload, std::uint32_t length)
-{
-    if (length < cKestruneView::kPayloadFixedSize)
-        return false;
-    DatafileByteReader reader(payload + kViewCountsOffset, length - kViewCountsOffset);
-    const std::uint64_t mirrors = reader.U32();
-    const std::uint64_t overlays = reader.U32();
-    return cKestruneView::kPayloadFixedSize + mirrors * cKestruneView::kMirrorRecordSize
-        + overlays * cKestruneView::kOverlayRecordSize == length;
 }
 
 // A character's own record; its animation entries follow it outside the
@@ -49,28 +30,6 @@ bool CharacterFits(const SavegameBlockHeader& header, const std::uint8_t* payloa
     return idle <= cKestruneCharacter::kMostIdleEntries && second <= cKestruneCharacter::kMostIdleEntries;
 }
 
-// The detail stack and the layer records follow the fixed part.
-bool SceneFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
-{
-    if (header.length < cKestruneScene::kPayloadFixedSize)
-        return false;
-    DatafileByteReader reader(payload + cKestruneScene::kPayloadFixedSize - 8, 8);
-    const std::uint64_t stack = reader.U32();
-    const std::uint64_t layers = reader.U32();
-    return (stack + layers * 40) * 4 + cKestruneScene::kPayloadFixedSize == header.length;
-}
-
-bool ViewBlockFits(const SavegameBlockHeader& header, const std::uint8_t* payload)
-{
-    return ViewFits(payload, header.length);
-}
-
-// A longer object payload (a later writer's) is passed over by its reader.
-bool ObjectFits(const SavegameBlockHeader& header, const std::uint8_t*)
-{
-    return header.length >= cKestruneObjectHandle::kPayloadSize;
-}
-
 bool Empty(const SavegameBlockHeader& header, const std::uint8_t*) { return header.length == 0; }
 
 struct PayloadRule {
@@ -79,8 +38,8 @@ struct PayloadRule {
 };
 
 const PayloadRule kRules[] = {
-    {"CHR", CharacterFits}, {"SCN", SceneFits},  {"VIE", ViewBlockFits},
-    {"OBJ", ObjectFits},    {"END", Empty},
+    {"CHR", CharacterFits},
+    {"END", Empty},
 };
 
 } // namespace
@@ -105,12 +64,4 @@ std::uint64_t SavedCharacterEntryBytes(const std::uint8_t* payload, std::uint32_
     DatafileByteReader counts(payload + kCharacterCountsOffset, 8);
     const std::uint64_t entries = std::uint64_t{counts.U32()} + counts.U32();
     return entries * cKestruneCharacter::kIdleEntrySize;
-}
-
-std::uint32_t SavedSceneViewCount(const std::uint8_t* payload, std::uint32_t length)
-{
-    if (length < kSceneViewCountOffset + 4)
-        return 0;
-    DatafileByteReader reader(payload + kSceneViewCountOffset, 4);
-    return reader.U32();
 }

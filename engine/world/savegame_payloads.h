@@ -17,7 +17,3 @@ bool OwnerPayloadFits(const SavegameBlockHeader& header, const std::uint8_t* pay
 // payload outside its stated length; 0 for a payload too short to count
 // them.
 std::uint64_t SavedCharacterEntryBytes(const std::uint8_t* payload, std::uint32_t length);
-
-// The number of views a "SCN" payload counts; that many "VIE" blocks follow
-// it. 0 for a payload too short to hold the count.
-std::uint32_t SavedSceneViewCount(const std::uint8_t* payload, std::uint32_t length);

@@ -6,13 +6,12 @@
 
 #include <cstdint>
 
-void LoadSceneCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file, SavegameBlockHeader& header)
+void RestoreSceneCharacter(cKestruneScene& scene, ScriptValue* variable, const SavedCharacter& saved)
 {
-    auto* const character = new cKestruneCharacter();
-    if (!character->LoadBlock(file, header, variable != nullptr) || !variable) {
-        delete character;
+    if (!variable)
         return;
-    }
+    auto* const character = new cKestruneCharacter();
+    character->Restore(saved, true);
     variable->object = character->Handle();
     scene.characters.Add(character);
 }

@@ -2,13 +2,11 @@
 
 class cKestruneScene;
 class ScriptValue;
-class SavegameReader;
-struct SavegameBlockHeader;
+struct SavedCharacter;
 
-// The characters a scene owns: read from a savegame into the scene and the
-// script variable that names them, and freed with the scene.
+// The characters a scene owns: restored from a savegame into the scene and
+// the script variable that names them, and freed with the scene.
 
-// A block without a variable to hold its character is read and dropped, so
-// the blocks after it are still found.
-void LoadSceneCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file, SavegameBlockHeader& header);
+// A character without a variable to hold it is passed over.
+void RestoreSceneCharacter(cKestruneScene& scene, ScriptValue* variable, const SavedCharacter& saved);
 void DeleteSceneCharacters(cKestruneScene& scene);

@@ -86,11 +86,7 @@ void cKestruneNullWorldHost::SetPreviousSceneName(const char*) {}
 cKestruneScene* cKestruneNullWorldHost::CurrentScene() { return nullptr; }
 bool cKestruneNullWorldHost::SaveCharacterBlock(uint32_t, const char*, int) { return false; }
 
-void cKestruneNullWorldHost::LoadCharacterBlock(cKestruneScene&, ScriptValue*, SavegameReader& file,
-                                                SavegameBlockHeader& header)
-{
-    SkipSavegameBlock(file, header);
-}
+void cKestruneNullWorldHost::RestoreCharacter(cKestruneScene&, ScriptValue*, const SavedCharacter&) {}
 void cKestruneNullWorldHost::TakeProjectItems(const ProjectHeader&) {}
 void cKestruneNullWorldHost::CreateDialogue() {}
 void cKestruneNullWorldHost::DeleteDialogue() {}

@@ -4,6 +4,7 @@
 
 class cKestruneScene;
 class SavegameReader;
+struct SavedCharacter;
 struct SavegameBlockHeader;
 class ScriptValue;
 struct ProjectHeader;
@@ -111,13 +112,11 @@ public:
     virtual cKestruneScene* CurrentScene() = 0;
 
     // Characters in savegames: the CHR block of the character a script
-    // variable names (false: no live character, nothing written), and the
-    // reading of one CHR block into a new character stored in the variable,
-    // or into a throw-away one when variable is null (an unmatched block);
-    // either way the next block's header is left in header.
+    // variable names (false: no live character, nothing written), and a
+    // decoded character restored into a new character stored in the
+    // variable; one without a variable (an unmatched block) is passed over.
     virtual bool SaveCharacterBlock(uint32_t character, const char* name, int file) = 0;
-    virtual void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
-                                    SavegameBlockHeader& header) = 0;
+    virtual void RestoreCharacter(cKestruneScene& scene, ScriptValue* variable, const SavedCharacter& saved) = 0;
 
     // Frame clock.
     // Kept: the graphics host answers it for every caller.
@@ -184,8 +183,7 @@ public:
     void BindExitHotspot(int32_t viewIndex) override;
     cKestruneScene* CurrentScene() override;
     bool SaveCharacterBlock(uint32_t character, const char* name, int file) override;
-    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
-                                    SavegameBlockHeader& header) override;
+    void RestoreCharacter(cKestruneScene& scene, ScriptValue* variable, const SavedCharacter& saved) override;
     void TickClock() override;
     void DropTimers() override;
     void SetPendingScene(cKestruneScene* scene) override;

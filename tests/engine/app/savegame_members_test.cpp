@@ -9,9 +9,11 @@
 #include "engine/script/script_natives.h"
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_gameplay.h"
+#include "engine/world/savegame_grammar.h"
 #include "engine/world/savegame_host.h"
 #include "platform/crt/crt_io.h"
 #include "tests/engine/app/fake_members.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -50,21 +52,20 @@ protected:
         WriteSavegameBlockHeader(out, "END", "", 0);
         _close(out);
     }
-    // Reads the first header and hands it to the player's reader when it is
-    // the player's tag, as the savegame reader does; returns the tag left.
+    // Decodes the blocks as the savegame reader does and has the host
+    // restore the player from them; "END" when they decoded, else why not.
     std::string Load()
     {
-        const int in = _open(file.c_str(), _O_RDONLY | _O_BINARY);
-        EXPECT_GE(in, 0);
-        SavegameBlockHeader header;
-        SavegameReader inBlocks = ReadRestOfFile(in, header);
-        EXPECT_NE(header.tag[0], 0);
-        if (std::strncmp(header.tag, "CHR", 4) == 0) {
-            EXPECT_STREQ(header.name, "$pc$");
-            host.LoadBlock(SavegameOwner::Player, inBlocks, header);
+        const std::vector<std::uint8_t> bytes = vls::test::ReadFileBytes(file);
+        SavedOwners owners;
+        std::string why;
+        if (!DecodeSavedOwners(bytes.data(), bytes.size(), owners, why))
+            return why;
+        if (owners.player.block.Present()) {
+            EXPECT_EQ(owners.player.block.Name(), "$pc$");
+            host.RestoreOwner(SavegameOwner::Player, owners);
         }
-        _close(in);
-        return std::string(header.tag, strnlen(header.tag, sizeof header.tag));
+        return "END";
     }
 
     ScopedConfig config;
@@ -94,7 +95,7 @@ TEST_F(SavegameMembersTest, ThePlayerBlockComesBackIntoThePlayerTheSetupMade)
     delete saved;
     auto* const fresh = new cKestruneCharacter();
     gameplay->playerCharacter = fresh;
-    EXPECT_EQ(Load(), "END") << "the reader leaves the next header";
+    EXPECT_EQ(Load(), "END");
     ASSERT_EQ(gameplay->playerCharacter, fresh);
     EXPECT_STREQ(fresh->displayName.GetText(), "PC");
     EXPECT_EQ(fresh->visible, 1);

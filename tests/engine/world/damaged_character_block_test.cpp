@@ -1,12 +1,13 @@
-// A character block that cannot be read ends the chain of blocks it sits in,
-// so that a scene reading its characters one after another stops rather
-// than taking the same block again forever.
+// A character block that cannot be read ends the chain of blocks it sits in:
+// the scene it stands in is refused whole, and no reader takes what is left
+// for its own.
 
 #include "engine/script/savegame_block.h"
 #include "tests/engine/savegame_blocks.h"
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/kestrune_view.h"
+#include "engine/world/savegame_grammar.h"
 #include "engine/world/scene_characters.h"
 #include "engine/world/world_host.h"
 #include "platform/crt/crt_io.h"
@@ -22,26 +23,19 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Reads every character block the scene hands over as the engine does: into
-// a new character, kept by the scene when it belongs to a variable.
+// Restores every character the scene hands over as the engine does: into a
+// new character, kept by the scene when it belongs to a variable.
 class ReadingWorld : public cKestruneNullWorldHost {
 public:
     ReadingWorld() { SetWorldHost(this); }
     ~ReadingWorld() override { SetWorldHost(nullptr); }
-    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
-                            SavegameBlockHeader& header) override
+    void RestoreCharacter(cKestruneScene& scene, ScriptValue* variable, const SavedCharacter& saved) override
     {
-        // A scene that keeps handing over the same block would never end:
-        // the test ends it instead, and counts.
-        if (++reads > kMostReads) {
-            header = SavegameBlockHeader{};
-            return;
-        }
-        LoadSceneCharacterBlock(scene, variable, file, header);
+        ++restores;
+        RestoreSceneCharacter(scene, variable, saved);
     }
     void DeleteSceneCharacters(cKestruneScene& scene) override { ::DeleteSceneCharacters(scene); }
-    static constexpr int kMostReads = 10;
-    int reads = 0;
+    int restores = 0;
 };
 
 // Where the idle-animation count stands: after the block header, in the
@@ -134,9 +128,11 @@ TEST_F(DamagedCharacterBlockTest, ASceneStopsAtACharacterBlockItCannotRead)
     SavegameBlockHeader header;
     SavegameReader inBlocks = ReadRestOfFile(in, header);
     ASSERT_NE(header.tag[0], 0);
+    restored.views.data[0]->token = 77;
     restored.LoadBlock(inBlocks, header);
     _close(in);
-    EXPECT_EQ(world.reads, 1) << "the damaged block is tried once";
+    EXPECT_EQ(world.restores, 0) << "the scene with a damaged character is refused whole";
+    EXPECT_EQ(restored.views.data[0]->token, 77u) << "and its views stay as they were";
     EXPECT_EQ(header.tag[0], 0);
     EXPECT_EQ(restored.characters.count, 0);
 }

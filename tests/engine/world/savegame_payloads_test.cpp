@@ -9,6 +9,7 @@
 #include "engine/render/sprites_block.h"
 #include "engine/script/savegame_block.h"
 #include "engine/world/controller_block.h"
+#include "engine/world/scene_blocks.h"
 #include "engine/world/savegame_payloads.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,16 @@ void Sound(DatafileByteWriter& w, std::uint32_t definitions, std::uint32_t chann
     Zeros(w, 64 + recordBytes);
 }
 
+// A scene's fixed part counting its detail stack and layers, then records.
+void Scene(DatafileByteWriter& w, std::uint32_t stack, std::uint32_t layers, std::size_t recordBytes)
+{
+    w.FixedText("harbour", 64);
+    Zeros(w, 16);
+    w.U32(stack);
+    w.U32(layers);
+    Zeros(w, recordBytes);
+}
+
 template <class State>
 bool Decodes(bool (*decode)(const SavegameBlockHeader&, const std::uint8_t*, State&, std::string&),
              const SavegameBlockHeader& header, const std::uint8_t* payload)
@@ -101,12 +112,23 @@ bool Whole(const SavegameBlockHeader& header, const std::uint8_t* payload)
         return Decodes(DecodeMeshSpriteBlock, header, payload);
     if (tag == "MAN")
         return Decodes(DecodeMeshAnimationBlock, header, payload);
+    if (tag == "SCN")
+        return Decodes(DecodeSceneBlock, header, payload);
+    if (tag == "VIE")
+        return Decodes(DecodeViewBlock, header, payload);
+    if (tag == "OBJ")
+        return Decodes(DecodeObjectBlock, header, payload);
     return OwnerPayloadFits(header, payload);
 }
 
 TEST(SavegamePayloads, CountsMustAccountForTheLengthExactly)
 {
     const std::vector<Case> cases = {
+        {"scene", "SCN", "harbour", [](auto& w) { Scene(w, 2, 1, 2 * 4 + 160); }, true},
+        {"scene without stack or layers", "SCN", "harbour", [](auto& w) { Scene(w, 0, 0, 0); }, true},
+        {"scene layer cut", "SCN", "harbour", [](auto& w) { Scene(w, 2, 1, 2 * 4 + 159); }, false},
+        {"scene counting a layer more", "SCN", "harbour", [](auto& w) { Scene(w, 2, 2, 2 * 4 + 160); }, false},
+        {"scene cut in the fixed part", "SCN", "harbour", [](auto& w) { Zeros(w, 87); }, false},
         {"view", "VIE", "wide", [](auto& w) { View(w, 1, 1, 16 + 308); }, true},
         {"view overlay cut", "VIE", "wide", [](auto& w) { View(w, 1, 1, 16 + 307); }, false},
         {"view counts more mirrors", "VIE", "wide", [](auto& w) { View(w, 2, 1, 16 + 308); }, false},

@@ -12,6 +12,7 @@
 #include "engine/world/kestrune_object_handle.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/kestrune_view.h"
+#include "engine/world/savegame_grammar.h"
 #include "engine/world/world_host.h"
 #include "platform/crt/crt_io.h"
 #include "tests/engine/world/layer_fixture.h"
@@ -83,11 +84,9 @@ public:
         _write(file, "body", 4);
         return true;
     }
-    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
-                            SavegameBlockHeader& header) override
+    void RestoreCharacter(cKestruneScene&, ScriptValue* variable, const SavedCharacter& saved) override
     {
-        calls.push_back(std::string("character ") + header.name + (variable ? " into its variable" : " thrown away"));
-        cKestruneNullWorldHost::LoadCharacterBlock(scene, variable, file, header);
+        calls.push_back("character " + saved.block.Name() + (variable ? " into its variable" : " passed over"));
     }
 
     std::vector<std::string> calls;
@@ -347,7 +346,7 @@ TEST_F(SceneTest, BlockSizesPastTheEndOfTheFileAreRefused)
         bool reported;
     } cases[] = {
         {"a detail stack of a billion entries", 0xFFFFFFF0u, 0, 0x3FFFFFE0u, 0, true},
-        {"a view block of four gigabytes", 88, 1, 0, 0xFFFFFF00u, false},
+        {"a view block of four gigabytes", 88, 1, 0, 0xFFFFFF00u, true},
     };
     const std::string path = (work_.path() / "damaged.bin").string();
     for (const auto& c : cases) {
@@ -382,40 +381,36 @@ TEST_F(SceneTest, BlockSizesPastTheEndOfTheFileAreRefused)
     }
 }
 
-// A CHR block goes to the character variable of its name; one that matches
-// none is still read whole (into a throw-away character), so the blocks after
-// it are found.
-TEST_F(SceneTest, CharacterBlocksReachTheirVariableOrAreReadAndThrownAway)
+// A decoded character goes to the character variable of its name and an
+// object to the object variable of its name; one that matches none is passed
+// over.
+TEST_F(SceneTest, RestoredCharactersAndObjectsReachTheirVariables)
 {
-    auto scene = LoadScene();
-    cKestruneObjectHandle* const door = scene->CreateObjectHandle();
-    door->name = "door";
-    scene->script->Variable(0)->object = door->Handle();
-    scene->script->Variable(2)->object = 77;
-    const std::string path = (work_.path() / "save.bin").string();
-    int file = _open(path.c_str(), _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY, 0644);
-    scene->SaveBlock(file);
-    WriteSavegameBlockHeader(file, "CHR", "stranger", 4);
-    _write(file, "body", 4);
-    WriteSavegameBlockHeader(file, "END", "", 0);
-    _close(file);
+    const auto named = [](SavedBlock& block, const char* name) {
+        std::strncpy(block.header.name, name, sizeof block.header.name - 1);
+    };
+    SavedScene saved;
+    saved.objects.resize(2);
+    saved.objects[0].state.variableName = "door";
+    saved.objects[0].state.name = "front door";
+    saved.objects[1].state.variableName = "window";
+    saved.characters.resize(2);
+    named(saved.characters[0].block, "hero");
+    named(saved.characters[1].block, "stranger");
 
     auto restored = LoadScene();
     host.calls.clear();
-    file = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-    SavegameBlockHeader header;
-    SavegameReader fileBlocks = ReadRestOfFile(file, header);
-    ASSERT_NE(header.tag[0], 0);
-    restored->LoadBlock(fileBlocks, header);
-    _close(file);
-    EXPECT_STREQ(header.tag, "END");
-    const std::vector<std::string> characters = {"character hero into its variable", "character stranger thrown away"};
+    restored->Restore(saved);
     std::vector<std::string> seen;
     for (const std::string& call : host.calls)
         if (call.rfind("character ", 0) == 0)
             seen.push_back(call);
-    EXPECT_EQ(seen, characters);
-    EXPECT_NE(ResolveObject(restored->script->Variable(0)->object, ObjectKind::Object), nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"character hero into its variable", "character stranger passed over"}));
+    const auto* const door = ResolveObjectAs<cKestruneObjectHandle>(restored->script->Variable(0)->object,
+                                                                     ObjectKind::Object);
+    ASSERT_NE(door, nullptr);
+    EXPECT_STREQ(door->name.GetText(), "front door");
+    EXPECT_EQ(restored->objectHandles.count, 1) << "no handle for an object without a variable";
 }
 
 // A figure's object taken from the sprite cache is let go before the cache
