@@ -7,7 +7,7 @@ namespace {
 
 bool Activatable(const Window* w)
 {
-    return w && IsTopLevel(w) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && !w->minimized &&
+    return w && IsTopLevel(w) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && !MinimizedAway(w) &&
            !w->destroying && !(w->exStyle & WS_EX_NOACTIVATE);
 }
 
@@ -83,11 +83,11 @@ void ActivateWindow(Window* top, WORD how)
     Send(top, WM_ACTIVATE, MAKEWPARAM(how, top->minimized ? 1 : 0), reinterpret_cast<LPARAM>(old));
     if (!(top = Find(hwnd)) || s.active != hwnd)
         return;
-    // The keyboard follows the active window.
+    // The keyboard follows the active window; a minimized one takes its keys
+    // itself, with no control of it focused.
     Window* f = Find(s.focus);
     if (!f || TopLevelOf(f) != top)
-        if (!top->minimized)
-            SetFocus(hwnd);
+        SetFocus(top->minimized ? nullptr : hwnd);
 }
 
 void Deactivate()

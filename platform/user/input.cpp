@@ -28,7 +28,7 @@ HitResult HitAmong(const std::vector<HWND>& list, POINT pt, bool topLevel)
     const std::vector<HWND> copy = list;
     for (const HWND h : copy) {
         Window* w = Find(h);
-        if (!w || !(w->style & WS_VISIBLE) || w->minimized || !Inside(w, pt))
+        if (!w || !(w->style & WS_VISIBLE) || MinimizedAway(w) || !Inside(w, pt))
             continue;
         if (!topLevel && (w->style & WS_DISABLED))
             continue;  // disabled children leave the input to their parent

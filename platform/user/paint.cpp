@@ -125,7 +125,7 @@ void Union(RECT& into, const RECT& r)
 
 Window* FirstToPaint(Window* w)
 {
-    if (!w || !(w->style & WS_VISIBLE) || w->minimized)
+    if (!w || !(w->style & WS_VISIBLE) || MinimizedAway(w))
         return nullptr;
     if (!IsDesktop(w) && NeedsPaint(w))
         return w;

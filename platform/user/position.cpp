@@ -47,6 +47,31 @@ void MoveInZOrder(Window* w, HWND after)
         list.insert(it + 1, w->handle);
 }
 
+// A window minimized on a desktop that keeps no minimized windows stays on
+// the screen, where the user can bring it back: as a caption in a row along
+// the work area's bottom, from the left, in the first place no other such
+// window takes.
+void MinimizeInPlace(Window* w)
+{
+    w->beforeMinimized = w->rect;
+    w->minimizedInPlace = true;
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = GetSystemMetrics(SM_CXMINIMIZED);
+    const int height = GetSystemMetrics(SM_CYMINIMIZED);
+    const auto taken = [&](int left) {
+        for (const HWND h : Find(Get().desktop)->children)
+            if (const Window* o = Find(h); o && o != w && o->minimizedInPlace && (o->style & WS_VISIBLE) &&
+                                           o->rect.left < left + width && o->rect.right > left)
+                return true;
+        return false;
+    };
+    int left = work.left;
+    while (taken(left) && left + 2 * width <= work.right)
+        left += width;
+    SetWindowPos(w->handle, nullptr, left, work.bottom - height, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 void SyncNative(Window* top)
@@ -78,9 +103,10 @@ void SyncNative(Window* top)
         if (wantShown)
             top->surfaceDirty = true;
     }
-    if (wantShown && top->minimized != top->nativeMinimized) {
-        s.backend->MinimizeNativeWindow(top->native, top->minimized);
-        top->nativeMinimized = top->minimized;
+    const bool nativeMinimized = MinimizedAway(top);
+    if (wantShown && nativeMinimized != top->nativeMinimized) {
+        s.backend->MinimizeNativeWindow(top->native, nativeMinimized);
+        top->nativeMinimized = nativeMinimized;
     }
 }
 
@@ -322,6 +348,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
                 w->normalRect = w->rect;
             w->minimized = true;
             w->style |= WS_MINIMIZE | WS_VISIBLE;
+            if (!child && !s.backend->MinimizesWindows())
+                MinimizeInPlace(w);
+            if (!(w = Find(hwnd)))
+                return wasVisible;
             SyncNative(w);
             Send(w, WM_SIZE, SIZE_MINIMIZED, 0);
             if (s.active == hwnd && (w = Find(hwnd)))
@@ -336,6 +366,7 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         if (!w->maximized && !w->minimized)
             w->normalRect = w->rect;
         w->minimized = false;
+        w->minimizedInPlace = false;
         w->maximized = true;
         w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
         RECT area{};
@@ -354,7 +385,9 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     case SW_SHOWDEFAULT:
         if (w->minimized || w->maximized) {
             const bool wasMinimized = w->minimized;
+            const bool wasInPlace = w->minimizedInPlace;
             w->minimized = false;
+            w->minimizedInPlace = false;
             const bool restoreSize = !wasMinimized || !w->maximized;
             if (restoreSize)
                 w->maximized = false;
@@ -363,8 +396,8 @@ BOOL ShowWindow(HWND hwnd, int cmd)
                 Send(w, WM_SHOWWINDOW, TRUE, 0);
             if (!(w = Find(hwnd)))
                 return wasVisible;
-            const RECT r = w->normalRect;
-            if (restoreSize)
+            const RECT r = restoreSize ? w->normalRect : w->beforeMinimized;
+            if (restoreSize || wasInPlace)
                 SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                              SWP_SHOWWINDOW | SWP_FRAMECHANGED | (child ? SWP_NOACTIVATE : 0));
             else

@@ -3,6 +3,7 @@
 #include "platform/gdi/bmp.h"
 #include "platform/win32/backend/headless/headless_backend.h"
 #include "platform/win32/backend/sdl/sdl_backend.h"
+#include "platform/win32/shell/shellapi.h"
 #include "platform/user/user_control.h"
 
 #include <cerrno>
@@ -63,6 +64,7 @@ std::unique_ptr<State> MakeState()
         state->backend = backend::CreateHeadlessBackend(EncodeScreenshot);
         state->headless = true;
     }
+    win32::SetNotificationAreaQuery([] { return Get().backend->HasNotificationArea(); });
     int width = 0;
     int height = 0;
     state->backend->DesktopSize(width, height);

@@ -67,6 +67,11 @@ struct Window {
     backend::NativeWindow native = 0;
     bool nativeShown = false;
     bool nativeMinimized = false;
+    // Minimized on a desktop that keeps no minimized windows: the window
+    // stays on the screen as its caption, in a row along the work area's
+    // bottom, and comes back to `beforeMinimized`.
+    bool minimizedInPlace = false;
+    RECT beforeMinimized{};
     // Shown without activation (a menu, a drop-down list): the desktop's
     // focus given to it goes back to the active window.
     bool shownInactive = false;
@@ -164,6 +169,9 @@ bool IsDesktop(const Window* w);
 // The top-level window (child of the desktop) that holds w; itself if it is one.
 Window* TopLevelOf(Window* w);
 bool IsTopLevel(const Window* w);
+// Minimized and taken off the screen by the desktop: it is neither drawn
+// nor hit, and takes no activation. One minimized in place is all three.
+inline bool MinimizedAway(const Window* w) { return w->minimized && !w->minimizedInPlace; }
 // Whether hwnd is root or lies inside it.
 bool InSubtree(HWND root, HWND hwnd);
 

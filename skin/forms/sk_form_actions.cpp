@@ -224,19 +224,8 @@ void TSkCustomForm::MinimizeToTray()
         return;
     if (!BeginStateAction(OnMinToTray, kwsTray))
         return;
-    SaveNormalBounds();
-    windowState_ = kwsTray;
-    AnsiString tip;
     auto* control = dynamic_cast<vcl::TWinControl*>(Owner());
-    if (minimizeApplication_) {
-        tip = vcl::Application->Title();
-        vcl::Application->Minimize();
-        ShowWindow(vcl::Application->Handle(), SW_HIDE);
-    } else if (control) {
-        tip = control->Caption();
-    }
-    if (control)
-        ShowWindow(control->Handle(), SW_HIDE);
+    const AnsiString tip = minimizeApplication_ ? vcl::Application->Title() : control ? control->Caption() : AnsiString();
     NOTIFYICONDATAA data{};
     data.cbSize = 88;
     data.hWnd = trayWindow_;
@@ -245,7 +234,21 @@ void TSkCustomForm::MinimizeToTray()
     data.uCallbackMessage = SK_TRAYNOTIFY;
     data.hIcon = GetSmallIcon();
     std::strncpy(data.szTip, tip.substr(0, kTipLength).c_str(), kTipLength);
-    trayIconShown_ = Shell_NotifyIconA(NIM_ADD, &data) != FALSE || trayIconShown_;
+    // The icon is the only way back to a window hidden in the tray: where
+    // the desktop shows none, the window is minimized instead.
+    if (!trayIconShown_ && !Shell_NotifyIconA(NIM_ADD, &data)) {
+        Minimize();
+        return;
+    }
+    trayIconShown_ = true;
+    SaveNormalBounds();
+    windowState_ = kwsTray;
+    if (minimizeApplication_) {
+        vcl::Application->Minimize();
+        ShowWindow(vcl::Application->Handle(), SW_HIDE);
+    }
+    if (control)
+        ShowWindow(control->Handle(), SW_HIDE);
 }
 
 void TSkCustomForm::Restore()
@@ -276,6 +279,10 @@ void TSkCustomForm::Restore()
         break;
     case kwsMinimized:
         ownMinimizePending_ = false;
+        // The system minimized the window for us: it gives it back first,
+        // so the bounds set below are those of a shown window.
+        if (control && control->HandleAllocated() && IsIconic(control->Handle()))
+            ShowWindow(control->Handle(), SW_RESTORE);
         if (previousState_ == kwsMaximized)
             Maximize();
         else if (previousState_ == kwsRollup)

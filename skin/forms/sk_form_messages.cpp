@@ -281,6 +281,15 @@ void TSkCustomForm::WMWindowPosChanging(TMessage& m)
             const POINT minTrack = GetMinTrackSize();
             pos->cx = std::max(pos->cx, static_cast<int>(minTrack.x));
             pos->cy = std::max(pos->cy, static_cast<int>(minTrack.y));
+        } else if (windowState_ == kwsMinimized && !(pos->flags & SWP_NOSIZE) && control->HandleAllocated() &&
+                   IsIconic(control->Handle())) {
+            // Minimized on the screen by the system, the frame shows its
+            // minimized look: its caption and bottom border, standing where
+            // the system's place ends.
+            const RECT own = GetMinimizedRect();
+            pos->y += pos->cy - (own.bottom - own.top);
+            pos->cx = own.right - own.left;
+            pos->cy = own.bottom - own.top;
         }
         const bool sameAsVisible = pos->cx == frameWidth_ && pos->cy == frameHeight_;
         if (!sameAsVisible && !(pos->flags & SWP_NOSIZE) && !(pos->flags & SWP_FRAMECHANGED)) {

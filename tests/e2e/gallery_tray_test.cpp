@@ -1,4 +1,5 @@
-// The control gallery shut down by a close signal while it sits in the tray.
+// The control gallery shut down by a close signal after Minimize to Tray on
+// a desktop without a notification area, where it minimizes instead.
 #include "tests/e2e/driven_program.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ bool Acknowledged(const std::filesystem::path& ack, const std::string& line)
 
 // Ctrl+N opens a window of its own first: its helper windows then lie above
 // the forms while everything is hidden, and the close must pass them.
-TEST(GalleryTray, ACloseSignalEndsTheGalleryHiddenInTheTray)
+TEST(GalleryTray, ACloseSignalEndsTheGalleryMinimizedForWantOfATray)
 {
     vls::e2e::DrivenProgram program(GALLERY_PROGRAM_PATH);
     program.environment.emplace_back("VEILSTRAND_BACKEND", "headless");
@@ -37,11 +38,9 @@ TEST(GalleryTray, ACloseSignalEndsTheGalleryHiddenInTheTray)
         played = program.CatchesTerminate() && Acknowledged(ack, "4");
     }
     ASSERT_TRUE(played) << program.Errors();
-    ASSERT_NE(program.Errors().find("Shell_NotifyIcon add"), std::string::npos) << "the gallery went to the tray";
+    ASSERT_NE(program.Errors().find("Shell_NotifyIcon add refused"), std::string::npos) << program.Errors();
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0) << program.Errors();
-    // The main form is destroyed on the way out and takes its icon along.
-    EXPECT_NE(program.Errors().find("Shell_NotifyIcon delete"), std::string::npos) << program.Errors();
 }
 
 }  // namespace

@@ -109,6 +109,15 @@ public:
     virtual void SetClipboardText(const std::u16string& text) = 0;
     virtual bool GetClipboardText(std::u16string& text) = 0;
 
+    // Whether the desktop takes a minimized window off the screen and gives
+    // the user a way back to it (a window manager that says it minimizes).
+    // Without one, platform/user keeps a minimized window on the screen as
+    // its caption, where a click brings it back.
+    virtual bool MinimizesWindows() = 0;
+    // Whether the desktop has a notification area that shows the program's
+    // tray icons and hands their clicks back.
+    virtual bool HasNotificationArea() = 0;
+
     // Whether anybody can see the program's windows: false for a driver
     // that draws nowhere. A message box is then said on the terminal only;
     // else the window manager draws it as one of the program's windows, so it

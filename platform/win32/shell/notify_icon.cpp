@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 #include "platform/win32/shell/shellapi.h"
@@ -36,7 +37,19 @@ void Apply(TrayIcon& icon, const NOTIFYICONDATAA& data)
         icon.tip = TipOf(data);
 }
 
+std::function<bool()>& NotificationArea()
+{
+    static auto* query = new std::function<bool()>;  // outlives exit handlers
+    return *query;
+}
+
 }  // namespace
+
+void SetNotificationAreaQuery(std::function<bool()> query)
+{
+    std::lock_guard guard(TrayLock());
+    NotificationArea() = std::move(query);
+}
 
 std::vector<TrayIcon> TrayIcons()
 {
@@ -61,6 +74,10 @@ BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data)
     case NIM_ADD:
         if (it != tray.end())
             return FALSE;
+        if (const auto& area = vls::win32::NotificationArea(); area && !area()) {
+            std::fprintf(stderr, "Shell_NotifyIcon add refused: the desktop has no notification area\n");
+            return FALSE;
+        }
         tray.push_back(TrayIcon{data->hWnd, data->uID, 0, nullptr, {}});
         vls::win32::Apply(tray.back(), *data);
         verb = "add";

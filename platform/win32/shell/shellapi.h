@@ -2,6 +2,7 @@
 
 #include "platform/win32/wintypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,10 +104,14 @@ struct NOTIFYICONDATAA {
 using PNOTIFYICONDATAA = NOTIFYICONDATAA*;
 
 // FALSE when adding an icon that is there, or changing or deleting one
-// that is not.
+// that is not, and when adding one to a desktop without a notification area.
 BOOL Shell_NotifyIconA(DWORD message, PNOTIFYICONDATAA data);
 
 namespace vls::win32 {
+
+// Asked at every NIM_ADD whether the desktop shows tray icons; without a
+// query every icon is taken.
+void SetNotificationAreaQuery(std::function<bool()> query);
 
 struct TrayIcon {
     HWND window = nullptr;

@@ -79,20 +79,24 @@ TEST_F(Position, MinimizeRestoreAndMaximizeKeepTheNormalPlace)
 {
     const HWND w = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 300, 200);
     const HWND other = Make(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
-    SetActiveWindow(w);
-    Clear();
-    ShowWindow(w, SW_MINIMIZE);
-    EXPECT_TRUE(IsIconic(w));
-    EXPECT_FALSE(vls::headless::IsShownOnDesktop(w));
-    EXPECT_EQ(GetActiveWindow(), other) << "minimizing hands activation on";
-    ASSERT_FALSE(Of(WM_SIZE).empty());
-    EXPECT_EQ(Of(WM_SIZE).back().wParam, static_cast<WPARAM>(SIZE_MINIMIZED));
-    ShowWindow(w, SW_RESTORE);
-    EXPECT_FALSE(IsIconic(w));
     RECT r{};
-    GetWindowRect(w, &r);
-    EXPECT_EQ(r.left, 50);
-    EXPECT_EQ(r.right - r.left, 300);
+    for (const bool desktopMinimizes : {true, false}) {
+        SCOPED_TRACE(desktopMinimizes ? "the desktop minimizes" : "the desktop keeps no minimized windows");
+        vls::headless::SetDesktopShell(desktopMinimizes, false);
+        SetActiveWindow(w);
+        Clear();
+        ShowWindow(w, SW_MINIMIZE);
+        EXPECT_TRUE(IsIconic(w));
+        EXPECT_EQ(vls::headless::IsShownOnDesktop(w), !desktopMinimizes);
+        EXPECT_EQ(GetActiveWindow(), other) << "minimizing hands activation on";
+        ASSERT_FALSE(Of(WM_SIZE).empty());
+        EXPECT_EQ(Of(WM_SIZE).back().wParam, static_cast<WPARAM>(SIZE_MINIMIZED));
+        ShowWindow(w, SW_RESTORE);
+        EXPECT_FALSE(IsIconic(w));
+        GetWindowRect(w, &r);
+        EXPECT_EQ(r.left, 50);
+        EXPECT_EQ(r.right - r.left, 300);
+    }
     ShowWindow(w, SW_MAXIMIZE);
     EXPECT_TRUE(IsZoomed(w));
     RECT work{};
@@ -105,6 +109,41 @@ TEST_F(Position, MinimizeRestoreAndMaximizeKeepTheNormalPlace)
     GetWindowPlacement(w, &place);
     EXPECT_EQ(place.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
     EXPECT_EQ(place.rcNormalPosition.top, 60);
+}
+
+// Where nothing holds minimized windows they stay on the screen as their
+// captions, in a row along the work area's bottom, and can be activated;
+// a maximized one comes back maximized.
+TEST_F(Position, WithoutATaskListMinimizedWindowsLineUpOnTheScreen)
+{
+    vls::headless::SetDesktopShell(false, false);
+    const HWND a = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 300, 200);
+    const HWND b = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 70, 80, 300, 200);
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = GetSystemMetrics(SM_CXMINIMIZED);
+    const int height = GetSystemMetrics(SM_CYMINIMIZED);
+    ShowWindow(a, SW_MAXIMIZE);
+    ShowWindow(a, SW_MINIMIZE);
+    ShowWindow(b, SW_MINIMIZE);
+    RECT r{};
+    GetWindowRect(a, &r);
+    const RECT first{work.left, work.bottom - height, work.left + width, work.bottom};
+    EXPECT_TRUE(EqualRect(&r, &first));
+    GetWindowRect(b, &r);
+    EXPECT_EQ(r.left, work.left + width) << "b stands beside a";
+    EXPECT_EQ(r.bottom, work.bottom);
+    SetActiveWindow(a);
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_TRUE(IsIconic(a));
+    ShowWindow(a, SW_RESTORE);
+    EXPECT_TRUE(IsZoomed(a));
+    GetWindowRect(a, &r);
+    EXPECT_TRUE(EqualRect(&r, &work));
+    ShowWindow(b, SW_RESTORE);
+    GetWindowRect(b, &r);
+    const RECT normal{70, 80, 370, 280};
+    EXPECT_TRUE(EqualRect(&r, &normal));
 }
 
 TEST_F(Position, StylesChangeThroughSetWindowLongWithNotice)

@@ -35,6 +35,8 @@ protected:
     void SetUp() override
     {
         vls::headless::UseManualClock();
+        // A desktop that shows tray icons, as the tray's own tests need.
+        vls::headless::SetDesktopShell(false, true);
         form = new vcl::TForm(vcl::Application);
         form->SetBounds(100, 100, 300, 200);
         form->SetCaption("Framed");
@@ -44,6 +46,7 @@ protected:
         delete form;
         vcl::Application->ProcessMessages();
         FreeHookList();
+        vls::headless::SetDesktopShell(false, false);
     }
     TTestFrame* MakeFrame(TSkBorderStyle style = kbsStandard)
     {
@@ -333,6 +336,23 @@ TEST_F(FrameTest, TrayRestoresThePreviousState)
     EXPECT_EQ(frame->WindowState(), kwsMaximized);
     EXPECT_TRUE(IsWindowVisible(form->Handle()));
     EXPECT_TRUE(vls::win32::TrayIcons().empty());
+}
+
+// Without a notification area a window hidden in the tray could never be
+// brought back: it is minimized instead, and restored as any minimized one.
+TEST_F(FrameTest, WithoutANotificationAreaTheTrayMinimizes)
+{
+    vls::headless::SetDesktopShell(false, false);
+    TTestFrame* frame = MakeFrame();
+    frame->SetMinimizeApplication(false);
+    form->Show();
+    frame->MinimizeToTray();
+    EXPECT_EQ(frame->WindowState(), kwsMinimized);
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    EXPECT_TRUE(vls::win32::TrayIcons().empty());
+    frame->Restore();
+    EXPECT_EQ(frame->WindowState(), kwsNormal);
+    EXPECT_TRUE(Same(form->BoundsRect(), RECT{100, 100, 400, 300}));
 }
 
 // Coming back from the tray to a maximized or rolled-up state leaves that

@@ -237,6 +237,16 @@ public:
         return true;
     }
 
+    // Nobody sees this desktop, so nobody could bring back a window it took
+    // away or click an icon it showed: by default it has neither.
+    bool MinimizesWindows() override { return minimizes_; }
+    bool HasNotificationArea() override { return notificationArea_; }
+    void SetShell(bool minimizes, bool notificationArea)
+    {
+        minimizes_ = minimizes;
+        notificationArea_ = notificationArea;
+    }
+
     bool WindowsSeen() const override { return false; }
 
     // Scripted input. Events of an input script come out of the Poll that
@@ -447,6 +457,8 @@ private:
     int mouseX_ = headless::kDesktopWidth / 2;
     int mouseY_ = headless::kDesktopHeight / 2;
     std::u16string clipboard_;
+    bool minimizes_ = false;
+    bool notificationArea_ = false;
 };
 
 }  // namespace
@@ -548,6 +560,12 @@ void DesktopFocus(HWND hwnd, bool gained)
     e.kind = gained ? EventKind::FocusGained : EventKind::FocusLost;
     e.window = hwnd;
     g_current->Push(e);
+}
+
+void SetDesktopShell(bool minimizes, bool notificationArea)
+{
+    if (g_current)
+        g_current->SetShell(minimizes, notificationArea);
 }
 
 void UseManualClock()

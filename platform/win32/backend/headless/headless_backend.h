@@ -45,6 +45,10 @@ void RequestClose(HWND hwnd);
 // The desktop moving the keyboard focus to or away from a window.
 void DesktopFocus(HWND hwnd, bool gained);
 
+// What the desktop offers besides showing windows (none of it unless set):
+// a task list that holds minimized windows, and a notification area.
+void SetDesktopShell(bool minimizes, bool notificationArea);
+
 // Clock: from the first call on, the clock stands still except when moved
 // here, and a wait for a timer moves it forward to the timer's due time.
 void UseManualClock();

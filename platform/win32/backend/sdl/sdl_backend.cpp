@@ -4,6 +4,7 @@
 #include "platform/win32/backend/sdl/sdl_keys.h"
 #include "platform/win32/backend/sdl/x11_pointer.h"
 #include "platform/win32/backend/sdl/focus_keys.h"
+#include "platform/win32/backend/sdl/x_desktop.h"
 #include "platform/win32/backend/sdl/x_focus.h"
 #include "platform/win32/kernel/clock.h"
 #include "platform/win32/kernel/code_pages.h"
@@ -372,7 +373,22 @@ public:
         return true;
     }
 
+    // Off X, a desktop that shows windows is trusted to hold minimized ones.
+    bool MinimizesWindows() override
+    {
+        if (unseen_)
+            return false;
+        const XAnswer answer = XDesktopMinimizes(AnyWindow());
+        return answer == XAnswer::Yes || answer == XAnswer::NotX;
+    }
+
+    // No icon of ours is docked in a desktop's tray (SDL offers none), so
+    // the user would find nothing there to bring a window back with.
+    bool HasNotificationArea() override { return false; }
+
     bool WindowsSeen() const override { return !unseen_; }
+
+    SDL_Window* AnyWindow() const { return windows_.empty() ? nullptr : windows_.begin()->second.window; }
 
     SDL_Window* WindowOf(void* tag, bool claim)
     {
