@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,21 @@ Bytes Cove()
     const DemoRun run = PlayDemo(program, std::string("step 500\nclick 18 528\nstep 9000\n") + vls::e2e::kSaveAndClose);
     EXPECT_EQ(run.status, 0) << run.errors;
     return run.lastgame;
+}
+
+// The engine given the variant as its "lastgame" refuses it with its reason,
+// keeps it aside, never ends on it, and starts a game that saves as newGame.
+void ExpectRefusedAndChangingNothing(const Bytes& variant, const DemoRun& newGame)
+{
+    DrivenProgram program(VLS_PROGRAM_PATH);
+    vls::test::WriteFileBytes(program.work.path() / "lastgame", variant);
+    const DemoRun run = PlayDemo(program, kNewGameScript);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.log.find("Savegame lastgame refused: "), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Error was fatal"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("it is kept as lastgame.refused"), std::string::npos) << run.log;
+    EXPECT_EQ(vls::test::ReadFileBytes(program.work.path() / "lastgame.refused"), variant);
+    EXPECT_EQ(vls::e2e::SteadyDifference(run.lastgame, newGame.lastgame), "") << "the new game is a new game";
 }
 
 TEST(VlsSavegameGrammar, AVariantTheEngineCannotRunIsRefusedKeptAsideAndChangesNothing)
@@ -127,15 +143,67 @@ TEST(VlsSavegameGrammar, AVariantTheEngineCannotRunIsRefusedKeptAsideAndChangesN
         SCOPED_TRACE(c.what);
         const Bytes variant = c.make();
         ASSERT_NE(variant, cove);
-        DrivenProgram program(VLS_PROGRAM_PATH);
-        vls::test::WriteFileBytes(program.work.path() / "lastgame", variant);
-        const DemoRun run = PlayDemo(program, kNewGameScript);
-        EXPECT_EQ(run.status, 0) << run.errors;
-        EXPECT_NE(run.log.find("Savegame lastgame refused: "), std::string::npos) << run.log;
-        EXPECT_EQ(run.log.find("Error was fatal"), std::string::npos) << run.log;
-        EXPECT_NE(run.log.find("it is kept as lastgame.refused"), std::string::npos) << run.log;
-        EXPECT_EQ(vls::test::ReadFileBytes(program.work.path() / "lastgame.refused"), variant);
-        EXPECT_EQ(vls::e2e::SteadyDifference(run.lastgame, newGame.lastgame), "") << "the new game is a new game";
+        ExpectRefusedAndChangingNothing(variant, newGame);
+    }
+}
+
+// Every block of the kinds the grammar decodes, as the demo's cove writes
+// them, cut by its last byte (an empty one given a byte), and the first block
+// of each counted layout with a count one higher: each is refused whole.
+TEST(VlsSavegameGrammar, EveryDecodedBlockCutOrMiscountedIsRefusedAndChangesNothing)
+{
+    const Bytes cove = Cove();
+    const std::vector<Block> blocks = Blocks(cove);
+    ASSERT_FALSE(blocks.empty());
+    DrivenProgram fresh(VLS_PROGRAM_PATH);
+    const DemoRun newGame = PlayDemo(fresh, kNewGameScript);
+    ASSERT_EQ(newGame.status, 0) << newGame.errors;
+
+    // The counts that decide a decoded payload's length, by kind and the
+    // controller's block name.
+    struct Count {
+        const char* tag;
+        const char* name;
+        std::size_t at;
+    };
+    const Count counts[] = {
+        {"SND", "", 4},   {"SND", "", 8},   {"SPR", "", 416}, {"SCN", "", 64},
+        {"SCN", "", 80},  {"SCN", "", 84},  {"VIE", "", 12},  {"VIE", "", 16},
+        {"PCR", "PCtrlDefault", 516},       {"PCR", "PCtrlDiver", 64},
+        {"PAR", "", vls::e2e::kParticleCount},
+    };
+    const std::set<std::string> decoded = {"SND", "SPR", "SCN", "VIE", "OBJ", "MSP", "MAN", "PCR", "PAR"};
+    std::vector<std::pair<std::string, Bytes>> variants;
+    std::set<std::string> kinds;
+    for (const Block& block : blocks) {
+        if (!decoded.count(block.tag))
+            continue;
+        kinds.insert(block.tag);
+        Bytes cut = cove;
+        const std::size_t payloadEnd = block.at + kBlockHeader + block.length;
+        if (block.length > 0)
+            cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(payloadEnd) - 1);
+        else
+            cut.insert(cut.begin() + static_cast<std::ptrdiff_t>(payloadEnd), 0);
+        vls::e2e::PutU32(cut, block.at + vls::e2e::kLengthField, block.length > 0 ? block.length - 1 : 1);
+        variants.emplace_back(block.tag + " " + block.name + " at " + std::to_string(block.at) + " cut", cut);
+    }
+    for (const Count& count : counts) {
+        const Block* const block = Find(blocks, count.tag, count.name);
+        if (!block)
+            continue;
+        Bytes miscounted = cove;
+        const std::size_t at = block->at + kBlockHeader + count.at;
+        const std::uint32_t now = vls::e2e::U32At(cove, at);
+        vls::e2e::PutU32(miscounted, at, count.at == vls::e2e::kParticleCount ? 65537 : now + 1);
+        variants.emplace_back(std::string(count.tag) + " " + count.name + " count at " + std::to_string(count.at),
+                              miscounted);
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"SND", "SPR", "SCN", "VIE", "OBJ", "MSP", "MAN", "PCR"}))
+        << "the cove's save holds every kind but effects";
+    for (const auto& [what, variant] : variants) {
+        SCOPED_TRACE(what);
+        ExpectRefusedAndChangingNothing(variant, newGame);
     }
 }
 

@@ -33,6 +33,8 @@ inline constexpr std::size_t kCharacterSlot2 = 5;
 inline constexpr std::size_t kCharacterKind = 144;
 inline constexpr std::size_t kCharacterCounts = 260;
 inline constexpr std::size_t kIdleEntry = 68;
+// Where an effect's payload keeps its particle count.
+inline constexpr std::size_t kParticleCount = 24;
 
 // Where a block stands in a savegame's bytes.
 struct Block {
