@@ -17,15 +17,11 @@
 #include "engine/world/savegame_file.h"
 #include "engine/world/scene_characters.h"
 #include "engine/world/world_host.h"
-#include "fuzz/scratch_folder.h"
 #include "fuzz/silent_engine_link.h"
-#include "platform/crt/crt_io.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,7 +30,7 @@ namespace {
 // Characters read from a scene's block belong to the scene, as in the engine.
 class FuzzWorld : public cKestruneNullWorldHost {
 public:
-    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, int file,
+    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
                             SavegameBlockHeader& header) override
     {
         LoadSceneCharacterBlock(scene, variable, file, header);
@@ -54,7 +50,7 @@ ScriptValue ObjectVariable(const char* name, const char* className)
 // A scene as the demo's harbour has it: two views, two layers, and script
 // variables for an object and a character, so that the nested blocks find
 // somewhere to go.
-void LoadScene(int file, SavegameBlockHeader& header)
+void LoadScene(SavegameReader& file, SavegameBlockHeader& header)
 {
     cKestruneScene scene;
     for (const char* name : {"harbour_quay", "harbour_pier"}) {
@@ -70,26 +66,22 @@ void LoadScene(int file, SavegameBlockHeader& header)
     scene.LoadBlock(file, header);
 }
 
-void LoadBlockAt(const std::string& path, std::size_t offset)
+void LoadBlockAt(const std::uint8_t* data, std::size_t size, std::size_t offset)
 {
-    const int file = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-    if (file < 0)
-        return;
+    SavegameReader file(data + offset, size - offset);
     SavegameBlockHeader header;
-    if (_lseek(file, static_cast<long>(offset), SEEK_SET) == static_cast<long>(offset)
-        && ReadSavegameBlockHeader(file, header)) {
-        const std::string tag(header.tag, strnlen(header.tag, sizeof header.tag));
-        if (tag == "SCN") {
-            LoadScene(file, header);
-        } else if (tag == "CHR") {
-            cKestruneCharacter character;
-            character.LoadBlock(file, header);
-        } else if (tag == "SPR") {
-            cKestruneSprites sprites;
-            sprites.LoadBlock(header, file);
-        }
+    if (!file.NextHeader(header))
+        return;
+    const std::string tag(header.tag, strnlen(header.tag, sizeof header.tag));
+    if (tag == "SCN") {
+        LoadScene(file, header);
+    } else if (tag == "CHR") {
+        cKestruneCharacter character;
+        character.LoadBlock(file, header);
+    } else if (tag == "SPR") {
+        cKestruneSprites sprites;
+        sprites.LoadBlock(header, file);
     }
-    _close(file);
 }
 
 bool IsBlockReaderTag(const std::uint8_t* at)
@@ -97,7 +89,7 @@ bool IsBlockReaderTag(const std::uint8_t* at)
     return std::memcmp(at, "SCN", 4) == 0 || std::memcmp(at, "CHR", 4) == 0 || std::memcmp(at, "SPR", 4) == 0;
 }
 
-// The bytes as a file: the block readers start at every block of the chain
+// The bytes as a savegame: the block readers start at every block of the chain
 // of lengths that they would be handed, as the savegame reader hands them.
 // The engine reads blocks only from a file whose blocks all lie inside it
 // (the whole file is checked first), so neither do these.
@@ -115,15 +107,8 @@ void LoadBlocks(const std::uint8_t* data, std::size_t size)
             starts.push_back(at);
         at += kSavegameBlockHeaderSize + length;
     }
-    if (starts.empty())
-        return;
-    static const std::string path = (MakeScratchFolder("vls-fuzz-savegame") / "blocks").string();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
     for (const std::size_t start : starts)
-        LoadBlockAt(path, start);
+        LoadBlockAt(data, size, start);
 }
 
 } // namespace

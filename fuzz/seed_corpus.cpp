@@ -5,6 +5,7 @@
 //   fuzz_seed_corpus OUTPUT_FOLDER
 
 #include "engine/base/datafile_map.h"
+#include "fuzz/demo_engine.h"
 #include "skin/skins/sk_units.h"
 #include "tools/demo/demo_data.h"
 #include "tools/demo/launcher_demo.h"
@@ -98,6 +99,32 @@ Bytes InventorySeed(const Bytes& project, const Bytes& inventory, int k)
     return seed + inventory;
 }
 
+// The demo's own savegames, as the engine saves them in each of its rooms,
+// for the targets that read whole savegames.
+void AddDemoSaves(Corpus& corpus, const fs::path& folder)
+{
+    const fs::path previous = fs::current_path();
+    {
+        FuzzDemoEngine demo(folder);
+        if (!demo.Started()) {
+            std::fprintf(stderr, "fuzz_seed_corpus: the demo's engine did not start\n");
+        } else {
+            demo.RunFrames(50);
+            auto add = [&](const std::string& room) {
+                const std::vector<std::uint8_t> bytes = demo.Save("lastgame");
+                if (!bytes.empty())
+                    for (const char* target : {"savegame_load", "savegame_reader"})
+                        corpus.Add(target, "save-" + room, FromVector(bytes));
+            };
+            add("harbour");
+            for (const char* room : {"lighthouse", "cove", "harbour"})
+                if (demo.EnterScene(room))
+                    add(std::string("entered-") + room);
+        }
+    }
+    fs::current_path(previous);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,7 +133,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: fuzz_seed_corpus OUTPUT_FOLDER\n");
         return 2;
     }
-    const fs::path out = argv[1];
+    // The engine that makes the savegames works in a folder of its own.
+    const fs::path out = fs::absolute(argv[1]);
     const fs::path scratch = out / ".demo";
     fs::remove_all(scratch);
     fs::create_directories(scratch / "launcher");
@@ -320,6 +348,8 @@ int main(int argc, char** argv)
                "    Default = True\r\n"
                "  end\r\n"
                "end\r\n");
+
+    AddDemoSaves(corpus, scratch / "engine");
 
     fs::remove_all(scratch);
     for (const auto& [target, count] : corpus.Counts())

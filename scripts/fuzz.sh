@@ -41,5 +41,7 @@ run_one() {
 }
 export -f run_one
 export root seconds
+# Undefined behaviour ends a run as a crash does, with where it happened.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 echo "Running ${#targets[@]} targets for ${seconds} s each, $jobs at a time."
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
