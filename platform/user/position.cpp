@@ -397,10 +397,16 @@ BOOL ShowWindow(HWND hwnd, int cmd)
             if (!(w = Find(hwnd)))
                 return wasVisible;
             const RECT r = restoreSize ? w->normalRect : w->beforeMinimized;
-            if (restoreSize || wasInPlace)
+            if (wasInPlace) {
+                // Back from its caption's size: the size comes as a plain one
+                // first (a self-drawn frame takes no size from a frame change),
+                // then the frame is worked out anew for the restored style.
+                SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+                SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, flags | SWP_NOZORDER | SWP_FRAMECHANGED);
+            } else if (restoreSize) {
                 SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                              SWP_SHOWWINDOW | SWP_FRAMECHANGED | (child ? SWP_NOACTIVATE : 0));
-            else
+            } else
                 SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, flags | SWP_SHOWWINDOW);
             if ((w = Find(hwnd))) {
                 SyncNative(w);
