@@ -60,6 +60,9 @@ std::optional<test::XWindowInfo> GalleryOnScreen::Parent()
 
 test::ScreenImage GalleryOnScreen::Shot(int settleMs)
 {
+    // The settling time counts from when the gallery took the input sent
+    // before, not from when it was sent.
+    x_->Ping(program_.Pid());
     x_->Pause(settleMs);
     int width = 0;
     int height = 0;
@@ -81,6 +84,8 @@ void GalleryScreenTest::SetUp()
     const auto parent = gallery_->Parent();
     ASSERT_TRUE(parent);
     origin_ = *parent;
+    // Every picture of the plays is taken after this answer.
+    ASSERT_TRUE(X().Ping(gallery_->Program().Pid())) << "the gallery answers no ping";
 }
 
 void GalleryScreenTest::TearDown()

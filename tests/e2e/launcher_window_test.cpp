@@ -28,6 +28,8 @@ TEST(LauncherWindow, RemovalSettingsAComboListAndTheCheckBoxPlayedByRealInput)
         GTEST_SKIP() << "no X server with XTest";
     InstallLauncherGame(run.program);
     ASSERT_TRUE(run.Start("")) << run.program.Errors();
+    // The plays of real windows take their pictures after this answer.
+    EXPECT_TRUE(run.x->Ping(run.program.Pid())) << "the launcher answers no ping";
     run.WaitUntilStill();
     const auto window = run.Window();
     ASSERT_TRUE(window);

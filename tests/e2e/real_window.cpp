@@ -62,6 +62,9 @@ bool RealWindowRun::WaitForChange(const test::ScreenImage& before)
 
 test::ScreenImage RealWindowRun::WaitUntilStill()
 {
+    // A picture still before the program took the input would pass for
+    // still: first let the program take it.
+    x->Ping(program.Pid());
     test::ScreenImage last = Shot();
     test::ScreenImage still;
     test::XDriver::WaitUntil(

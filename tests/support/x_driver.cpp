@@ -231,6 +231,49 @@ void XDriver::Chord(std::initializer_list<const char*> keysyms)
     }
 }
 
+bool XDriver::Ping(pid_t pid, std::chrono::milliseconds limit)
+{
+    if (!display_)
+        return false;
+    const std::vector<XWindowInfo> windows = Windows(pid);
+    if (windows.empty())
+        return false;
+    // One connection carries all of a program's windows, so one answer
+    // covers them all.
+    const Window root = DefaultRootWindow(display_);
+    const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
+    XSelectInput(display_, root, SubstructureNotifyMask);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = windows.back().id;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    // The time field carries a number of our own, so that a late answer to
+    // an earlier ping is not taken for this one's.
+    const long mark = ++pings_;
+    event.xclient.data.l[1] = mark;
+    event.xclient.data.l[2] = static_cast<long>(windows.back().id);
+    XSendEvent(display_, windows.back().id, False, NoEventMask, &event);
+    Flush();
+    const bool answered = WaitUntil(
+        [&] {
+            while (XPending(display_) > 0) {
+                XEvent answer;
+                XNextEvent(display_, &answer);
+                if (answer.type == ClientMessage && answer.xclient.message_type == protocols
+                    && answer.xclient.data.l[0] == static_cast<long>(ping) && answer.xclient.data.l[1] == mark)
+                    return true;
+            }
+            return false;
+        },
+        limit);
+    XSelectInput(display_, root, NoEventMask);
+    Flush();
+    return answered;
+}
+
 void XDriver::Pause(int ms)
 {
     if (display_)

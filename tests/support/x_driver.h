@@ -99,6 +99,13 @@ public:
     void Chord(std::initializer_list<const char*> keysyms);
     // Lets the program see what was sent: waits `ms` milliseconds.
     void Pause(int ms);
+    // Waits until the program of `pid` has taken from its connection every
+    // event the server gave it so far: its window is pinged (_NET_WM_PING,
+    // answered from the program's event loop) and the answer awaited. A
+    // picture taken after this shows the program's answer to the input sent
+    // before it, however loaded the machine is. False when no window of the
+    // program answered within `limit` (none shown, or the program is held).
+    bool Ping(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(3));
 
     // The mapped top-level windows of process `pid` (by _NET_WM_PID),
     // bottom to top in the server's stacking order.
@@ -121,6 +128,7 @@ private:
 
     ::_XDisplay* display_ = nullptr;
     bool xtest_ = false;
+    long pings_ = 0;
 };
 
 // A small window manager (evilwm) on the display (":N") while the object
