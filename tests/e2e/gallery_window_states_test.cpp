@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -69,6 +70,14 @@ protected:
         else
             X().Click(w.x + kIconX, w.y + kCaptionY);
         ASSERT_EQ(WindowCountWhen(windows + 1), windows + 1) << "no system menu opened";
+        // The window keeps its active caption while its own menu is up
+        // (right of where the menu opens).
+        if (w.width > kMinimizedWidth) {
+            const int x = w.x + w.width - 120;
+            const int y = std::max(w.y, 0) + 4;
+            const ScreenImage shot = ShotWhen([&](const ScreenImage& s) { return ActiveCaption(s.At(x, y)); });
+            EXPECT_TRUE(ActiveCaption(shot.At(x, y))) << "the caption turned inactive under its own system menu";
+        }
         X().KeyTap(letter);
         WindowCountWhen(windows);
     }

@@ -14,7 +14,9 @@ const std::vector<std::string> kModifiedKeys = {"ESCAPE", "RETURN", "SPACE", "TA
 const std::vector<std::string> kWalkKeys = {"DOWN", "UP", "LEFT", "RIGHT", "DOWN", "HOME", "END"};
 
 // The gallery's main window (820 x 600): its caption buttons from the right
-// and its system-menu icon, the two children where the program opens them,
+// and its system-menu icon, the restore button it shows minimized (on a
+// desktop without a task list it stays on the screen as its caption, 160
+// pixels wide), the two children where the program opens them,
 // a maximized child's buttons on the bar, the menu titles (also where they
 // stand while a child is maximized), the children's controls, the empty
 // part of the client (the parent's popup menu) and the status bar.
@@ -23,7 +25,7 @@ ProgramMap GalleryMap()
     ProgramMap m;
     m.width = 820;
     m.height = 600;
-    m.frameButtons = {{788, 13, 2}, {771, 13, 2}, {754, 13, 2}, {737, 13, 2}, {12, 13, 3},
+    m.frameButtons = {{788, 13, 2}, {771, 13, 2}, {754, 13, 2}, {737, 13, 2}, {12, 13, 3}, {127, 13, 2},
                       {485, 74, 2}, {467, 74, 2}, {451, 74, 2}, {433, 74, 2}, {22, 74, 3},
                       {334, 84, 2}, {316, 84, 2}, {298, 84, 2}, {281, 84, 2}, {80, 84, 3},
                       {365, 34, 2}, {385, 34, 2}, {405, 34, 2}, {24, 34, 3}};
