@@ -30,10 +30,9 @@ namespace {
 // Characters read from a scene's block belong to the scene, as in the engine.
 class FuzzWorld : public cKestruneNullWorldHost {
 public:
-    void LoadCharacterBlock(cKestruneScene& scene, ScriptValue* variable, SavegameReader& file,
-                            SavegameBlockHeader& header) override
+    void RestoreCharacter(cKestruneScene& scene, ScriptValue* variable, const SavedCharacter& saved) override
     {
-        LoadSceneCharacterBlock(scene, variable, file, header);
+        RestoreSceneCharacter(scene, variable, saved);
     }
     void DeleteSceneCharacters(cKestruneScene& scene) override { ::DeleteSceneCharacters(scene); }
 };
