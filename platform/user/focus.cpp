@@ -1,3 +1,4 @@
+#include "platform/user/user_control.h"
 #include "platform/user/user_state.h"
 
 #include <algorithm>
@@ -229,6 +230,15 @@ HWND SetActiveWindow(HWND hwnd)
 }
 
 HWND GetActiveWindow() { return Get().active; }
+
+void vls::user::GiveActivationBack(HWND activeBefore, bool boxWasActive)
+{
+    if (!boxWasActive || Get().active || !activeBefore)
+        return;
+    const Window* w = Find(activeBefore);
+    if (w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED))
+        SetActiveWindow(activeBefore);
+}
 
 BOOL SetForegroundWindow(HWND hwnd) { return SetActiveWindow(hwnd) || GetActiveWindow() == hwnd; }
 

@@ -77,12 +77,15 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         labels.push_back(b.label);
     }
     // The owner takes no input while the box is up.
+    const HWND activeBefore = GetActiveWindow();
     const bool disable = owner && IsWindowEnabled(owner);
     if (disable)
         EnableWindow(owner, FALSE);
-    const int chosen = ShowOwnMessageBox(title, body, labels, defaultButton, cancel);
+    bool hadActivation = false;
+    const int chosen = ShowOwnMessageBox(title, body, labels, defaultButton, cancel, &hadActivation);
     if (disable)
         EnableWindow(owner, TRUE);
+    GiveActivationBack(activeBefore, hadActivation);
     if (chosen == kOwnBoxNotShown) {
         // Nobody saw it: the terminal has the text, the box its default answer.
         std::fprintf(stderr, "MessageBox \"%s\": no window could be made for it\n", AnsiToUtf8(title).c_str());

@@ -169,8 +169,10 @@ SIZE Layout(BoxState& box)
 }  // namespace
 
 int ShowOwnMessageBox(const std::string& caption, const std::string& text, const std::vector<std::string>& labels,
-                      int defaultButton, int cancelButton)
+                      int defaultButton, int cancelButton, bool* hadActivation)
 {
+    if (hadActivation)
+        *hadActivation = false;
     if (labels.empty())
         return kOwnBoxNotShown;
     WNDCLASSA wc = {};
@@ -222,6 +224,8 @@ int ShowOwnMessageBox(const std::string& caption, const std::string& text, const
         DispatchMessageA(&msg);
     }
     std::erase(OpenBoxes(), hwnd);
+    if (hadActivation)
+        *hadActivation = IsWindow(hwnd) && GetActiveWindow() == hwnd;
     if (IsWindow(hwnd)) {
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         DestroyWindow(hwnd);

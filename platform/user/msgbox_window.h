@@ -19,8 +19,11 @@ constexpr int kOwnBoxNotShown = -2;
 // hands the request on to the next, and the last one to the program's main
 // window, so the code that asked each box goes on with its answer before
 // the program closes.
+//
+// `hadActivation`, when given, says whether the box was the active window
+// as it went.
 int ShowOwnMessageBox(const std::string& caption, const std::string& text, const std::vector<std::string>& labels,
-                      int defaultButton, int cancelButton);
+                      int defaultButton, int cancelButton, bool* hadActivation = nullptr);
 
 // True when a box is up and takes the close request.
 bool CloseMessageBoxFirst();

@@ -49,6 +49,13 @@ gdi::SurfacePtr WindowSurface(HWND hwnd, POINT* clientOrigin);
 // when released; painting calls it after EndPaint).
 void PresentWindow(HWND hwnd);
 
+// The last step of every modal box of the program (message boxes, the class
+// library's modal forms), once the windows it disabled take input again:
+// when the box had the activation as it went and no window took it then
+// (its owner was still disabled), the window active before the box takes
+// it back, and with it the desktop's keyboard.
+void GiveActivationBack(HWND activeBefore, bool boxWasActive);
+
 // Milliseconds of the clock that timers and message times use.
 DWORD Now();
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/user/user_control.h"
 #include "platform/vcl/filer.h"
 #include "platform/win32/kernel/module.h"
 
@@ -411,9 +412,7 @@ TModalResult TCustomForm::ShowModal()
         throw EInvalidOperation(consts::SCannotShowModal);
     if (GetCapture())
         ReleaseCapture();
-    // The window to come back to: the keyboard returns to it when this one
-    // goes, as the others are disabled until then and no window would take
-    // it by itself.
+    // The window to come back to when this one goes.
     const HWND activeBefore = GetActiveWindow();
     // Every other form is disabled while this one is up.
     std::vector<HWND> disabled;
@@ -428,9 +427,7 @@ TModalResult TCustomForm::ShowModal()
         modal_ = false;
         for (HWND h : disabled)
             EnableWindow(h, TRUE);
-        if (hadKeyboard && !GetActiveWindow() && activeBefore && IsWindow(activeBefore) &&
-            IsWindowVisible(activeBefore) && IsWindowEnabled(activeBefore))
-            SetActiveWindow(activeBefore);
+        vls::user::GiveActivationBack(activeBefore, hadKeyboard);
     };
     modal_ = true;
     modalResult_ = mrNone;
