@@ -35,6 +35,14 @@ constexpr Area kNoHardware{157 + 56, 184 + 176, 201, 20};
 
 ScreenImage Part(const ScreenImage& shot, Area a) { return vls::e2e::ShotPart(shot, a.left, a.top, a.width, a.height); }
 
+// A picture whose `area` differs from `before` by more than `least` pixels.
+vls::e2e::LauncherOnScreen::Shows Changed(const ScreenImage& before, Area area, int least = 20)
+{
+    return [before, area, least](const ScreenImage& now) {
+        return DifferingPixels(Part(before, area), Part(now, area)) > least;
+    };
+}
+
 class LauncherKeyboard : public ::testing::TestWithParam<bool>, protected vls::e2e::LauncherOnScreen {
 protected:
     LauncherKeyboard() : LauncherOnScreen(VLSLAUNCH_PROGRAM_PATH) {}
@@ -51,21 +59,21 @@ TEST_P(LauncherKeyboard, SettingsPanelTakesEveryKeyAndTheButtonsBelowItNone)
     // data files button.
     Key("Tab");
     const ScreenImage beforeOptions = Key("Tab");
-    ScreenImage shot = Key("space");
+    ScreenImage shot = Key("space", Changed(beforeOptions, kSettings, 5000));
     EXPECT_GT(DifferingPixels(Part(beforeOptions, kSettings), Part(shot, kSettings)), 5000) << "no settings panel";
 
     // The first list has the focus and shows it; Down picks its next item.
     const ScreenImage aaFocused = shot;
-    shot = Key("Down");
+    shot = Key("Down", Changed(aaFocused, kAntialiasing));
     EXPECT_GT(DifferingPixels(Part(aaFocused, kAntialiasing), Part(shot, kAntialiasing)), 20);
     const ScreenImage speakerBefore = shot;
-    shot = Key("Tab");
+    shot = Key("Tab", Changed(speakerBefore, kSpeaker));
     EXPECT_GT(DifferingPixels(Part(speakerBefore, kSpeaker), Part(shot, kSpeaker)), 20) << "no focus on Speaker";
     Key("Down");
     Key("Tab");
     Key("Down");
     const ScreenImage boxBefore = Key("Tab");
-    shot = Key("space");
+    shot = Key("space", Changed(boxBefore, kNoHardware, 0));
     EXPECT_GT(DifferingPixels(Part(boxBefore, kNoHardware), Part(shot, kNoHardware)), 0) << "box not ticked";
 
     // Around the whole order twice with Space and Return on every stop but
@@ -113,13 +121,13 @@ TEST_P(LauncherKeyboard, MainPanelButtonsTakeSpaceAndReturnWhereTheFocusShows)
         [&] { return !std::filesystem::exists(run.program.work / "resource.016"); }, 10s));
     run.WaitUntilStill();
     const ScreenImage beforeUpdate = Key("Tab");
-    ScreenImage shot = Key("Tab");
+    ScreenImage shot = Key("Tab", Changed(beforeUpdate, kUpdate));
     EXPECT_GT(DifferingPixels(Part(beforeUpdate, kUpdate), Part(shot, kUpdate)), 20) << "no focus on Update";
     Key("space");
     ASSERT_TRUE(XDriver::WaitUntil([&] { return Opened().find('\n') != std::string::npos; }, 10s));
     const std::string update = Opened();
 
-    shot = Key("Tab");
+    shot = Key("Tab", Changed(beforeUpdate, kForum));
     EXPECT_GT(DifferingPixels(Part(beforeUpdate, kForum), Part(shot, kForum)), 20) << "no focus on Forum";
     Key("Return");
     ASSERT_TRUE(XDriver::WaitUntil([&] { return Opened().size() > update.size(); }, 10s));
@@ -127,11 +135,11 @@ TEST_P(LauncherKeyboard, MainPanelButtonsTakeSpaceAndReturnWhereTheFocusShows)
 
     // Back up to Start with Shift+Tab, past Update, Options and the data
     // files button; Return starts the engine and the launcher ends.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         run.x->Chord({"Shift_L", "Tab"});
         run.x->Pause(100);
     }
-    shot = run.WaitUntilStill();
+    shot = ShiftTab(Changed(beforeUpdate, kStart));
     EXPECT_GT(DifferingPixels(Part(beforeUpdate, kStart), Part(shot, kStart)), 20) << "no focus on Start";
     // Start showed the focus from the first moment as it does now.
     EXPECT_EQ(DifferingPixels(Part(first, kStart), Part(shot, kStart)), 0);

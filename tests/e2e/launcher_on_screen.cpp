@@ -1,5 +1,6 @@
 #include "tests/e2e/launcher_on_screen.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -30,7 +31,7 @@ test::ScreenImage ShotPart(const test::ScreenImage& shot, int left, int top, int
 }
 
 
-bool LauncherOnScreen::Start(bool windowManager)
+bool LauncherOnScreen::Start(bool windowManager, const std::function<void(DrivenProgram&)>& prepare)
 {
     if (!run.Ready())
         return false;
@@ -45,6 +46,8 @@ bool LauncherOnScreen::Start(bool windowManager)
     p.work.write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"" + (p.work / "opened.txt").string() + "\"\n");
     std::filesystem::permissions(p.work / "bin/xdg-open", std::filesystem::perms::owner_all);
     p.environment.emplace_back("PATH", (p.work / "bin").string() + ":/usr/bin:/bin");
+    if (prepare)
+        prepare(p);
     if (!run.Start(""))
         return false;
     const auto w = run.Window();
@@ -55,17 +58,21 @@ bool LauncherOnScreen::Start(bool windowManager)
     return true;
 }
 
-test::ScreenImage LauncherOnScreen::Key(const char* keysym)
+test::ScreenImage LauncherOnScreen::Key(const char* keysym, const Shows& shows)
 {
     run.x->KeyTap(keysym);
     run.x->Pause(100);
+    if (shows)
+        test::XDriver::WaitUntil([&] { return shows(run.Shot()); }, std::chrono::seconds(10));
     return run.WaitUntilStill();
 }
 
-test::ScreenImage LauncherOnScreen::ShiftTab()
+test::ScreenImage LauncherOnScreen::ShiftTab(const Shows& shows)
 {
     run.x->Chord({"Shift_L", "Tab"});
     run.x->Pause(100);
+    if (shows)
+        test::XDriver::WaitUntil([&] { return shows(run.Shot()); }, std::chrono::seconds(10));
     return run.WaitUntilStill();
 }
 

@@ -4,6 +4,7 @@
 // find, the launcher started on it in a real window, and parts of its
 // window's pictures.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,14 +27,18 @@ test::ScreenImage ShotPart(const test::ScreenImage& shot, int left, int top, int
 class LauncherOnScreen {
 public:
     explicit LauncherOnScreen(const std::string& programPath) : run(programPath) {}
-    // Starts it, under a window manager when asked; false when no X server
+    // Starts it, under a window manager when asked, after `prepare` has
+    // seen the program with its game installed; false when no X server
     // with XTest (or no window manager) could be had. The pointer then rests
     // on the bare picture, where the keyboard goes when no window manager
     // gives it out.
-    bool Start(bool windowManager);
-    // A key (or Shift+Tab), then the picture once it is still again.
-    test::ScreenImage Key(const char* keysym);
-    test::ScreenImage ShiftTab();
+    bool Start(bool windowManager, const std::function<void(DrivenProgram&)>& prepare = nullptr);
+    // A key (or Shift+Tab), then the picture once it is still again. With
+    // `shows`, first until the picture shows what the key is to do (or ten
+    // seconds have passed): a loaded machine may take its time to answer.
+    using Shows = std::function<bool(const test::ScreenImage&)>;
+    test::ScreenImage Key(const char* keysym, const Shows& shows = nullptr);
+    test::ScreenImage ShiftTab(const Shows& shows = nullptr);
     // The addresses the page opener was given, a line each.
     std::string Opened() const;
     bool EngineStarted() const;

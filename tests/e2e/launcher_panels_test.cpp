@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,15 +125,26 @@ Layout ReadLayout(std::string& errors)
 
 ScreenImage Part(const ScreenImage& shot, Area a) { return vls::e2e::ShotPart(shot, a.left, a.top, a.width, a.height); }
 
+// What a picture shows: `area` changed from `before`, or the whole picture
+// is `before` again.
+vls::e2e::LauncherOnScreen::Shows Changed(const ScreenImage& before, Area area)
+{
+    return [before, area](const ScreenImage& now) { return DifferingPixels(Part(before, area), Part(now, area)) > 4; };
+}
+vls::e2e::LauncherOnScreen::Shows Again(const ScreenImage& before)
+{
+    return [before](const ScreenImage& now) { return DifferingPixels(before, now) == 0; };
+}
+
 class LauncherPanels : public ::testing::TestWithParam<bool>, protected vls::e2e::LauncherOnScreen {
 protected:
     LauncherPanels() : LauncherOnScreen(VLSLAUNCH_PROGRAM_PATH) {}
-    bool Start()
+    bool Start(const std::function<void(DrivenProgram&)>& prepare = nullptr)
     {
         std::string errors;
         layout = ReadLayout(errors);
         EXPECT_FALSE(layout.main.empty()) << errors;
-        if (layout.main.empty() || !LauncherOnScreen::Start(GetParam()))
+        if (layout.main.empty() || !LauncherOnScreen::Start(GetParam(), prepare))
             return false;
         first = run.WaitUntilStill();
         return true;
@@ -141,7 +156,7 @@ protected:
         const int n = static_cast<int>(stops.size());
         for (int i = from; i != to; i = (i + 1) % n) {
             const Stop& next = stops[static_cast<size_t>((i + 1) % n)];
-            ScreenImage now = Key("Tab");
+            ScreenImage now = Key("Tab", Changed(shot, next.area));
             EXPECT_GT(DifferingPixels(Part(shot, next.area), Part(now, next.area)), 4) << "no focus on " << next.name;
             shot = now;
         }
@@ -177,11 +192,11 @@ TEST_P(LauncherPanels, TheMainPanelWalksRoundBothWays)
     const int n = static_cast<int>(layout.main.size());
     ASSERT_GE(layout.Index("btnClose"), 0);
     ScreenImage shot = TabTo(layout.main, 0, n - 1, first);
-    shot = Key("Tab");
+    shot = Key("Tab", Again(first));
     EXPECT_EQ(DifferingPixels(first, shot), 0) << "Tab round does not come back to the first stop";
     for (int i = n - 1; i >= 0; --i) {
         const Stop& next = layout.main[static_cast<size_t>(i)];
-        ScreenImage now = ShiftTab();
+        ScreenImage now = ShiftTab(Changed(shot, next.area));
         EXPECT_GT(DifferingPixels(Part(shot, next.area), Part(now, next.area)), 4) << "no focus on " << next.name;
         shot = now;
     }
@@ -218,23 +233,25 @@ TEST_P(LauncherPanels, EachSettingsPanelTakesKeysAndClosesByKeys)
         const int n = static_cast<int>(panel.stops.size());
         for (const char* way : {"Escape", "space", "Return"}) {
             SCOPED_TRACE(way);
-            ScreenImage shot = Key("space");
+            ScreenImage shot = Key("space", Changed(beforeOpen, panel.area));
             ASSERT_GT(DifferingPixels(Part(beforeOpen, panel.area), Part(shot, panel.area)), 1000) << "no panel";
             if (std::string(way) == "Escape") {
                 // Round every stop; arrows on the lists, Space on the box.
                 for (int i = 0; i < n; ++i) {
                     const Stop& s = panel.stops[static_cast<size_t>(i)];
                     if (s.kind == "list")
-                        shot = Key("Down");
+                        shot = Key("Down", Changed(shot, s.area));
                     else if (s.kind == "box")
-                        shot = Key("space");
+                        shot = Key("space", Changed(shot, s.area));
                     shot = TabTo(panel.stops, i, (i + 1) % n, shot);
                 }
-                shot = Key("Escape");
+                shot = Key("Escape", Again(beforeOpen));
             } else {
-                for (int i = 0; i < n - hideButton; ++i)
-                    shot = ShiftTab();
-                shot = Key(way);
+                for (int i = 0; i < n - hideButton; ++i) {
+                    const Stop& s = panel.stops[static_cast<size_t>((2 * n - i - 1) % n)];
+                    shot = ShiftTab(Changed(shot, s.area));
+                }
+                shot = Key(way, Again(beforeOpen));
             }
             EXPECT_EQ(DifferingPixels(beforeOpen, shot), 0) << "the panel left something, or the focus elsewhere";
         }
@@ -281,8 +298,8 @@ TEST_P(LauncherPanels, TheDataFilesPanelAndItsMessageBoxCloseByKeys)
         }
     }
     const Area button = layout.main[static_cast<size_t>(opener)].area;
-    EXPECT_GT(DifferingPixels(Part(removed, button), Part(Key("Tab"), button)), 4);
-    EXPECT_EQ(DifferingPixels(removed, ShiftTab()), 0);
+    EXPECT_GT(DifferingPixels(Part(removed, button), Part(Key("Tab", Changed(removed, button)), button)), 4);
+    EXPECT_EQ(DifferingPixels(removed, ShiftTab(Again(removed))), 0);
 
     const size_t windows = Windows();
     for (const char* key : {"Return", "space", "Escape"}) {
@@ -296,10 +313,12 @@ TEST_P(LauncherPanels, TheDataFilesPanelAndItsMessageBoxCloseByKeys)
         EXPECT_GT(Windows(), windows);
         run.x->KeyTap(key);
         ASSERT_TRUE(XDriver::WaitUntil([&] { return Windows() == windows; }, 10s)) << "the box stays";
+        XDriver::WaitUntil([&] { return Again(removed)(run.Shot()); }, 10s);
         EXPECT_EQ(DifferingPixels(removed, run.WaitUntilStill()), 0) << "the keyboard is not back on the button";
         // And keys reach it again.
-        EXPECT_GT(DifferingPixels(removed, Key("Tab")), 0) << "keys after the box reach no control";
-        EXPECT_EQ(DifferingPixels(removed, ShiftTab()), 0);
+        EXPECT_GT(DifferingPixels(removed, Key("Tab", Changed(removed, button))), 0)
+            << "keys after the box reach no control";
+        EXPECT_EQ(DifferingPixels(removed, ShiftTab(Again(removed))), 0);
     }
 
     // A disc in drive D: the files come back, the panel goes, and the
@@ -317,6 +336,48 @@ TEST_P(LauncherPanels, TheDataFilesPanelAndItsMessageBoxCloseByKeys)
     EXPECT_TRUE(XDriver::WaitUntil([&] { return DifferingPixels(installed, run.Shot()) == 0; }, 10s))
         << "the panel stays, or the focus is elsewhere";
     CloseByKeys(opener);
+}
+
+// A settings folder that cannot be written to: the first change of a list
+// says so in a box of the program's own; Return closes it and the keys go
+// on to the list, and Escape to the panel.
+TEST_P(LauncherPanels, TheBoxOfALostSettingGivesTheKeysBackToTheList)
+{
+    const auto readOnlySettings = [](DrivenProgram& p) {
+        // Permissions bind a user without privileges only: as root, the
+        // launcher runs as nobody.
+        if (geteuid() == 0) {
+            p.prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+            for (const std::filesystem::path& folder : {p.work.path(), p.runtime.path()})
+                chmod(folder.c_str(), 0777);
+        }
+        p.environment.emplace_back("HOME", p.work.path().string());
+        chmod(p.config.path().c_str(), 0555);
+    };
+    if (!Start(readOnlySettings))
+        GTEST_SKIP() << "no X server with XTest (or no window manager)";
+    const Panel* settings = layout.Find("SettingsPanel");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_FALSE(settings->stops.empty());
+    const Stop& list = settings->stops.front();
+    ASSERT_EQ(list.kind, "list");
+    const ScreenImage beforeOpen = TabTo(layout.main, 0, layout.Index(settings->opener), first);
+    Key("space", Changed(beforeOpen, settings->area));
+    const size_t windows = Windows();
+    run.x->KeyTap("Down");
+    ASSERT_TRUE(XDriver::WaitUntil([&] { return Windows() > windows; }, 10s)) << "no box" << run.program.Errors();
+    run.x->Pause(300);
+    run.x->KeyTap("Return");
+    ASSERT_TRUE(XDriver::WaitUntil([&] { return Windows() == windows; }, 10s)) << "the box stays";
+    const ScreenImage afterBox = run.WaitUntilStill();
+    const ScreenImage moved = Key("Up", Changed(afterBox, list.area));
+    EXPECT_GT(DifferingPixels(Part(afterBox, list.area), Part(moved, list.area)), 4)
+        << "keys after the box do not reach the list";
+    EXPECT_EQ(DifferingPixels(beforeOpen, Key("Escape", Again(beforeOpen))), 0) << "the panel stays, or the focus is elsewhere";
+    EXPECT_NE(run.program.Errors().find("The setting could not be saved"), std::string::npos)
+        << run.program.Errors();
+    chmod(run.program.config.path().c_str(), 0755);
+    CloseByKeys(layout.Index(settings->opener));
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, LauncherPanels, ::testing::Values(false, true),
