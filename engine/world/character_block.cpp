@@ -3,6 +3,7 @@
 #include "engine/render/kestrune_mesh_animation.h"
 #include "engine/render/kestrune_mesh_sprite.h"
 #include "engine/script/savegame_block.h"
+#include "engine/world/character_block.h"
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_player_control.h"
 #include "engine/script/script_identity.h"
@@ -20,20 +21,6 @@ void WriteEntries(DatafileByteWriter& writer, const DynArray<IdleAnimation>& lis
         writer.FixedText(list.data[i].name.GetText(), 64);
         writer.I32(list.data[i].weight);
     }
-}
-
-// The entries were counted by the decoder, which bounds them.
-const std::uint8_t* ReadEntries(const std::uint8_t* at, std::uint32_t count, DynArray<IdleAnimation>& list)
-{
-    list.count = 0;
-    DatafileByteReader reader(at, std::size_t{count} * cKestruneCharacter::kIdleEntrySize);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        IdleAnimation entry;
-        entry.name = reader.FixedText(64).c_str();
-        entry.weight = reader.I32();
-        list.Add(entry);
-    }
-    return at + reader.Position();
 }
 
 // A block that cannot be read is not left in the buffer: a chained reader
@@ -112,38 +99,93 @@ bool cKestruneCharacter::LoadBlock(SavegameReader& file, SavegameBlockHeader& he
     return true;
 }
 
+bool DecodeCharacterBlock(const SavegameBlockHeader& header, const std::uint8_t* payload, CharacterBlock& block,
+                          std::string&)
+{
+    if (header.length != cKestruneCharacter::kPayloadSize)
+        return false;
+    DatafileByteReader reader(payload, header.length);
+    block = CharacterBlock{};
+    block.enabled = reader.U8();
+    block.visible = reader.U8();
+    block.spare = reader.U8();
+    reader.U8();
+    block.slot1 = reader.U8() != 0;
+    block.slot2 = reader.U8() != 0;
+    block.slot1EventName = reader.FixedText(64);
+    reader.U16();
+    block.slot1EventScriptId = reader.U32();
+    block.slot2EventName = reader.FixedText(64);
+    block.slot2EventScriptId = reader.U32();
+    block.controllerKind = reader.I32();
+    reader.Take(4); // the linked flag: the linked object's block is found by the grammar
+    block.speechColor = reader.U32();
+    block.displayName = reader.FixedText(64);
+    block.hotspotCursor = reader.I32();
+    block.idleMin = reader.F32();
+    block.idleMax = reader.F32();
+    block.secondMin = reader.F32();
+    block.secondMax = reader.F32();
+    block.destX = reader.F32();
+    block.destZ = reader.F32();
+    block.destDirX = reader.F32();
+    block.destDirZ = reader.F32();
+    reader.I32(); // the saved hotspot index belonged to the scene as it was
+    block.idleCount = reader.U32();
+    block.secondCount = reader.U32();
+    return !reader.Failed() && block.idleCount <= cKestruneCharacter::kMostIdleEntries
+        && block.secondCount <= cKestruneCharacter::kMostIdleEntries;
+}
+
+std::uint64_t CharacterEntryBytes(const CharacterBlock& block)
+{
+    return (std::uint64_t{block.idleCount} + block.secondCount) * cKestruneCharacter::kIdleEntrySize;
+}
+
+void DecodeCharacterEntries(const std::uint8_t* entries, CharacterBlock& block)
+{
+    DatafileByteReader reader(entries, static_cast<std::size_t>(CharacterEntryBytes(block)));
+    const auto read = [&reader](std::uint32_t count, std::vector<IdleEntryBlock>& list) {
+        list.resize(count);
+        for (IdleEntryBlock& entry : list) {
+            entry.name = reader.FixedText(64);
+            entry.weight = reader.I32();
+        }
+    };
+    read(block.idleCount, block.idleAnimations);
+    read(block.secondCount, block.secondAnimations);
+}
+
 void cKestruneCharacter::Restore(const SavedCharacter& saved, bool registerHotspot)
 {
-    DatafileByteReader reader(saved.block.payload, kPayloadSize);
-    enabled = reader.U8();
-    visible = reader.U8();
-    spare = reader.U8();
-    reader.U8();
-    reader.Take(2); // the slot flags: the decoder found the slots' blocks by them
-    slot1EventName = reader.FixedText(64).c_str();
-    reader.U16();
-    slot1EventScript = ScriptFromSaveId(reader.U32());
-    slot2EventName = reader.FixedText(64).c_str();
-    slot2EventScript = ScriptFromSaveId(reader.U32());
-    reader.Take(8); // the controller kind, which the decoder matched, and the linked flag
-    speechColor = reader.U32();
-    displayName = reader.FixedText(64).c_str();
-    hotspotCursor = reader.I32();
-    idleMin = reader.F32();
-    idleMax = reader.F32();
-    secondMin = reader.F32();
-    secondMax = reader.F32();
-    destX = reader.F32();
-    destZ = reader.F32();
-    destDirX = reader.F32();
-    destDirZ = reader.F32();
-    reader.I32(); // the saved hotspot index belonged to the scene as it was
-    const std::uint32_t idleCount = reader.U32();
-    const std::uint32_t secondCount = reader.U32();
+    const CharacterBlock& block = saved.block.state;
+    enabled = block.enabled;
+    visible = block.visible;
+    spare = block.spare;
+    slot1EventName = block.slot1EventName.c_str();
+    slot1EventScript = ScriptFromSaveId(block.slot1EventScriptId);
+    slot2EventName = block.slot2EventName.c_str();
+    slot2EventScript = ScriptFromSaveId(block.slot2EventScriptId);
+    speechColor = block.speechColor;
+    displayName = block.displayName.c_str();
+    hotspotCursor = block.hotspotCursor;
+    idleMin = block.idleMin;
+    idleMax = block.idleMax;
+    secondMin = block.secondMin;
+    secondMax = block.secondMax;
+    destX = block.destX;
+    destZ = block.destZ;
+    destDirX = block.destDirX;
+    destDirZ = block.destDirZ;
     if (enabled && registerHotspot)
         EnsureHotspot();
-    const std::uint8_t* const entries = saved.block.payload + saved.block.header.length;
-    ReadEntries(ReadEntries(entries, idleCount, idleAnimations), secondCount, secondAnimations);
+    const auto entries = [](const std::vector<IdleEntryBlock>& from, DynArray<IdleAnimation>& list) {
+        list.count = 0;
+        for (const IdleEntryBlock& entry : from)
+            list.Add(IdleAnimation{cString(entry.name.c_str()), entry.weight});
+    };
+    entries(block.idleAnimations, idleAnimations);
+    entries(block.secondAnimations, secondAnimations);
 
     // The block replaces what the character holds now (the player's setup
     // function may have started an animation or linked an object), while
@@ -167,7 +209,7 @@ void cKestruneCharacter::Restore(const SavedCharacter& saved, bool registerHotsp
         linkedObject->parent = model;
         linkedObject->Restore(saved.linked.state);
     }
-    controller = CreatePlayerControl(saved.controllerKind, this);
+    controller = CreatePlayerControl(block.controllerKind, this);
     if (saved.controller.Present())
         controller->Restore(saved.controller.state);
     if (saved.slot1.Present()) {

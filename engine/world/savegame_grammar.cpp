@@ -9,11 +9,6 @@
 
 namespace {
 
-// Where a character's payload keeps its slot flags and its controller kind.
-constexpr std::size_t kSlot1Flag = 4;
-constexpr std::size_t kSlot2Flag = 5;
-constexpr std::size_t kControllerKind = 144;
-
 // The top-level owners in the order the file holds them, after the scripts.
 enum Rank { kSound, kPlayer, kDialogue, kMessenger, kInventory, kSprites, kTimers, kScene, kEffects, kEnd };
 const char* const kRankTags[] = {"SND", "CHR", "DLG", "MSN", "INV", "SPR", "TMR", "SCN", "PAR", "END"};
@@ -99,30 +94,30 @@ bool Decoder::Take(const char* tag, SavedPart<State>& part,
 
 bool Decoder::Character(SavedCharacter& character)
 {
-    return Take("CHR", character.block) && CharacterAfter(character);
+    return Take("CHR", character.block, DecodeCharacterBlock) && CharacterAfter(character);
 }
 
 bool Decoder::CharacterAfter(SavedCharacter& character)
 {
-    SavedBlock& block = character.block;
-    const std::uint64_t entries = SavedCharacterEntryBytes(block.payload, block.header.length);
+    SavedPart<CharacterBlock>& block = character.block;
+    const std::uint64_t entries = CharacterEntryBytes(block.state);
     if (entries > size_ - at_)
         return Fail("the CHR block's animation entries run past the file");
+    DecodeCharacterEntries(data_ + at_, block.state);
     at_ += static_cast<std::size_t>(entries);
 
     if (!Model(character.model) || (Next("MSP") && !Model(character.linked)))
         return false;
 
-    DatafileByteReader kind(block.payload + kControllerKind, 4);
-    character.controllerKind = kind.I32();
-    const char* const controllerName = PlayerControlBlockName(character.controllerKind);
+    const std::int32_t kind = block.state.controllerKind;
+    const char* const controllerName = PlayerControlBlockName(kind);
     if (!controllerName)
-        return Fail("character " + block.Name() + " names controller kind " + std::to_string(character.controllerKind)
+        return Fail("character " + block.Name() + " names controller kind " + std::to_string(kind)
                     + ", which no controller has");
     if (!TakeSavedBlock(data_, size_, at_, "PCR", character.controller, why_))
         return false;
     if (character.controller.Name() != controllerName)
-        return Fail("character " + block.Name() + " has a controller of kind " + std::to_string(character.controllerKind)
+        return Fail("character " + block.Name() + " has a controller of kind " + std::to_string(kind)
                     + " but its PCR block is " + PrintableText(character.controller.Name()));
     ControllerBlock& controller = character.controller.state;
     std::string why;
@@ -136,9 +131,9 @@ bool Decoder::CharacterAfter(SavedCharacter& character)
     }
     Close(character.controller);
 
-    if (block.payload[kSlot1Flag] != 0 && !Take("MAN", character.slot1, DecodeMeshAnimationBlock))
+    if (block.state.slot1 && !Take("MAN", character.slot1, DecodeMeshAnimationBlock))
         return false;
-    if (block.payload[kSlot2Flag] != 0 && !Take("MAN", character.slot2, DecodeMeshAnimationBlock))
+    if (block.state.slot2 && !Take("MAN", character.slot2, DecodeMeshAnimationBlock))
         return false;
     Close(block);
     return true;
@@ -270,11 +265,11 @@ bool DecodeSavedCharacter(const SavegameBlockHeader& header, const std::uint8_t*
                           SavedCharacter& character, std::size_t& consumed, std::string& why)
 {
     character = SavedCharacter{};
-    SavedBlock& block = character.block;
+    SavedPart<CharacterBlock>& block = character.block;
     block.header = header;
     block.payload = block.bytes = data;
     block.size = header.length;
-    if (!Is(header, "CHR") || header.length > size || !OwnerPayloadFits(header, data)) {
+    if (!Is(header, "CHR") || header.length > size || !DecodeCharacterBlock(header, data, block.state, why)) {
         why = "block " + TagText(header) + " does not match its counts";
         return false;
     }

@@ -5,6 +5,7 @@
 #include "engine/render/mesh_blocks.h"
 #include "engine/render/sprites_block.h"
 #include "engine/script/savegame_block.h"
+#include "engine/world/character_block.h"
 #include "engine/world/controller_block.h"
 #include "engine/world/scene_blocks.h"
 
@@ -49,8 +50,7 @@ struct SavedPart : SavedBlock {
 };
 
 struct SavedCharacter {
-    SavedBlock block;
-    std::int32_t controllerKind = 0;
+    SavedPart<CharacterBlock> block;
     SavedPart<MeshSpriteBlock> model;
     SavedPart<MeshSpriteBlock> linked;
     // Its span and its state hold the swim cycle's block when there is one.

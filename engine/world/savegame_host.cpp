@@ -2,6 +2,7 @@
 
 #include "engine/base/kestrune_file_system.h"
 #include "engine/script/savegame_block.h"
+#include "engine/world/character_block.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/savegame_grammar.h"
 #include "engine/world/savegame_payloads.h"
@@ -77,8 +78,10 @@ void SkipSavegameBlock(SavegameReader& file, SavegameBlockHeader& header)
     const SavegameBlockHeader owner = header;
     do {
         const std::vector<std::uint8_t> payload = file.Rest();
-        if (Is(header, "CHR"))
-            file.SkipFollowing(SavedCharacterEntryBytes(payload.data(), header.length));
+        CharacterBlock character;
+        std::string why;
+        if (Is(header, "CHR") && DecodeCharacterBlock(header, payload.data(), character, why))
+            file.SkipFollowing(CharacterEntryBytes(character));
         if (!file.NextHeader(header))
             return;
     } while (NestedIn(owner, header));

@@ -9,11 +9,5 @@ struct SavegameBlockHeader;
 // exactly the block. Every kind of block that follows the script blocks and
 // has no decoder of its own (savegame_grammar.h, or its owner's through the
 // savegame host: DecodedByOwner) has its rule here, and a kind without one is
-// refused, so a new kind of block cannot be read on trust. A controller
-// ("PCR") must be of a kind this engine has.
+// refused, so a new kind of block cannot be read on trust.
 bool OwnerPayloadFits(const SavegameBlockHeader& header, const std::uint8_t* payload);
-
-// The bytes of a character's idle animation entries, which follow a "CHR"
-// payload outside its stated length; 0 for a payload too short to count
-// them.
-std::uint64_t SavedCharacterEntryBytes(const std::uint8_t* payload, std::uint32_t length);

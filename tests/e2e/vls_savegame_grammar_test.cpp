@@ -147,9 +147,9 @@ TEST(VlsSavegameGrammar, AVariantTheEngineCannotRunIsRefusedKeptAsideAndChangesN
     }
 }
 
-// Every block of the kinds the grammar decodes, as the demo's cove writes
-// them, cut by its last byte (an empty one given a byte), and the first block
-// of each counted layout with a count one higher: each is refused whole.
+// A block of each kind the engine decodes, as the demo's cove writes it, cut
+// by its last byte (an empty one given a byte), and with each count that
+// decides its length one higher: each is refused whole by the real program.
 TEST(VlsSavegameGrammar, EveryDecodedBlockCutOrMiscountedIsRefusedAndChangesNothing)
 {
     const Bytes cove = Cove();
@@ -159,51 +159,21 @@ TEST(VlsSavegameGrammar, EveryDecodedBlockCutOrMiscountedIsRefusedAndChangesNoth
     const DemoRun newGame = PlayDemo(fresh, kNewGameScript);
     ASSERT_EQ(newGame.status, 0) << newGame.errors;
 
-    // The counts that decide a decoded payload's length, by kind and the
-    // controller's block name.
-    struct Count {
-        const char* tag;
-        const char* name;
-        std::size_t at;
-    };
-    const Count counts[] = {
-        {"SND", "", 4},   {"SND", "", 8},   {"SPR", "", 416}, {"SCN", "", 64},
-        {"SCN", "", 80},  {"SCN", "", 84},  {"VIE", "", 12},  {"VIE", "", 16},
-        {"PCR", "PCtrlDefault", 516},       {"PCR", "PCtrlDiver", 64},
-        {"PAR", "", vls::e2e::kParticleCount},
-    };
-    const std::set<std::string> decoded = {"SND", "SPR", "SCN", "VIE", "OBJ", "MSP", "MAN", "PCR", "PAR"};
-    std::vector<std::pair<std::string, Bytes>> variants;
+    // One variant of each kind of change: the engine plays each, so the
+    // in-process test takes the rest.
     std::set<std::string> kinds;
-    for (const Block& block : blocks) {
-        if (!decoded.count(block.tag))
-            continue;
-        kinds.insert(block.tag);
-        Bytes cut = cove;
-        const std::size_t payloadEnd = block.at + kBlockHeader + block.length;
-        if (block.length > 0)
-            cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(payloadEnd) - 1);
-        else
-            cut.insert(cut.begin() + static_cast<std::ptrdiff_t>(payloadEnd), 0);
-        vls::e2e::PutU32(cut, block.at + vls::e2e::kLengthField, block.length > 0 ? block.length - 1 : 1);
-        variants.emplace_back(block.tag + " " + block.name + " at " + std::to_string(block.at) + " cut", cut);
-    }
-    for (const Count& count : counts) {
-        const Block* const block = Find(blocks, count.tag, count.name);
-        if (!block)
-            continue;
-        Bytes miscounted = cove;
-        const std::size_t at = block->at + kBlockHeader + count.at;
-        const std::uint32_t now = vls::e2e::U32At(cove, at);
-        vls::e2e::PutU32(miscounted, at, count.at == vls::e2e::kParticleCount ? 65537 : now + 1);
-        variants.emplace_back(std::string(count.tag) + " " + count.name + " count at " + std::to_string(count.at),
-                              miscounted);
-    }
-    EXPECT_EQ(kinds, (std::set<std::string>{"SND", "SPR", "SCN", "VIE", "OBJ", "MSP", "MAN", "PCR"}))
+    std::vector<vls::e2e::LayoutVariant> variants;
+    for (vls::e2e::LayoutVariant& variant : vls::e2e::LayoutVariants(cove))
+        if (kinds.insert(variant.kind).second)
+            variants.push_back(std::move(variant));
+    std::set<std::string> tags;
+    for (const std::string& kind : kinds)
+        tags.insert(kind.substr(0, 3));
+    EXPECT_EQ(tags, (std::set<std::string>{"SND", "CHR", "SPR", "SCN", "VIE", "OBJ", "MSP", "MAN", "PCR"}))
         << "the cove's save holds every kind but effects";
-    for (const auto& [what, variant] : variants) {
-        SCOPED_TRACE(what);
-        ExpectRefusedAndChangingNothing(variant, newGame);
+    for (const vls::e2e::LayoutVariant& variant : variants) {
+        SCOPED_TRACE(variant.what);
+        ExpectRefusedAndChangingNothing(variant.bytes, newGame);
     }
 }
 

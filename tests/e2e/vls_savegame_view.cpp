@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace vls::e2e {
 namespace {
@@ -197,6 +199,56 @@ std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::size_t at)
 void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
 {
     std::memcpy(bytes.data() + at, &value, 4);
+}
+
+namespace {
+
+// The kinds of block whose payload the engine decodes into its own state.
+const char* const kDecodedKinds[] = {"SND", "CHR", "MSP", "PCR", "MAN", "SPR", "SCN", "VIE", "OBJ", "PAR"};
+
+// The counts that decide the length of a decoded payload: the block's kind,
+// a controller's block name (empty for any), and where the count stands.
+struct PayloadCount {
+    const char* tag;
+    const char* name;
+    std::size_t at;
+};
+const PayloadCount kPayloadCounts[] = {
+    {"SND", "", 4},  {"SND", "", 8},  {"SPR", "", 416}, {"SCN", "", 64},
+    {"SCN", "", 80}, {"SCN", "", 84}, {"VIE", "", 12},  {"VIE", "", 16},
+    {"CHR", "", kCharacterCounts},    {"CHR", "", kCharacterCounts + 4},
+    {"PCR", "PCtrlDefault", 516},     {"PCR", "PCtrlDiver", 64},
+};
+
+} // namespace
+
+std::vector<LayoutVariant> LayoutVariants(const std::vector<std::uint8_t>& save)
+{
+    std::vector<LayoutVariant> variants;
+    for (const Block& block : Blocks(save)) {
+        if (std::find(std::begin(kDecodedKinds), std::end(kDecodedKinds), block.tag) == std::end(kDecodedKinds))
+            continue;
+        const std::string which = block.tag + " \"" + block.name + "\" at " + std::to_string(block.at);
+        const std::size_t payloadEnd = block.at + kBlockHeader + block.length;
+        std::vector<std::uint8_t> cut = save;
+        if (block.length > 0)
+            cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(payloadEnd) - 1);
+        else
+            cut.insert(cut.begin() + static_cast<std::ptrdiff_t>(payloadEnd), 0);
+        PutU32(cut, block.at + kLengthField, block.length > 0 ? block.length - 1 : 1);
+        const std::string change = block.length > 0 ? " cut by a byte" : " given a byte";
+        variants.push_back({block.tag + change, which + change, cut});
+        for (const PayloadCount& count : kPayloadCounts) {
+            if (block.tag != count.tag || (*count.name && block.name != count.name))
+                continue;
+            std::vector<std::uint8_t> bytes = save;
+            const std::size_t at = block.at + kBlockHeader + count.at;
+            PutU32(bytes, at, U32At(save, at) + 1);
+            const std::string more = " counting one more at " + std::to_string(count.at);
+            variants.push_back({block.tag + " " + count.name + more, which + more, bytes});
+        }
+    }
+    return variants;
 }
 
 std::vector<Block> Blocks(const std::vector<std::uint8_t>& save)

@@ -33,9 +33,6 @@ inline constexpr std::size_t kCharacterSlot2 = 5;
 inline constexpr std::size_t kCharacterKind = 144;
 inline constexpr std::size_t kCharacterCounts = 260;
 inline constexpr std::size_t kIdleEntry = 68;
-// Where an effect's payload keeps its particle count.
-inline constexpr std::size_t kParticleCount = 24;
-
 // Where a block stands in a savegame's bytes.
 struct Block {
     std::string tag;
@@ -48,6 +45,19 @@ struct Block {
 // Every block of a savegame, the file's own first, as the chain of lengths
 // gives them (up to a length that runs past the bytes).
 std::vector<Block> Blocks(const std::vector<std::uint8_t>& save);
+
+// A savegame changed in the layout of one block the engine decodes: the
+// block cut by its last byte (an empty one given a byte), or a count that
+// decides its length one higher. `kind` names the change without the block,
+// `what` with it.
+struct LayoutVariant {
+    std::string kind;
+    std::string what;
+    std::vector<std::uint8_t> bytes;
+};
+// Every such variant of every decoded block of a save; none is a payload its
+// counts account for.
+std::vector<LayoutVariant> LayoutVariants(const std::vector<std::uint8_t>& save);
 
 // The blocks after the file's own header; empty when the bytes do not hold
 // a whole savegame.

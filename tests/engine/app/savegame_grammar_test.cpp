@@ -3,7 +3,7 @@
 // past the block after it; each character's controller kind set to every
 // other kind; an inventory place naming an item the project lacks, or a
 // count above its list; an effect with more particles than one holds; bytes
-// after END. Loaded through the engine's own load path, each variant either
+// after END; every decoded block cut by a byte or with a count one higher. Loaded through the engine's own load path, each variant either
 // loads (and the engine goes on: it saves and runs frames) or is refused
 // with the running game exactly as it was, judged by what it saves next.
 
@@ -148,6 +148,8 @@ TEST_F(SavegameGrammarTest, EveryStructuralOrValueVariantIsRefusedUnchangedOrLoa
         std::vector<Variant> variants = StructureVariants(originals[r]);
         for (Variant& variant : ValueVariants(originals[r], *engine_->inventory))
             variants.push_back(std::move(variant));
+        for (e2e::LayoutVariant& variant : e2e::LayoutVariants(originals[r]))
+            variants.push_back({std::move(variant.what), std::move(variant.bytes), true});
         for (const Block& block : Blocks(originals[r])) {
             sawParticles = sawParticles || block.tag == "PAR";
             sawDiver = sawDiver || block.name == "PCtrlDiver";
@@ -175,7 +177,8 @@ TEST_F(SavegameGrammarTest, EveryStructuralOrValueVariantIsRefusedUnchangedOrLoa
             }
         }
     }
-    std::printf("%zu structural and value variants: %zu refused, %zu loaded.\n", tried, refused, tried - refused);
+    std::printf("%zu structural, value and layout variants: %zu refused, %zu loaded.\n", tried, refused,
+                tried - refused);
     EXPECT_TRUE(sawDiver) << "the demo's saves hold a diver";
     EXPECT_TRUE(sawParticles) << "the demo's saves hold an effect";
 }

@@ -8,6 +8,7 @@
 #include "engine/render/kestrune_sprites.h"
 #include "engine/render/sprites_block.h"
 #include "engine/script/savegame_block.h"
+#include "engine/world/character_block.h"
 #include "engine/world/controller_block.h"
 #include "engine/world/scene_blocks.h"
 #include "engine/world/savegame_payloads.h"
@@ -112,6 +113,8 @@ bool Whole(const SavegameBlockHeader& header, const std::uint8_t* payload)
         return Decodes(DecodeMeshSpriteBlock, header, payload);
     if (tag == "MAN")
         return Decodes(DecodeMeshAnimationBlock, header, payload);
+    if (tag == "CHR")
+        return Decodes(DecodeCharacterBlock, header, payload);
     if (tag == "SCN")
         return Decodes(DecodeSceneBlock, header, payload);
     if (tag == "VIE")
@@ -154,6 +157,9 @@ TEST(SavegamePayloads, CountsMustAccountForTheLengthExactly)
         {"character", "CHR", "fisher", [](auto& w) { Zeros(w, 268); }, true},
         {"character with bytes over", "CHR", "fisher", [](auto& w) { Zeros(w, 272); }, false},
         {"character cut", "CHR", "fisher", [](auto& w) { Zeros(w, 267); }, false},
+        {"character of the most idle entries", "CHR", "fisher",
+         [](auto& w) { Zeros(w, 260); w.U32(10000); w.U32(10000); }, true},
+        {"character of more idle entries", "CHR", "fisher", [](auto& w) { Zeros(w, 260); w.U32(10001); w.U32(0); }, false},
         {"mesh sprite", "MSP", "figure", [](auto& w) { Zeros(w, 204); }, true},
         {"mesh sprite cut", "MSP", "figure", [](auto& w) { Zeros(w, 203); }, false},
         {"mesh sprite with bytes over", "MSP", "figure", [](auto& w) { Zeros(w, 208); }, false},
