@@ -29,6 +29,8 @@ public:
     bool Managed() const { return wm_ && wm_->Running(); }
 
     test::XDriver& X() { return *x_; }
+    // The virtual X server's name (":N").
+    const std::string& Display() const { return screen_.Name(); }
     DrivenProgram& Program() { return program_; }
     // The MDI parent's window as the server has it now.
     std::optional<test::XWindowInfo> Parent();

@@ -1,10 +1,11 @@
 // The gallery's parent window minimized and restored in a real window
 // through the SDL backend, without and with a window manager that does not
-// minimize (evilwm): by its caption buttons, by its system menu opened from
+// minimize (evilwm), and with a desktop that minimizes: by its caption buttons, by its system menu opened from
 // its icon or by Alt+Space, and by the system menu's Minimize to Tray where
 // the desktop has no notification area. The window's place comes from the
 // X server, the caption's look from the screen.
 #include "tests/e2e/gallery_screen.h"
+#include "tests/support/x_minimizing_desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -198,5 +199,36 @@ TEST_P(GalleryWindowStates, TheSystemMenuMaximizesAndRestoresTheParent)
 
 INSTANTIATE_TEST_SUITE_P(WithoutAndWithWindowManager, GalleryWindowStates, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Managed" : "Bare"; });
+
+// The stand-in for a desktop that minimizes takes the window manager's place.
+class GalleryWindowStatesOwnDesktop : public GalleryWindowStates {};
+
+// Where the desktop says it minimizes, the minimize button hands the window
+// to it: the window leaves the screen, and brought back from the task list
+// it shows where and as it was, active, with the buttons of a normal window.
+TEST_P(GalleryWindowStatesOwnDesktop, ADesktopThatMinimizesTakesTheParentAwayAndGivesItBack)
+{
+    vls::test::MinimizingDesktop desktop(gallery_->Display());
+    ASSERT_TRUE(desktop.Ready());
+    const ScreenImage start = gallery_->Shot();
+    X().Click(origin_.x + origin_.width - 47, origin_.y + kCaptionY);
+    int served = 0;
+    vls::test::XDriver::WaitUntil([&] { return (served += desktop.Serve()) > 0; }, kPatience);
+    ASSERT_EQ(served, 1) << "the gallery asked the desktop for no minimize";
+    const XWindowInfo away = ParentWhen([](const XWindowInfo& w) { return !w.viewable; });
+    EXPECT_FALSE(away.viewable) << "the parent stayed on the screen";
+    EXPECT_EQ(away.width, origin_.width) << "the parent was shrunk as well";
+
+    desktop.BringBack(origin_.id);
+    const XWindowInfo back = ParentWhen([&](const XWindowInfo& w) { return AtStart(w); });
+    ASSERT_TRUE(AtStart(back)) << "at " << back.x << "," << back.y << " " << back.width << "x" << back.height;
+    const ScreenImage shot = ShotWhen([&](const ScreenImage& s) { return CaptionButtons(s) == CaptionButtons(start); });
+    gallery_->Keep("parent-back-from-the-desktop", shot);
+    EXPECT_TRUE(CaptionButtons(shot) == CaptionButtons(start)) << "the caption's buttons are not those of a normal window";
+    EXPECT_TRUE(ActiveCaption(shot.At(origin_.x + 400, origin_.y + 4))) << "the parent is not active";
+}
+
+INSTANTIATE_TEST_SUITE_P(WithoutWindowManager, GalleryWindowStatesOwnDesktop, ::testing::Values(false),
+                         [](const auto&) { return "Bare"; });
 
 }  // namespace
