@@ -186,10 +186,8 @@ void cKestruneEngineSavegameHost::SaveEffects(int file)
 
 void cKestruneEngineSavegameHost::LoadEffect(SavegameReader& file, SavegameBlockHeader& header)
 {
-    if (!engine_.graphics) {
-        SkipSavegameBlock(file, header);
+    if (!engine_.graphics)
         return;
-    }
     if (cKestruneParticleSystem* const effect = LoadParticleBlock(file, header))
         engine_.graphics->objects.Add(effect);
 }

@@ -2,35 +2,16 @@
 
 #include "engine/base/kestrune_file_system.h"
 #include "engine/script/savegame_block.h"
-#include "engine/world/character_block.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/savegame_grammar.h"
-#include "engine/world/savegame_payloads.h"
 #include "engine/world/world_host.h"
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
 cKestruneNullSavegameHost g_baseHost;
 cKestruneSavegameHost* g_host = &g_baseHost;
-
-bool Is(const SavegameBlockHeader& header, const char* tag)
-{
-    return std::strncmp(header.tag, tag, 3) == 0 && header.tag[3] == 0;
-}
-
-bool NestedIn(const SavegameBlockHeader& owner, const SavegameBlockHeader& header)
-{
-    const bool characterPart = Is(header, "MSP") || Is(header, "PCR") || Is(header, "MAN");
-    if (Is(owner, "CHR"))
-        return characterPart;
-    if (Is(owner, "SCN"))
-        return characterPart || Is(header, "VIE") || Is(header, "OBJ") || Is(header, "CHR");
-    return false;
-}
 
 } // namespace
 
@@ -68,27 +49,11 @@ bool DecodedByOwner(SavegameOwner owner)
         || owner == SavegameOwner::Timers;
 }
 
-void cKestruneSavegameHost::LoadBlock(SavegameOwner, SavegameReader& file, SavegameBlockHeader& header)
-{
-    SkipSavegameBlock(file, header);
-}
-
-void SkipSavegameBlock(SavegameReader& file, SavegameBlockHeader& header)
-{
-    const SavegameBlockHeader owner = header;
-    do {
-        const std::vector<std::uint8_t> payload = file.Rest();
-        CharacterBlock character;
-        std::string why;
-        if (Is(header, "CHR") && DecodeCharacterBlock(header, payload.data(), character, why))
-            file.SkipFollowing(CharacterEntryBytes(character));
-        if (!file.NextHeader(header))
-            return;
-    } while (NestedIn(owner, header));
-}
+// A reader over one owner's span holds nothing another reader could want.
+void cKestruneSavegameHost::LoadBlock(SavegameOwner, SavegameReader&, SavegameBlockHeader&) {}
 
 void cKestruneNullSavegameHost::SaveBlock(SavegameOwner, int) {}
-void cKestruneNullSavegameHost::LoadBlock(SavegameOwner, SavegameReader& file, SavegameBlockHeader& header) { SkipSavegameBlock(file, header); }
+void cKestruneNullSavegameHost::LoadBlock(SavegameOwner, SavegameReader&, SavegameBlockHeader&) {}
 bool cKestruneNullSavegameHost::WritesBlock(SavegameOwner) { return false; }
 // Without the owners there is nothing to decode into: their blocks are
 // passed over whole, as every other block here.
@@ -100,7 +65,7 @@ bool cKestruneNullSavegameHost::CheckBlock(SavegameOwner, SavedOwnerState&, std:
 void cKestruneNullSavegameHost::ApplyBlock(SavegameOwner, SavedOwnerState&) {}
 std::uint32_t cKestruneNullSavegameHost::EffectCount() { return 0; }
 void cKestruneNullSavegameHost::SaveEffects(int) {}
-void cKestruneNullSavegameHost::LoadEffect(SavegameReader& file, SavegameBlockHeader& header) { SkipSavegameBlock(file, header); }
+void cKestruneNullSavegameHost::LoadEffect(SavegameReader&, SavegameBlockHeader&) {}
 
 cKestruneScene* cKestruneSavegameHost::PrepareScene(const char* fileName)
 {

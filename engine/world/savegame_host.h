@@ -48,8 +48,8 @@ public:
     // hands an owner that still reads its own block a reader over the span
     // the decoder gave it (LoadBlock).
     virtual void RestoreOwner(SavegameOwner owner, const SavedOwners& owners);
-    // header holds the owner's block, already read; the next header is left
-    // in it. The base passes the block over.
+    // header holds the owner's block, already read from a reader over that
+    // block's span alone. The base reads nothing of it.
     virtual void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header);
     // Whether this engine writes the owner's block in every savegame of a game
     // that it holds (the player's, in one whose player was set up): a
@@ -107,10 +107,6 @@ public:
     const char* PreviousSceneName() override;
     void SetPreviousSceneName(const char* name) override;
 };
-
-// Passes over a block and whatever is nested in it, leaving the next
-// top-level header in header (zeroed at the end of the file).
-void SkipSavegameBlock(SavegameReader& file, SavegameBlockHeader& header);
 
 // Null restores the null host (the answers of an engine without members).
 void SetSavegameHost(cKestruneSavegameHost* host);
