@@ -11,6 +11,7 @@
 #include "engine/world/character_block.h"
 #include "engine/world/controller_block.h"
 #include "engine/world/scene_blocks.h"
+#include "engine/world/savegame_grammar.h"
 #include "engine/world/savegame_payloads.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,58 @@ TEST(SavegamePayloads, CountsMustAccountForTheLengthExactly)
         header.length = static_cast<std::uint32_t>(payload.size());
         payload.push_back(0); // a payload of length 0 still has an address
         EXPECT_EQ(Whole(header, payload.data()), c.whole) << c.what;
+    }
+}
+
+// A block with its header, as a savegame holds it.
+void Block(DatafileByteWriter& w, const char* tag, const char* name, const Bytes& payload)
+{
+    char header[72] = {};
+    std::memcpy(header, tag, 3);
+    std::strncpy(header + 4, name, 63);
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    std::memcpy(header + 68, &length, 4);
+    w.Bytes(header, sizeof header);
+    w.Bytes(payload.data(), payload.size());
+}
+
+// A model saved with an animation of its own wrote that animation's block
+// right after it: the model takes it, and only when its flag says so.
+TEST(SavegamePayloads, AModelSavedWithItsAnimationTakesThatAnimationsBlock)
+{
+    const auto character = [](std::uint8_t animationFlag) {
+        Bytes bytes;
+        DatafileByteWriter w(bytes);
+        Bytes record(268, 0);
+        const std::int32_t robot = 4;
+        std::memcpy(record.data() + 144, &robot, 4);
+        Block(w, "CHR", "guard", record);
+        Bytes model(204, 0);
+        model[48] = animationFlag;
+        Block(w, "MSP", "guard", model);
+        Bytes animation(16, 0);
+        animation[0] = 1;
+        Block(w, "MAN", "hover", animation);
+        Block(w, "PCR", "PCtrlInfobot", {});
+        return bytes;
+    };
+    for (const std::uint8_t flag : {1, 0}) {
+        SCOPED_TRACE(flag);
+        const Bytes bytes = character(flag);
+        SavegameBlockHeader header;
+        std::memcpy(&header, bytes.data(), 72);
+        SavedCharacter saved;
+        std::size_t consumed = 0;
+        std::string why;
+        const bool decoded = DecodeSavedCharacter(header, bytes.data() + 72, bytes.size() - 72, saved, consumed, why);
+        EXPECT_EQ(decoded, flag != 0) << why;
+        if (!decoded)
+            continue;
+        EXPECT_EQ(consumed, bytes.size() - 72) << "the character spans every block";
+        ASSERT_TRUE(saved.model.state.animation.has_value());
+        EXPECT_EQ(saved.model.state.animation->name, "hover");
+        EXPECT_EQ(saved.model.state.animation->playing, 1);
+        EXPECT_EQ(saved.controller.state.kind, 4);
     }
 }
 
