@@ -1,11 +1,10 @@
 #include "platform/win32/backend/sdl/focus_keys.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 namespace vls::backend {
 namespace {
-
-// SDL makes its presses up in the same pass as the focus event; a person
-// cannot press a key that soon after the window comes to the front.
-constexpr Uint32 kSameMomentMs = 5;
 
 bool IsModifier(SDL_Keycode key)
 {
@@ -27,27 +26,16 @@ bool IsModifier(SDL_Keycode key)
 
 bool FocusKeySync::MadeUpPress(const SDL_Event& e)
 {
-    if (e.type == SDL_WINDOWEVENT) {
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            afterFocus_ = true;
-            focusTime_ = e.window.timestamp;
+    const bool afterXKeyPress = afterXKeyPress_;
+    afterXKeyPress_ = false;
+    if (e.type == SDL_SYSWMEVENT) {
+        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+            seenX_ = true;
+            afterXKeyPress_ = e.syswm.msg->msg.x11.event.type == KeyPress;
         }
         return false;
     }
-    if (e.type == SDL_KEYDOWN && afterFocus_ && IsModifier(e.key.keysym.sym) && !e.key.repeat &&
-        e.key.timestamp - focusTime_ <= kSameMomentMs)
-        return true;
-    // Anything the user did in between ends the focus change's moment.
-    switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_TEXTINPUT:
-    case SDL_MOUSEMOTION:
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL: afterFocus_ = false; break;
-    default: break;
-    }
-    return false;
+    return e.type == SDL_KEYDOWN && seenX_ && !afterXKeyPress && IsModifier(e.key.keysym.sym);
 }
 
 }  // namespace vls::backend

@@ -1,65 +1,63 @@
-// Presses SDL makes up for keys held across a focus change are dropped; the
-// same keys pressed by the user are kept.
-#include "platform/win32/backend/sdl/focus_keys.h"
-
+// Presses SDL makes up for modifier keys held across a focus change are
+// dropped; every press that an X key event stands behind is kept.
 #include <gtest/gtest.h>
 
 #include <vector>
+
+// X's headers define names that gtest's own use: they come after it.
+#include "platform/win32/backend/sdl/focus_keys.h"
+
+#include <SDL_syswm.h>
 
 namespace {
 
 using vls::backend::FocusKeySync;
 
-SDL_Event Focus(Uint32 time)
-{
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    e.window.timestamp = time;
-    return e;
-}
+struct Step {
+    int xEvent = 0;         // an X event of this type passed on, or
+    bool down = false;      // else a key of SDL's
+    SDL_Keycode key = 0;
+};
 
-SDL_Event Key(bool down, SDL_Keycode key, Uint32 time)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = key;
-    e.key.timestamp = time;
-    return e;
-}
-
-SDL_Event Motion(Uint32 time)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.timestamp = time;
-    return e;
-}
-
-TEST(FocusKeySync, DropsOnlyModifierPressesMadeUpAtAFocusChange)
+TEST(FocusKeySync, DropsModifierPressesNoXKeyEventStandsBehind)
 {
     struct Case {
         const char* name;
-        std::vector<SDL_Event> events;
-        std::vector<bool> dropped;
+        bool onX;
+        std::vector<Step> steps;
+        std::vector<bool> dropped;  // per SDL key event
     };
     const Case cases[] = {
-        // Alt+F, the menu's window took the focus and gave it back.
-        {"held alt restated twice",
-         {Key(true, SDLK_LALT, 900), Key(true, SDLK_f, 1000), Key(false, SDLK_LALT, 1048), Focus(1048),
-          Key(true, SDLK_LALT, 1048), Key(false, SDLK_LALT, 1049), Focus(1049), Key(true, SDLK_LALT, 1050)},
-         {false, false, false, false, true, false, false, true}},
-        {"a letter at the focus change is typed", {Focus(10), Key(true, SDLK_a, 10)}, {false, false}},
-        {"alt pressed a moment later is a press", {Focus(10), Key(true, SDLK_LALT, 200)}, {false, false}},
-        {"the pointer moved in between", {Focus(10), Motion(11), Key(true, SDLK_LCTRL, 12)}, {false, false, false}},
-        {"no focus change", {Key(true, SDLK_LSHIFT, 0), Key(false, SDLK_LSHIFT, 1)}, {false, false}},
+        // Alt+F: the menu's window took the focus and gave it back.
+        {"alt restated after focus changes", true,
+         {{KeyPress}, {0, true, SDLK_LALT}, {KeyPress}, {0, true, SDLK_f}, {KeyRelease}, {0, false, SDLK_f},
+          {FocusIn}, {0, true, SDLK_LALT}, {FocusOut}, {0, false, SDLK_LALT}, {FocusIn}, {0, true, SDLK_LALT}},
+         {false, false, false, true, false, true}},
+        {"a real alt right after the focus came back", true,
+         {{FocusIn}, {KeyPress}, {0, true, SDLK_LALT}, {KeyPress}, {0, true, SDLK_SPACE}},
+         {false, false}},
+        {"letters are never dropped", true, {{FocusIn}, {0, true, SDLK_a}}, {false}},
+        {"not on X: nothing to tell by", false, {{0, true, SDLK_LALT}}, {false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FocusKeySync sync;
         std::vector<bool> dropped;
-        for (const SDL_Event& e : c.events)
+        for (const Step& s : c.steps) {
+            SDL_Event e{};
+            SDL_SysWMmsg msg{};
+            if (s.xEvent) {
+                msg.subsystem = SDL_SYSWM_X11;
+                msg.msg.x11.event.type = s.xEvent;
+                e.type = SDL_SYSWMEVENT;
+                e.syswm.msg = &msg;
+                sync.MadeUpPress(e);
+                continue;
+            }
+            e.type = s.down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.keysym.sym = s.key;
             dropped.push_back(sync.MadeUpPress(e));
+        }
         EXPECT_EQ(dropped, c.dropped);
     }
 }
