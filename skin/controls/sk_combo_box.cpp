@@ -97,7 +97,7 @@ void TSkComboWindow::KeyDown(WORD& key, vcl::TShiftState shift)
     if (key == VK_ESCAPE) {
         combo_->CloseDropDown();
         key = 0;
-    } else if (key == VK_RETURN || key == VK_SPACE) {
+    } else if (key == VK_RETURN || key == VK_SPACE || (key == VK_F4 && shift.Empty())) {
         combo_->ChooseListItem();
         key = 0;
     }
@@ -584,7 +584,8 @@ void TSkCustomComboBox::KeyDown(WORD& key, vcl::TShiftState shift)
     TSkCustomEdit::KeyDown(key, shift);
     const bool list = comboStyle_ == kcsDropDownList;
     bool stepped = true;
-    if (key == VK_DOWN && shift.Contains(vcl::ssAlt)) {
+    // F4 is the desktop's other key for a drop-down list.
+    if ((key == VK_DOWN && shift.Contains(vcl::ssAlt)) || (key == VK_F4 && shift.Empty())) {
         DropDown();
         return;
     }

@@ -116,6 +116,49 @@ TEST_F(SkComboBox, ListDropsDownAndAClickChooses)
     EXPECT_EQ(list->Parent(), combo);
 }
 
+// The keys of a drop-down list: Alt+Down or F4 opens it, Escape leaves the
+// choice as it was, F4 (like Return) takes the highlighted item; the combo
+// box has the keyboard again either way.
+TEST_F(SkComboBox, KeysOpenAndCloseTheList)
+{
+    struct Case {
+        const char* name;
+        bool altDown;    // opened by Alt+Down, else by F4
+        WORD closeKey;
+        int itemIndex;   // after Down in the list and the closing key
+    };
+    const Case cases[] = {
+        {"alt-down, escape", true, VK_ESCAPE, 0},
+        {"f4, f4", false, VK_F4, 1},
+        {"f4, return", false, VK_RETURN, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSkCustomComboBox* combo = MakeCombo({"low", "medium", "high"});
+        combo->SetItemIndex(0);
+        combo->SetFocus();
+        vcl::Application->ProcessMessages();
+        if (c.altDown)
+            vls::headless::Key(VK_MENU, true);
+        vls::headless::Key(c.altDown ? VK_DOWN : VK_F4, true);
+        vls::headless::Key(c.altDown ? VK_DOWN : VK_F4, false);
+        if (c.altDown)
+            vls::headless::Key(VK_MENU, false);
+        vcl::Application->ProcessMessages();
+        ASSERT_TRUE(combo->DroppedDown());
+        EXPECT_EQ(GetFocus(), combo->ListBox()->Handle());
+        for (const WORD key : {static_cast<WORD>(VK_DOWN), c.closeKey}) {
+            vls::headless::Key(key, true);
+            vls::headless::Key(key, false);
+            vcl::Application->ProcessMessages();
+        }
+        EXPECT_FALSE(combo->DroppedDown());
+        EXPECT_EQ(combo->ItemIndex(), c.itemIndex);
+        EXPECT_EQ(GetFocus(), combo->Handle());
+        delete combo;
+    }
+}
+
 TEST_F(SkComboBox, VetoedChangesStillCloseTheList)
 {
     TSkCustomComboBox* combo = MakeCombo({"x", "y", "z"});
