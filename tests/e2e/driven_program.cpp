@@ -52,6 +52,14 @@ void DrivenProgram::Start(const std::string& inputPath, const std::string& ackPa
     for (const int signal : blocked)
         sigaddset(&mask, signal);
     sigprocmask(SIG_BLOCK, &mask, &previous);
+    // Made before the fork: the child of a threaded program should not allocate.
+    std::vector<char*> words;
+    for (std::string& word : prefix)
+        words.push_back(word.data());
+    words.push_back(program_.data());
+    for (std::string& word : arguments)
+        words.push_back(word.data());
+    words.push_back(nullptr);
     child_ = fork();
     if (child_ != 0) {
         sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -68,16 +76,10 @@ void DrivenProgram::Start(const std::string& inputPath, const std::string& ackPa
     SetOrUnset("VEILSTRAND_INPUT_ACK", ackPath);
     for (const auto& [name, value] : environment)
         SetOrUnset(name.c_str(), value);
-    if (!prefix.empty()) {
-        std::vector<char*> words;
-        for (std::string& word : prefix)
-            words.push_back(word.data());
-        words.push_back(program_.data());
-        words.push_back(nullptr);
+    if (!prefix.empty())
         execvp(words[0], words.data());
-        _exit(121);
-    }
-    execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+    else
+        execv(words[0], words.data());
     _exit(121);
 }
 

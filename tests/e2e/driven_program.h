@@ -53,6 +53,8 @@ public:
     // Words run before the program, which becomes their last argument (a
     // shell that makes a private mount first, for example).
     std::vector<std::string> prefix;
+    // Words given to the program after its name.
+    std::vector<std::string> arguments;
     // When set, the program runs in this folder instead of in work().
     std::filesystem::path folder;
     // Signals blocked in the program as it starts, as a parent may leave

@@ -79,6 +79,7 @@ void GalleryOnScreen::Keep(const std::string& name, const test::ScreenImage& ima
 void GalleryScreenTest::SetUp()
 {
     gallery_ = std::make_unique<GalleryOnScreen>(GetParam());
+    gallery_->Program().arguments = Arguments();
     if (!gallery_->Start())
         GTEST_SKIP() << gallery_->Why();
     const auto parent = gallery_->Parent();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vls::e2e {
 
@@ -61,6 +62,8 @@ class GalleryScreenTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Words given to the gallery on its command line.
+    virtual std::vector<std::string> Arguments() { return {}; }
 
     test::XDriver& X() { return gallery_->X(); }
     int Sx(Spot s) const { return origin_.x + s.x; }

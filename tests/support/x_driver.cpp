@@ -274,6 +274,19 @@ bool XDriver::Ping(pid_t pid, std::chrono::milliseconds limit)
     return answered;
 }
 
+void XDriver::RequestClose(unsigned long id)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, id, False, NoEventMask, &e);
+    Flush();
+}
+
 void XDriver::Pause(int ms)
 {
     if (display_)

@@ -97,6 +97,9 @@ public:
     void KeyTap(const char* keysym);
     // Holds the keys in order, then lets go of them in reverse: {"Control_L", "n"}.
     void Chord(std::initializer_list<const char*> keysyms);
+    // The desktop's close button on top-level window `id`: the window
+    // manager's close request (WM_DELETE_WINDOW), sent as one would send it.
+    void RequestClose(unsigned long id);
     // Lets the program see what was sent: waits `ms` milliseconds.
     void Pause(int ms);
     // Waits until the program of `pid` has taken from its connection every
