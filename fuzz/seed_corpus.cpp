@@ -112,9 +112,21 @@ void AddDemoSaves(Corpus& corpus, const fs::path& folder)
             demo.RunFrames(50);
             auto add = [&](const std::string& room) {
                 const std::vector<std::uint8_t> bytes = demo.Save("lastgame");
-                if (!bytes.empty())
-                    for (const char* target : {"savegame_load", "savegame_reader"})
-                        corpus.Add(target, "save-" + room, FromVector(bytes));
+                if (bytes.empty())
+                    return;
+                const Bytes save = FromVector(bytes);
+                for (const char* target : {"savegame_load", "savegame_reader"})
+                    corpus.Add(target, "save-" + room, save);
+                // Each character's block with what follows it, for the
+                // character reader on its own.
+                constexpr std::size_t kHeader = 72, kLength = 68;
+                for (std::size_t at = 0; at + kHeader <= save.size();) {
+                    std::uint32_t length = 0;
+                    std::memcpy(&length, save.data() + at + kLength, 4);
+                    if (save.compare(at, 4, std::string("CHR", 4)) == 0)
+                        corpus.Add("character_block", room + "-at-" + std::to_string(at), save.substr(at));
+                    at += kHeader + length;
+                }
             };
             add("harbour");
             for (const char* room : {"lighthouse", "cove", "harbour"})
