@@ -348,7 +348,8 @@ BOOL ShowWindow(HWND hwnd, int cmd)
                 w->normalRect = w->rect;
             w->minimized = true;
             w->style |= WS_MINIMIZE | WS_VISIBLE;
-            if (!child && !s.backend->MinimizesWindows())
+            // A window the desktop minimized itself stays with the desktop.
+            if (!child && !w->nativeMinimized && !s.backend->MinimizesWindows())
                 MinimizeInPlace(w);
             if (!(w = Find(hwnd)))
                 return wasVisible;

@@ -146,6 +146,28 @@ TEST_F(Position, WithoutATaskListMinimizedWindowsLineUpOnTheScreen)
     EXPECT_TRUE(EqualRect(&r, &normal));
 }
 
+// A window the desktop minimized on its own (its task list or its keys) is
+// the desktop's to give back, whatever the desktop says it can do: it is not
+// put on the screen as its caption.
+TEST_F(Position, AWindowTheDesktopMinimizedStaysWithTheDesktop)
+{
+    vls::headless::SetDesktopShell(false, false);
+    const HWND w = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 300, 200);
+    vls::headless::DesktopMinimize(w, true);
+    Pump();
+    EXPECT_TRUE(IsIconic(w));
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 50) << "moved to the screen's bottom";
+    EXPECT_EQ(r.right - r.left, 300);
+    vls::headless::DesktopMinimize(w, false);
+    Pump();
+    EXPECT_FALSE(IsIconic(w));
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.bottom - r.top, 200);
+}
+
 TEST_F(Position, StylesChangeThroughSetWindowLongWithNotice)
 {
     const HWND w = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);

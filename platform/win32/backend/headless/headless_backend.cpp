@@ -562,6 +562,16 @@ void DesktopFocus(HWND hwnd, bool gained)
     g_current->Push(e);
 }
 
+void DesktopMinimize(HWND hwnd, bool minimized)
+{
+    if (!g_current)
+        return;
+    Event e;
+    e.kind = minimized ? EventKind::Minimized : EventKind::Restored;
+    e.window = hwnd;
+    g_current->Push(e);
+}
+
 void SetDesktopShell(bool minimizes, bool notificationArea)
 {
     if (g_current)

@@ -44,6 +44,8 @@ void Text(const std::string& utf8);
 void RequestClose(HWND hwnd);
 // The desktop moving the keyboard focus to or away from a window.
 void DesktopFocus(HWND hwnd, bool gained);
+// The desktop minimizing a top-level window, or bringing it back.
+void DesktopMinimize(HWND hwnd, bool minimized);
 
 // What the desktop offers besides showing windows (none of it unless set):
 // a task list that holds minimized windows, and a notification area.
