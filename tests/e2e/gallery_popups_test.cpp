@@ -421,6 +421,7 @@ TEST_P(GalleryPopups, ComboListHandsTheKeysBack)
             const std::size_t windows = Windows().size();
             open.act();
             ASSERT_EQ(WindowCountWhen(windows + 1), windows + 1) << "no list opened";
+            ASSERT_EQ(WaitForHolder("/TSkCustomListBox"), "/TSkCustomListBox") << "the open list has no keys";
             close.act();
             ASSERT_EQ(WindowCountWhen(windows), windows) << "the list did not close";
             ExpectTypingReaches("Controls/combo", name);
@@ -475,9 +476,9 @@ TEST_P(GalleryPopups, MessageBoxHandsTheKeysBack)
     }
 }
 
-// Every menu of the bar and the system menu walked by the arrow keys: each
-// Down moves the one highlight shown to the next row, and Return runs the
-// highlighted item (items that end the gallery or hide its window are only
+// Every menu of the bar, the context menu and the system menu walked by the
+// arrow keys: each Down moves the one highlight shown to the next row, and
+// Return runs the highlighted item (items that end the gallery or hide its window are only
 // walked to).
 TEST_P(GalleryPopups, ReturnRunsTheItemTheMenuShowsHighlighted)
 {
@@ -486,12 +487,20 @@ TEST_P(GalleryPopups, ReturnRunsTheItemTheMenuShowsHighlighted)
         std::function<void()> open;
         std::vector<std::string> items;
         std::string ranPrefix;  // the report's line for a run item, before its caption
+        bool ofTheBar = false;  // the bar stays selected once its menu closes
     };
     std::vector<Walk> walks;
     for (const ReportedMenu& menu : report_->Menus("menu"))
         walks.push_back({Plain(menu.caption),
                          [this, letter = vls::e2e::Accelerator(menu.caption)] { AltChord(X(), letter); }, menu.items,
-                         "ran " + menu.caption + "|"});
+                         "ran " + menu.caption + "|", true});
+    // The parent's context menu: its items stand at the first level.
+    std::vector<std::string> contextItems;
+    for (const ReportedMenu& item : report_->Menus("popup-menu"))
+        contextItems.push_back(item.caption);
+    const Place status = At("status");
+    walks.push_back({"context-menu", [this, status] { ClickAt(status.x + status.width - 30, status.y - 30, 3); },
+                     contextItems, "ran "});
     const std::string systemMenu = report_->Last("system-menu");
     walks.push_back({"system-menu", [this] { X().Chord({"Alt_L", "space"}); }, vls::e2e::SplitMenu(systemMenu), ""});
 
@@ -535,7 +544,7 @@ TEST_P(GalleryPopups, ReturnRunsTheItemTheMenuShowsHighlighted)
             const std::size_t mark = Mark();
             if (EndsOrHides(item)) {
                 X().KeyTap("Escape");
-                if (!walk.ranPrefix.empty())
+                if (walk.ofTheBar)
                     X().KeyTap("Escape");
                 ASSERT_EQ(WindowCountWhen(before.size()), before.size()) << "the menu did not close";
                 continue;
