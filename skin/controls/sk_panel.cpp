@@ -448,8 +448,10 @@ void TSkCustomPanel::MouseLeave()
 // Space held while the keyboard moves on presses nothing.
 void TSkCustomPanel::FocusExit()
 {
-    if (!(GetKeyState(VK_LBUTTON) & 0x8000))
+    if (spaceDown_) {
+        spaceDown_ = false;
         pressed_ = false;
+    }
     TSkCustomControl::FocusExit();
 }
 
@@ -457,6 +459,7 @@ void TSkCustomPanel::KeyDown(WORD& key, vcl::TShiftState shift)
 {
     TSkCustomControl::KeyDown(key, shift);
     if (key == VK_SPACE && HasButton() && !shift.Contains(vcl::ssAlt)) {
+        spaceDown_ = true;
         pressed_ = true;
         InvalidateArea(GetButtonRect());
     }
@@ -464,7 +467,8 @@ void TSkCustomPanel::KeyDown(WORD& key, vcl::TShiftState shift)
 
 void TSkCustomPanel::KeyUp(WORD& key, vcl::TShiftState shift)
 {
-    if (key == VK_SPACE && pressed_) {
+    if (key == VK_SPACE && spaceDown_) {
+        spaceDown_ = false;
         pressed_ = false;
         InvalidateArea(GetButtonRect());
         key = 0;

@@ -113,6 +113,8 @@ private:
     bool hover_ = false;
     bool pressed_ = false;
     bool mouseDown_ = false;
+    // The button is held by Space, not by the mouse.
+    bool spaceDown_ = false;
 };
 
 }  // namespace skin
