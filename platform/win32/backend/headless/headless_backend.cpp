@@ -542,34 +542,30 @@ void Text(const std::string& utf8)
     g_current->Push(e);
 }
 
-void RequestClose(HWND hwnd)
+namespace {
+
+void PushWindowEvent(EventKind kind, HWND hwnd)
 {
     if (!g_current)
         return;
     Event e;
-    e.kind = EventKind::CloseRequest;
+    e.kind = kind;
     e.window = hwnd;
     g_current->Push(e);
 }
 
+}  // namespace
+
+void RequestClose(HWND hwnd) { PushWindowEvent(EventKind::CloseRequest, hwnd); }
+
 void DesktopFocus(HWND hwnd, bool gained)
 {
-    if (!g_current)
-        return;
-    Event e;
-    e.kind = gained ? EventKind::FocusGained : EventKind::FocusLost;
-    e.window = hwnd;
-    g_current->Push(e);
+    PushWindowEvent(gained ? EventKind::FocusGained : EventKind::FocusLost, hwnd);
 }
 
 void DesktopMinimize(HWND hwnd, bool minimized)
 {
-    if (!g_current)
-        return;
-    Event e;
-    e.kind = minimized ? EventKind::Minimized : EventKind::Restored;
-    e.window = hwnd;
-    g_current->Push(e);
+    PushWindowEvent(minimized ? EventKind::Minimized : EventKind::Restored, hwnd);
 }
 
 void SetDesktopShell(bool minimizes, bool notificationArea)
