@@ -10,6 +10,7 @@
 #include "engine/script/script_natives.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/kestrune_view.h"
+#include "engine/world/scene_blocks.h"
 #include "engine/world/world_host.h"
 #include "tools/scene_writer.h"
 #include "tools/script_assembler.h"
@@ -309,6 +310,25 @@ TEST_F(ViewPictureTest, ARestoredSceneReadsThePicturesItShowsOrMirrors)
     EXPECT_EQ(close.mirrorLayer->header.width, 4u) << "the second layer became the mirror";
     EXPECT_EQ(close.images.count, 1);
     EXPECT_TRUE(reports.reports.empty());
+}
+
+// A savegame's overlay that the view's data does not have (found by the
+// savegame fuzzer: an empty name, which names "<view>_.image") is left out
+// without an error box in the middle of the load.
+TEST_F(ViewPictureTest, ARestoredOverlayTheDataLacksIsLeftOutWithoutAReport)
+{
+    Pack();
+    auto scene = LoadStudio();
+    ViewBlock block;
+    for (const char* name : {"", "gone"}) {
+        ViewOverlayBlock overlay;
+        overlay.name = name;
+        block.overlays.push_back(overlay);
+    }
+    cKestruneView& view = *scene->views.data[1];
+    view.Restore(block);
+    EXPECT_TRUE(reports.reports.empty());
+    EXPECT_EQ(view.overlays.count, 0);
 }
 
 } // namespace
