@@ -139,7 +139,11 @@ TEST_P(GalleryWindowStates, MinimizedTheParentStaysOnTheScreenAndComesBack)
         const XWindowInfo minimized = ParentWhen([&](const XWindowInfo& w) { return Minimized(w); });
         ASSERT_TRUE(Minimized(minimized)) << "at " << minimized.x << "," << minimized.y << " " << minimized.width
                                           << "x" << minimized.height << (minimized.viewable ? "" : ", not shown");
-        ScreenImage shot = gallery_->Shot();
+        // The window takes its new size before it draws into it.
+        ScreenImage shot = ShotWhen([&](const ScreenImage& s) {
+            return s.At(minimized.x + kMinimizedRestoreX, minimized.y + kCaptionY) !=
+                   s.At(minimized.x + kMinimizedCaptionX + 40, minimized.y + kCaptionY);
+        });
         gallery_->Keep(GetParam() ? "parent-minimized-managed" : "parent-minimized", shot);
         EXPECT_NE(shot.At(minimized.x + kMinimizedRestoreX, minimized.y + kCaptionY),
                   shot.At(minimized.x + kMinimizedCaptionX + 40, minimized.y + kCaptionY))
