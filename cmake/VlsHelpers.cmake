@@ -1,3 +1,9 @@
+# The leak check's options for every test that runs our programs: the
+# suppressions of what system libraries keep for the life of the process,
+# and no statistics of them at exit, so a program's standard error holds
+# only what the program said (or a real report).
+set(VLS_LSAN_OPTIONS "suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+
 # Target names follow the folder: platform/win32/kernel -> platform_win32_kernel.
 function(vls_target_name out folder)
   string(REPLACE "/" "_" name "${folder}")
@@ -76,7 +82,7 @@ function(vls_add_test_program target sources libs label)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${libs} vls_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${target} COMMAND ${target})
-  set(env "VEILSTRAND_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}" "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  set(env "VEILSTRAND_TEST_DATA=${CMAKE_CURRENT_BINARY_DIR}" "LSAN_OPTIONS=${VLS_LSAN_OPTIONS}")
   if(label STREQUAL "gl")
     # Mesa's software driver is unloaded before the leak check runs, so what
     # it keeps cannot be told from our own leaks; address errors still count.

@@ -53,5 +53,5 @@ seed_args=()
 cd "$out"
 # The programs keep a few objects for the whole run on purpose; the tests'
 # list of them keeps the leak check about real leaks.
-export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 exec "$root/bin/random_play" --program "$root/bin/$program" --seconds "$seconds" "${seed_args[@]}"

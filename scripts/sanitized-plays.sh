@@ -17,7 +17,7 @@ VLS_BUILD_DIR="$asan" VLS_CMAKE_ARGS="-DVLS_SANITIZE=ON" \
 
 root=$(cd "$asan" && pwd)
 demo=$(cd "$plain/demo" && pwd)
-export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 mkdir -p "$root/sanitized-plays"
 cd "$root/sanitized-plays"
 "$root/bin/random_play" --program "$root/bin/vls" --seed 34 --steps 300 --hang 120 \
