@@ -110,6 +110,38 @@ void SyncNative(Window* top)
     }
 }
 
+void NoteDesktopPlace(HWND top, const RECT& place)
+{
+    auto& places = Get().desktopPlaces;
+    for (auto& [hwnd, rect] : places) {
+        if (hwnd == top) {
+            rect = place;
+            return;
+        }
+    }
+    places.emplace_back(top, place);
+}
+
+void TakeDesktopPlaces()
+{
+    State& s = Get();
+    while (!s.desktopPlaces.empty()) {
+        const auto [hwnd, place] = s.desktopPlaces.front();
+        s.desktopPlaces.erase(s.desktopPlaces.begin());
+        const Window* w = Find(hwnd);
+        // A window the desktop holds minimized, or hidden, is nowhere the
+        // user can see: its place there is not the window's.
+        if (!w || !IsTopLevel(w) || !(w->style & WS_VISIBLE) || MinimizedAway(w) || EqualRect(&w->rect, &place))
+            continue;
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        if (place.left == w->rect.left && place.top == w->rect.top)
+            flags |= SWP_NOMOVE;
+        if (Width(place) == Width(w->rect) && Height(place) == Height(w->rect))
+            flags |= SWP_NOSIZE;
+        SetWindowPos(hwnd, nullptr, place.left, place.top, Width(place), Height(place), flags);
+    }
+}
+
 void DefaultNcCalcSize(const Window* w, RECT& r)
 {
     const DWORD style = w->style;

@@ -133,6 +133,7 @@ bool Retrieve(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
 {
     State& s = Get();
     PumpBackend();
+    TakeDesktopPlaces();
     const DWORD now = s.backend->NowMs();
     CheckHover(now);
 
@@ -286,6 +287,10 @@ void PumpBackend()
                 w->nativeMinimized = false;
                 Post(tag, WM_SYSCOMMAND, SC_RESTORE, 0);
             }
+            break;
+        case backend::EventKind::Placed:
+            if (Window* w = Find(tag); w && IsTopLevel(w))
+                NoteDesktopPlace(tag, RECT{e.x, e.y, e.x + e.width, e.y + e.height});
             break;
         case backend::EventKind::Exposed:
             // Our surface still holds the pixels: show them again.

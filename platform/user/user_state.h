@@ -160,6 +160,10 @@ struct State {
     bool hoverArmed = false;
     HWND mouseWindow = nullptr;  // window under the mouse at the last move
     LRESULT mouseHit = HTNOWHERE;
+
+    // Places the desktop gave top-level windows on its own, the last one
+    // per window, taken up where messages are fetched.
+    std::vector<std::pair<HWND, RECT>> desktopPlaces;
 };
 
 State& Get();
@@ -204,6 +208,14 @@ void DesktopFocused(Window* top);
 void SyncDesktopCapture();
 // Creates, moves, shows or hides the backend window of a top-level window.
 void SyncNative(Window* top);
+// The desktop put a top-level window somewhere on its own (a window
+// manager's move or size): kept until TakeDesktopPlaces.
+void NoteDesktopPlace(HWND top, const RECT& place);
+// Moves each window the desktop placed to where it shows, with the
+// messages of any move, so that what the program knows of its windows
+// (their rectangles, the next drag's start, where popups go) is what the
+// screen shows.
+void TakeDesktopPlaces();
 void Deactivate();
 void OnWindowGone(Window* w);
 

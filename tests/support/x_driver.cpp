@@ -287,6 +287,36 @@ void XDriver::RequestClose(unsigned long id)
     Flush();
 }
 
+void XDriver::MoveFromOutside(unsigned long id, int x, int y)
+{
+    if (!display_)
+        return;
+    const Window root = DefaultRootWindow(display_);
+    Window outer = id;
+    for (;;) {
+        Window rootOut = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, outer, &rootOut, &parent, &children, &count))
+            return;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        outer = parent;
+    }
+    const auto inside = Info(id);
+    const auto frame = Info(outer);
+    if (!inside || !frame)
+        return;
+    XWindowAttributes a{};
+    XGetWindowAttributes(display_, outer, &a);
+    // XMoveWindow places the frame's outer corner, its border included.
+    XMoveWindow(display_, outer, x - (inside->x - frame->x) - a.border_width, y - (inside->y - frame->y) - a.border_width);
+    Flush();
+}
+
 void XDriver::Pause(int ms)
 {
     if (display_)

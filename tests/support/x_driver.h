@@ -100,6 +100,10 @@ public:
     // The desktop's close button on top-level window `id`: the window
     // manager's close request (WM_DELETE_WINDOW), sent as one would send it.
     void RequestClose(unsigned long id);
+    // Moves top-level window `id` as another program would, so that its
+    // inside's corner lands at (x, y): the frame a window manager put around
+    // it when it has one (as a manager's own drag does), else the window.
+    void MoveFromOutside(unsigned long id, int x, int y);
     // Lets the program see what was sent: waits `ms` milliseconds.
     void Pause(int ms);
     // Waits until the program of `pid` has taken from its connection every

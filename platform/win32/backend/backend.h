@@ -35,6 +35,9 @@ enum class EventKind {
     Exposed,       // window: the desktop lost what it showed of the window
     Minimized,     // window: the desktop minimized the window
     Restored,      // window: the desktop brought a minimized window back
+    Placed,        // window, x, y, width, height: the desktop put the window
+                   // there on its own (a window manager's move or size, another
+                   // program's); never the echo of a MoveNativeWindow
     Quit,          // the desktop asks the whole program to end
 };
 
@@ -45,6 +48,8 @@ struct Event {
     MouseButton button = MouseButton::Left;
     bool down = false;
     int wheel = 0;
+    int width = 0;   // Placed
+    int height = 0;  // Placed
     int vk = 0;
     int scan = 0;
     bool extended = false;

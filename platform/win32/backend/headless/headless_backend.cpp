@@ -299,6 +299,29 @@ public:
             readers_.erase(tag);
     }
 
+    // The virtual desktop has no window manager; a test plays one here. The
+    // window is there at once, as on a real desktop, and the program hears
+    // of it afterwards.
+    void PlaceFromOutside(void* tag, int x, int y, int width, int height)
+    {
+        const auto it = byTag_.find(tag);
+        if (it == byTag_.end())
+            return;
+        HeadlessWindow& w = windows_.at(it->second);
+        w.desc.x = x;
+        w.desc.y = y;
+        w.desc.width = width;
+        w.desc.height = height;
+        Event e;
+        e.kind = EventKind::Placed;
+        e.window = tag;
+        e.x = x;
+        e.y = y;
+        e.width = width;
+        e.height = height;
+        Push(e);
+    }
+
     bool ShownFor(void* tag) const
     {
         const auto it = byTag_.find(tag);
@@ -566,6 +589,12 @@ void DesktopFocus(HWND hwnd, bool gained)
 void DesktopMinimize(HWND hwnd, bool minimized)
 {
     PushWindowEvent(minimized ? EventKind::Minimized : EventKind::Restored, hwnd);
+}
+
+void PlaceFromOutside(HWND hwnd, int x, int y, int width, int height)
+{
+    if (g_current)
+        g_current->PlaceFromOutside(hwnd, x, y, width, height);
 }
 
 void SetDesktopShell(bool minimizes, bool notificationArea)

@@ -47,6 +47,10 @@ void DesktopFocus(HWND hwnd, bool gained);
 // The desktop minimizing a top-level window, or bringing it back.
 void DesktopMinimize(HWND hwnd, bool minimized);
 
+// A window manager (or another program) moving or sizing a top-level window
+// on its own: the desktop shows it there at once and tells the program.
+void PlaceFromOutside(HWND hwnd, int x, int y, int width, int height);
+
 // What the desktop offers besides showing windows (none of it unless set):
 // a task list that holds minimized windows, and a notification area.
 void SetDesktopShell(bool minimizes, bool notificationArea);

@@ -4,8 +4,10 @@
 #include "platform/win32/backend/sdl/sdl_keys.h"
 #include "platform/win32/backend/sdl/x11_pointer.h"
 #include "platform/win32/backend/sdl/focus_keys.h"
+#include "platform/win32/backend/sdl/place_echoes.h"
 #include "platform/win32/backend/sdl/x_desktop.h"
 #include "platform/win32/backend/sdl/x_focus.h"
+#include "platform/win32/backend/sdl/x_place.h"
 #include "platform/win32/kernel/clock.h"
 #include "platform/win32/kernel/code_pages.h"
 
@@ -32,6 +34,8 @@ struct SdlWindow {
     bool external = false;  // someone draws into it with OpenGL
     bool shown = false;
     unsigned long xWindow = 0;  // the X window showing it, under X
+    unsigned long xFrame = 0;   // a window manager's frame around it
+    PlaceEchoes echoes;  // the places we asked for that the screen has yet to show
     bool quiet = false;  // shown without taking the keyboard
 };
 
@@ -208,6 +212,7 @@ public:
     // old place. So a move that was asked for is always passed on.
     static void Place(SdlWindow& w, bool moveAsked)
     {
+        w.echoes.Asked(backend::Place{w.desc.x, w.desc.y, std::max(1, w.desc.width), std::max(1, w.desc.height)});
         int width = 0;
         int height = 0;
         SDL_GetWindowSize(w.window, &width, &height);
@@ -447,6 +452,7 @@ private:
         SDL_DestroyWindow(w.window);
         w.window = shaped;
         w.xWindow = X11WindowOf(shaped);
+        w.xFrame = 0;
         w.shaped = true;
         Place(w, true);
         aliases_[SDL_GetWindowID(shaped)] = id;
@@ -532,6 +538,72 @@ private:
         }
     }
 
+    // The screen may show a window elsewhere than we put it: a window
+    // manager moved or sized it (a drag of its own, its placing), or
+    // another program did. Such a place is reported, so that the window
+    // manager above holds the window where the user sees it; a place on the
+    // way to one we asked for is not.
+    void Observe(SdlWindow& w, std::vector<Event>& out)
+    {
+        if (!w.shown || !w.window || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MINIMIZED))
+            return;
+        backend::Place now;
+        if (!XPlaceOf(w.window, now.x, now.y, now.width, now.height)) {
+            SDL_GetWindowPosition(w.window, &now.x, &now.y);
+            SDL_GetWindowSize(w.window, &now.width, &now.height);
+        }
+        // A window drawn with OpenGL keeps its size, shown letterboxed in
+        // whatever size the desktop gave it.
+        if (w.external) {
+            now.width = std::max(1, w.desc.width);
+            now.height = std::max(1, w.desc.height);
+        }
+        // SDL parks a shaped window far off the screen while it changes
+        // its shape: no place of the window's own.
+        int desktopWidth = 0;
+        int desktopHeight = 0;
+        DesktopSize(desktopWidth, desktopHeight);
+        if (now.x + now.width <= 0 || now.y + now.height <= 0 || now.x >= desktopWidth || now.y >= desktopHeight)
+            return;
+        if (!w.echoes.Outside(now))
+            return;
+        const bool resized = now.width != w.desc.width || now.height != w.desc.height;
+        w.desc.x = now.x;
+        w.desc.y = now.y;
+        w.desc.width = now.width;
+        w.desc.height = now.height;
+        if (w.shaped && resized)
+            ApplyShape(w);
+        Event ev;
+        ev.time = NowMs();
+        ev.kind = EventKind::Placed;
+        ev.window = w.desc.tag;
+        ev.x = now.x;
+        ev.y = now.y;
+        ev.width = now.width;
+        ev.height = now.height;
+        out.push_back(ev);
+    }
+
+    // X tells a window of a move of its own, of one of the frame a window
+    // manager put it into (when it tells that at all), and of a new frame.
+    void TranslateXPlace(const SDL_Event& e, std::vector<Event>& out)
+    {
+        unsigned long parent = 0;
+        const unsigned long which = XConfiguredWindow(e, &parent);
+        if (!which)
+            return;
+        for (auto& [id, w] : windows_) {
+            if (!w.window || (w.xWindow != which && w.xFrame != which))
+                continue;
+            if (parent && w.xWindow == which) {
+                w.xFrame = parent == XRootOf(w.window) ? 0 : parent;
+                WatchXFrame(w.window, w.xFrame);
+            }
+            Observe(w, out);
+        }
+    }
+
     void ReportMove(const Event& move, std::vector<Event>& out)
     {
         if (pointerKnown_ && move.x == pointerX_ && move.y == pointerY_)
@@ -576,7 +648,10 @@ private:
         Event ev;
         ev.time = NowMs();
         switch (e.type) {
-        case SDL_SYSWMEVENT: TranslateX11(e, out); return;
+        case SDL_SYSWMEVENT:
+            TranslateX11(e, out);
+            TranslateXPlace(e, out);
+            return;
         case SDL_MOUSEMOTION: {
             if (x11Pointer_)
                 return;
@@ -672,6 +747,8 @@ private:
             case SDL_WINDOWEVENT_EXPOSED: ev.kind = EventKind::Exposed; break;
             case SDL_WINDOWEVENT_MINIMIZED: ev.kind = EventKind::Minimized; break;
             case SDL_WINDOWEVENT_RESTORED: ev.kind = EventKind::Restored; break;
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED: Observe(*w, out); return;
             case SDL_WINDOWEVENT_LEAVE: {
                 // The pointer left for the desktop or another program: tell
                 // where it is, so mouse-leave tracking ends.
