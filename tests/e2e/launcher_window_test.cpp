@@ -60,16 +60,8 @@ TEST(LauncherWindow, RemovalSettingsAComboListAndTheCheckBoxPlayedByRealInput)
     // The anti-aliasing list drops down as a window of its own, right below
     // its combo box, over everything else of the launcher.
     run.Click(418, 243);
-    std::optional<vls::test::XWindowInfo> list;
-    ASSERT_TRUE(vls::test::XDriver::WaitUntil(
-        [&] {
-            const auto windows = run.x->Windows(run.program.Pid());
-            if (windows.size() < 2)
-                return false;
-            list = windows.back();
-            return true;
-        },
-        std::chrono::seconds(10)));
+    const std::optional<vls::test::XWindowInfo> list = run.WaitForPopup();
+    ASSERT_TRUE(list);
     EXPECT_EQ(list->x, window->x + 189);
     EXPECT_EQ(list->y, window->y + 232 + 23);
     EXPECT_EQ(list->width, 241);

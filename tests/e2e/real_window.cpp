@@ -87,6 +87,21 @@ void RealWindowRun::Click(int px, int py)
         x->Click(w->x + px, w->y + py);
 }
 
+std::optional<test::XWindowInfo> RealWindowRun::WaitForPopup()
+{
+    std::optional<test::XWindowInfo> popup;
+    test::XDriver::WaitUntil(
+        [&] {
+            const auto windows = x->Windows(program.Pid());
+            if (windows.size() < 2)
+                return false;
+            popup = windows.back();
+            return true;
+        },
+        std::chrono::seconds(10));
+    return popup;
+}
+
 int DifferingPixels(const test::ScreenImage& a, const test::ScreenImage& b)
 {
     if (a.width != b.width || a.height != b.height)

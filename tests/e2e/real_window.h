@@ -35,6 +35,9 @@ public:
     test::ScreenImage WaitUntilStill();
     // A click at window coordinates.
     void Click(int x, int y);
+    // The program's top window once it shows one beside its main window (a
+    // drop-down list, a menu), asked for until a few seconds have passed.
+    std::optional<test::XWindowInfo> WaitForPopup();
 
     DrivenProgram program;
     test::VirtualScreen screen;
