@@ -125,6 +125,37 @@ TEST_P(GalleryOutsideMove, CaptionDragsAndMenusStartWhereTheWindowShows)
     EXPECT_LT(popup->y, here.y + 60) << Rect(*popup) << " for the window at " << Rect(here);
     x.KeyTap("Escape");
     x.KeyTap("Escape");
+
+    // Sized from outside, its size grip is where the new size puts it: a
+    // drag of it by (+20, +10) grows the window from there.
+    x.SizeFromOutside(here.id, here.width - 100, here.height - 80);
+    XWindowInfo sized;
+    XDriver::WaitUntil(
+        [&] {
+            const auto w = gallery.Parent();
+            sized = w ? *w : XWindowInfo{};
+            return sized.width == here.width - 100 && sized.height == here.height - 80;
+        },
+        kPatience);
+    ASSERT_EQ(sized.width, here.width - 100) << Rect(sized);
+    ASSERT_EQ(sized.height, here.height - 80) << Rect(sized);
+    x.Ping(gallery.Program().Pid());
+    x.Pause(300);
+    const int gripX = sized.x + sized.width - 8;
+    const int gripY = sized.y + sized.height - 8;
+    x.MoveTo(gripX, gripY);
+    x.Pause(100);
+    x.Drag(gripX, gripY, gripX + 20, gripY + 10, 4);
+    XWindowInfo grown;
+    XDriver::WaitUntil(
+        [&] {
+            const auto w = gallery.Parent();
+            grown = w ? *w : XWindowInfo{};
+            return grown.width == sized.width + 20 && grown.height == sized.height + 10;
+        },
+        kPatience);
+    EXPECT_EQ(Rect(grown), std::to_string(sized.x) + "," + std::to_string(sized.y) + " " +
+                               std::to_string(sized.width + 20) + "x" + std::to_string(sized.height + 10));
 }
 
 INSTANTIATE_TEST_SUITE_P(Movers, GalleryOutsideMove,

@@ -317,6 +317,14 @@ void XDriver::MoveFromOutside(unsigned long id, int x, int y)
     Flush();
 }
 
+void XDriver::SizeFromOutside(unsigned long id, int width, int height)
+{
+    if (!display_)
+        return;
+    XResizeWindow(display_, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    Flush();
+}
+
 void XDriver::Pause(int ms)
 {
     if (display_)

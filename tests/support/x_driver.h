@@ -104,6 +104,9 @@ public:
     // inside's corner lands at (x, y): the frame a window manager put around
     // it when it has one (as a manager's own drag does), else the window.
     void MoveFromOutside(unsigned long id, int x, int y);
+    // Sizes top-level window `id` as another program would (the window
+    // manager, when there is one, is asked and sizes its frame with it).
+    void SizeFromOutside(unsigned long id, int width, int height);
     // Lets the program see what was sent: waits `ms` milliseconds.
     void Pause(int ms);
     // Waits until the program of `pid` has taken from its connection every
