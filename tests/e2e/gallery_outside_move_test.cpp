@@ -134,7 +134,10 @@ TEST_P(GalleryOutsideMove, CaptionDragsAndMenusStartWhereTheWindowShows)
         [&] {
             const auto w = gallery.Parent();
             sized = w ? *w : XWindowInfo{};
-            return sized.width == here.width - 100 && sized.height == here.height - 80;
+            // A shaped window is parked off the screen while it takes its
+            // new shape: it is sized once it is back where it was.
+            return sized.width == here.width - 100 && sized.height == here.height - 80 && sized.x == here.x &&
+                   sized.y == here.y;
         },
         kPatience);
     ASSERT_EQ(sized.width, here.width - 100) << Rect(sized);
@@ -151,7 +154,8 @@ TEST_P(GalleryOutsideMove, CaptionDragsAndMenusStartWhereTheWindowShows)
         [&] {
             const auto w = gallery.Parent();
             grown = w ? *w : XWindowInfo{};
-            return grown.width == sized.width + 20 && grown.height == sized.height + 10;
+            return grown.width == sized.width + 20 && grown.height == sized.height + 10 && grown.x == sized.x &&
+                   grown.y == sized.y;
         },
         kPatience);
     EXPECT_EQ(Rect(grown), std::to_string(sized.x) + "," + std::to_string(sized.y) + " " +

@@ -218,10 +218,11 @@ public:
         SDL_GetWindowSize(w.window, &width, &height);
         if (width != std::max(1, w.desc.width) || height != std::max(1, w.desc.height))
             SDL_SetWindowSize(w.window, std::max(1, w.desc.width), std::max(1, w.desc.height));
-        int x = 0;
-        int y = 0;
-        SDL_GetWindowPosition(w.window, &x, &y);
-        if (moveAsked || x != w.desc.x || y != w.desc.y)
+        // A place SDL believes in that differs from ours, with no move asked,
+        // is one the desktop gave the window (and Observe reports it, so that
+        // it becomes ours) or one SDL has yet to hear of: sending the window
+        // back to our last place would fight a window manager's drag.
+        if (moveAsked)
             SDL_SetWindowPosition(w.window, w.desc.x, w.desc.y);
     }
 
