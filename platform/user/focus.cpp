@@ -148,6 +148,14 @@ void DesktopFocused(Window* top)
         s.backend->FocusNativeWindow(keeper->native);
 }
 
+void HandDesktopKeysBack(Window* going)
+{
+    State& s = Get();
+    Window* active = Find(s.active);
+    if (s.appActive && active && active != going && active->native && active->nativeShown)
+        s.backend->FocusNativeWindow(active->native);
+}
+
 void ActivateOtherThan(Window* w)
 {
     State& s = Get();

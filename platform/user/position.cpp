@@ -98,6 +98,8 @@ void SyncNative(Window* top)
     s.backend->MoveNativeWindow(top->native, top->rect.left, top->rect.top, std::max(1, Width(top->rect)),
                                 std::max(1, Height(top->rect)));
     if (wantShown != top->nativeShown) {
+        if (!wantShown)
+            HandDesktopKeysBack(top);
         s.backend->ShowNativeWindow(top->native, wantShown, !top->shownInactive);
         top->nativeShown = wantShown;
         if (wantShown)

@@ -203,6 +203,11 @@ void ActivateOtherThan(Window* w);
 // The desktop focused one of our windows: it becomes the active one, or,
 // for a window shown without activation, the active window keeps the keys.
 void DesktopFocused(Window* top);
+// Before the backend window of `going` hides or goes, the desktop's keys go
+// to the active window: where the desktop focuses every window it shows (no
+// window manager), keys typed before its news of the focus reaches us would
+// otherwise go nowhere.
+void HandDesktopKeysBack(Window* going);
 // The desktop's pointer grab follows our capture only while a button is held,
 // as the original's capture reaches other programs' windows only then.
 void SyncDesktopCapture();

@@ -79,8 +79,10 @@ void FreeTree(HWND hwnd)
     std::erase_if(s.posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
     if (IsTopLevel(w)) {
         WithdrawWindow(w);
-        if (w->native)
+        if (w->native) {
+            HandDesktopKeysBack(w);
             s.backend->DestroyNativeWindow(w->native);
+        }
     }
     if (w->region)
         DeleteObject(w->region);
@@ -384,6 +386,7 @@ HWND SetParent(HWND hwnd, HWND newParent)
     if (wasTop) {
         WithdrawWindow(w);
         if (w->native) {
+            HandDesktopKeysBack(w);
             s.backend->DestroyNativeWindow(w->native);
             w->native = 0;
             w->nativeShown = false;
