@@ -261,44 +261,47 @@ bool TakeSavedBlock(const std::uint8_t* data, std::size_t size, std::size_t& at,
     return true;
 }
 
-bool DecodeSavedCharacter(const SavegameBlockHeader& header, const std::uint8_t* data, std::size_t size,
-                          SavedCharacter& character, std::size_t& consumed, std::string& why)
+namespace {
+
+// A block whose header was taken already: its payload by its decoder, then
+// the blocks nested after it by `after`.
+template <typename Saved, typename DecodePayload, typename After>
+bool DecodeNested(const char* tag, const SavegameBlockHeader& header, const std::uint8_t* data, std::size_t size,
+                  Saved& saved, DecodePayload decodePayload, After after, std::size_t& consumed, std::string& why)
 {
-    character = SavedCharacter{};
-    SavedPart<CharacterBlock>& block = character.block;
+    saved = Saved{};
+    auto& block = saved.block;
     block.header = header;
     block.payload = block.bytes = data;
     block.size = header.length;
-    if (!Is(header, "CHR") || header.length > size || !DecodeCharacterBlock(header, data, block.state, why)) {
+    if (!Is(header, tag) || header.length > size || !decodePayload(header, data, block.state, why)) {
         why = "block " + TagText(header) + " does not match its counts";
         return false;
     }
     Decoder decoder(data, size, why);
     decoder.Skip(header.length);
-    if (!decoder.CharacterAfter(character))
+    if (!after(decoder, saved))
         return false;
     consumed = decoder.At();
     return true;
 }
 
+}  // namespace
+
+bool DecodeSavedCharacter(const SavegameBlockHeader& header, const std::uint8_t* data, std::size_t size,
+                          SavedCharacter& character, std::size_t& consumed, std::string& why)
+{
+    return DecodeNested(
+        "CHR", header, data, size, character, DecodeCharacterBlock,
+        [](Decoder& decoder, SavedCharacter& saved) { return decoder.CharacterAfter(saved); }, consumed, why);
+}
+
 bool DecodeSavedScene(const SavegameBlockHeader& header, const std::uint8_t* data, std::size_t size, SavedScene& scene,
                       std::size_t& consumed, std::string& why)
 {
-    scene = SavedScene{};
-    SavedPart<SceneBlock>& block = scene.block;
-    block.header = header;
-    block.payload = block.bytes = data;
-    block.size = header.length;
-    if (!Is(header, "SCN") || header.length > size || !DecodeSceneBlock(header, data, block.state, why)) {
-        why = "block " + TagText(header) + " does not match its counts";
-        return false;
-    }
-    Decoder decoder(data, size, why);
-    decoder.Skip(header.length);
-    if (!decoder.SceneAfter(scene))
-        return false;
-    consumed = decoder.At();
-    return true;
+    return DecodeNested(
+        "SCN", header, data, size, scene, DecodeSceneBlock,
+        [](Decoder& decoder, SavedScene& saved) { return decoder.SceneAfter(saved); }, consumed, why);
 }
 
 SavegameReader ReaderOf(const SavedBlock& block, SavegameBlockHeader& header)
