@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -116,13 +115,7 @@ TEST(VlsFileKinds, NoNameInAFilesPlaceHangsOrAbortsTheEngineAndEachIsSaid)
     DrivenProgram traced(VLS_PROGRAM_PATH);
     Populate(baseline.work.path(), traced.work.path());
     const fs::path trace = traced.config / "opens.txt";
-    // On the sanitizer build the leak check's tracer crashes at the exit of
-    // a traced play (it reads a thread-local block the sanitizer's run-time
-    // recorded at a bogus address): no leak of ours, and the untraced plays
-    // of the same script below keep the leak check.
-    const char* const asan = std::getenv("ASAN_OPTIONS");
-    traced.environment = {{"VEILSTRAND_TRACE_OPENS", trace.string()},
-        {"ASAN_OPTIONS", std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0"}};
+    traced.environment = {{"VEILSTRAND_TRACE_OPENS", trace.string()}};
     const auto input = traced.config.write("input.txt", kPlayScript);
     traced.Start(input.string(), "");
     const pid_t pid = traced.Pid();

@@ -7,7 +7,58 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
+#include <link.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Module {
+    std::string name;
+    bool dynamicTls;  // holds TLS the C library gives out block by block
+};
+
+std::vector<Module> LoadedModules()
+{
+    std::vector<Module> modules;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            Module module{info->dlpi_name ? info->dlpi_name : "", false};
+            if (info->dlpi_tls_modid != 0) {
+                bool staticTls = false;
+                for (int i = 0; i < info->dlpi_phnum; ++i) {
+                    if (info->dlpi_phdr[i].p_type != PT_DYNAMIC)
+                        continue;
+                    const auto* entry = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                    for (; entry->d_tag != DT_NULL; ++entry)
+                        if (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_STATIC_TLS))
+                            staticTls = true;
+                }
+                module.dynamicTls = !staticTls;
+            }
+            static_cast<std::vector<Module>*>(data)->push_back(module);
+            return 0;
+        },
+        &modules);
+    return modules;
+}
+
+const std::vector<Module> gModulesAtStart = LoadedModules();
 
 TEST(GlDeviceOffscreen, TheHeadlessWindowShowsEachPresentedPictureThroughTheGammaRamp)
 {
@@ -50,6 +101,45 @@ TEST(GlDeviceOffscreen, TheHeadlessWindowShowsEachPresentedPictureThroughTheGamm
 
     device->Release();
     EXPECT_EQ(vls::headless::PresentedSurface(window), nullptr) << "the window's own surface again, never shown";
+    d3d->Release();
+}
+
+// The leak check of the sanitizer run-time guesses where a dynamic TLS block
+// starts from its address and can guess wrong, crashing its tracer at exit:
+// on the sanitizer build, every library the driver needs with such TLS is
+// linked at start, so drawing opens none late.
+TEST(GlDeviceOffscreen, OnTheSanitizerBuildDrawingOpensNoLibraryWithDynamicTls)
+{
+    if (!kSanitized)
+        GTEST_SKIP() << "only the sanitizer build links the driver's libraries at start";
+    D3D8ResetTestOptions();
+    const auto backend = vls::backend::CreateHeadlessBackend();
+    const HWND window = reinterpret_cast<HWND>(0x10041);
+    vls::backend::NativeWindowDesc desc;
+    desc.tag = window;
+    desc.width = 64;
+    desc.height = 64;
+    backend->CreateNativeWindow(desc);
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    D3DCAPS8 caps{};
+    d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferWidth = 64;
+    params.BackBufferHeight = 64;
+    IDirect3DDevice8* device = vls::d3d8::createOffscreenDevice(d3d, window, params, caps);
+    ASSERT_NE(device, nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+
+    std::string late;
+    for (const Module& module : LoadedModules()) {
+        const bool atStart = std::any_of(gModulesAtStart.begin(), gModulesAtStart.end(),
+            [&](const Module& before) { return before.name == module.name; });
+        if (module.dynamicTls && !atStart)
+            late += module.name + "\n";
+    }
+    EXPECT_EQ(late, "") << "opened while drawing, with dynamic TLS";
+    device->Release();
     d3d->Release();
 }
 
