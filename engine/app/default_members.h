@@ -172,7 +172,6 @@ public:
     void ApplyBlock(SavegameOwner owner, SavedOwnerState& state) override;
     std::uint32_t EffectCount() override;
     void SaveEffects(int file) override;
-    void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) override;
     void RestoreEffect(const SavedPart<EffectBlock>& effect) override;
     void EnterRestoredScene(cKestruneScene* scene) override;
     const char* PreviousSceneName() override;

@@ -184,14 +184,6 @@ void cKestruneEngineSavegameHost::SaveEffects(int file)
         objects.data[i]->WriteBlock(file);
 }
 
-void cKestruneEngineSavegameHost::LoadEffect(SavegameReader& file, SavegameBlockHeader& header)
-{
-    if (!engine_.graphics)
-        return;
-    if (cKestruneParticleSystem* const effect = LoadParticleBlock(file, header))
-        engine_.graphics->objects.Add(effect);
-}
-
 void cKestruneEngineSavegameHost::RestoreEffect(const SavedPart<EffectBlock>& effect)
 {
     if (!engine_.graphics)

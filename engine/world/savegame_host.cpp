@@ -29,31 +29,14 @@ const SavedBlock& SavedOwnerBlock(const SavedOwners& owners, SavegameOwner owner
     return *blocks[static_cast<int>(owner)];
 }
 
-void cKestruneSavegameHost::RestoreOwner(SavegameOwner owner, const SavedOwners& owners)
-{
-    SavegameBlockHeader header;
-    SavegameReader reader = ReaderOf(SavedOwnerBlock(owners, owner), header);
-    LoadBlock(owner, reader, header);
-}
-
-void cKestruneSavegameHost::RestoreEffect(const SavedPart<EffectBlock>& effect)
-{
-    SavegameBlockHeader header;
-    SavegameReader reader = ReaderOf(effect, header);
-    LoadEffect(reader, header);
-}
-
 bool DecodedByOwner(SavegameOwner owner)
 {
     return owner == SavegameOwner::Dialogue || owner == SavegameOwner::Messenger || owner == SavegameOwner::Inventory
         || owner == SavegameOwner::Timers;
 }
 
-// A reader over one owner's span holds nothing another reader could want.
-void cKestruneSavegameHost::LoadBlock(SavegameOwner, SavegameReader&, SavegameBlockHeader&) {}
-
 void cKestruneNullSavegameHost::SaveBlock(SavegameOwner, int) {}
-void cKestruneNullSavegameHost::LoadBlock(SavegameOwner, SavegameReader&, SavegameBlockHeader&) {}
+void cKestruneNullSavegameHost::RestoreOwner(SavegameOwner, const SavedOwners&) {}
 bool cKestruneNullSavegameHost::WritesBlock(SavegameOwner) { return false; }
 // Without the owners there is nothing to decode into: their blocks are
 // passed over whole, as every other block here.
@@ -65,7 +48,7 @@ bool cKestruneNullSavegameHost::CheckBlock(SavegameOwner, SavedOwnerState&, std:
 void cKestruneNullSavegameHost::ApplyBlock(SavegameOwner, SavedOwnerState&) {}
 std::uint32_t cKestruneNullSavegameHost::EffectCount() { return 0; }
 void cKestruneNullSavegameHost::SaveEffects(int) {}
-void cKestruneNullSavegameHost::LoadEffect(SavegameReader&, SavegameBlockHeader&) {}
+void cKestruneNullSavegameHost::RestoreEffect(const SavedPart<EffectBlock>&) {}
 
 cKestruneScene* cKestruneSavegameHost::PrepareScene(const char* fileName)
 {

@@ -44,13 +44,8 @@ public:
 
     virtual void SaveBlock(SavegameOwner owner, int file) = 0;
     // Restores an owner from its decoded block, which is present, with code
-    // that cannot fail: the decoder has judged every byte of it. The base
-    // hands an owner that still reads its own block a reader over the span
-    // the decoder gave it (LoadBlock).
-    virtual void RestoreOwner(SavegameOwner owner, const SavedOwners& owners);
-    // header holds the owner's block, already read from a reader over that
-    // block's span alone. The base reads nothing of it.
-    virtual void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header);
+    // that cannot fail: the decoder has judged every byte of it.
+    virtual void RestoreOwner(SavegameOwner owner, const SavedOwners& owners) = 0;
     // Whether this engine writes the owner's block in every savegame of a game
     // that it holds (the player's, in one whose player was set up): a
     // savegame without it is not one of this engine's.
@@ -69,13 +64,10 @@ public:
     virtual void ApplyBlock(SavegameOwner owner, SavedOwnerState& state) = 0;
 
     // The graphics object list: its length, the blocks of its objects in
-    // order, and one effect made from a "PAR" block and appended.
+    // order, and the effect of one decoded "PAR" block, appended.
     virtual std::uint32_t EffectCount() = 0;
     virtual void SaveEffects(int file) = 0;
-    virtual void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) = 0;
-    // Appends the effect of a decoded "PAR" block; the base hands the
-    // block's span to LoadEffect.
-    virtual void RestoreEffect(const SavedPart<EffectBlock>& effect);
+    virtual void RestoreEffect(const SavedPart<EffectBlock>& effect) = 0;
 
     // The scene a savegame names, opened and loaded but not entered; null
     // (with nothing changed) when it cannot be opened or loaded.
@@ -94,7 +86,7 @@ public:
 class cKestruneNullSavegameHost : public cKestruneSavegameHost {
 public:
     void SaveBlock(SavegameOwner owner, int file) override;
-    void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) override;
+    void RestoreOwner(SavegameOwner owner, const SavedOwners& owners) override;
     bool WritesBlock(SavegameOwner owner) override;
     std::unique_ptr<SavedOwnerState> DecodeBlock(SavegameOwner owner, const SavedBlock& block,
                                                  std::string& why) override;
@@ -102,7 +94,7 @@ public:
     void ApplyBlock(SavegameOwner owner, SavedOwnerState& state) override;
     std::uint32_t EffectCount() override;
     void SaveEffects(int file) override;
-    void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) override;
+    void RestoreEffect(const SavedPart<EffectBlock>& effect) override;
     void EnterRestoredScene(cKestruneScene* scene) override;
     const char* PreviousSceneName() override;
     void SetPreviousSceneName(const char* name) override;

@@ -11,6 +11,7 @@
 #include "engine/world/kestrune_player_control.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/savegame_file.h"
+#include "engine/world/savegame_grammar.h"
 #include "engine/world/savegame_host.h"
 #include "engine/world/savegame_payloads.h"
 #include "engine/world/world_host.h"
@@ -110,8 +111,10 @@ public:
         if (failAfter == owner)
             _write(file, "\x01\x02", 2); // bytes no block accounts for: a torn write
     }
-    void LoadBlock(SavegameOwner owner, SavegameReader& file, SavegameBlockHeader& header) override
+    void RestoreOwner(SavegameOwner owner, const SavedOwners& owners) override
     {
+        SavegameBlockHeader header;
+        SavegameReader file = ReaderOf(SavedOwnerBlock(owners, owner), header);
         if (owner == SavegameOwner::Scene) {
             world_.scene->LoadBlock(file, header);
             return;
@@ -151,8 +154,10 @@ public:
         for (const auto& [name, payload] : effects)
             WriteNamed(file, "PAR", name, payload);
     }
-    void LoadEffect(SavegameReader& file, SavegameBlockHeader& header) override
+    void RestoreEffect(const SavedPart<EffectBlock>& effect) override
     {
+        SavegameBlockHeader header;
+        SavegameReader file = ReaderOf(effect, header);
         const std::string name = header.name;
         loadedEffects.emplace_back(name, Read(file, header));
     }
