@@ -136,7 +136,11 @@ VCL_IMPLEMENT_CLASS(TSkCustomComboBox, TSkCustomEdit, [](auto& b) {
     b.Message(vcl::CM_MOUSELEAVE, &TSkCustomComboBox::CMMouseLeave);
     b.Message(WM_CONTEXTMENU, &TSkCustomComboBox::WMContextMenu);
     b.Message(WM_NCHITTEST, &TSkCustomComboBox::WMNCHitTest);
+    b.Message(WM_MOUSEACTIVATE, &TSkCustomComboBox::WMMouseActivate);
     b.Message(WM_NCLBUTTONDOWN, &TSkCustomComboBox::WMNCLButtonDown);
+    // A quick press after the one that closed the list pairs with it; it is
+    // still a press on the button.
+    b.Message(WM_NCLBUTTONDBLCLK, &TSkCustomComboBox::WMNCLButtonDown);
     b.Message(WM_NCMOUSEMOVE, &TSkCustomComboBox::WMNCMouseMove);
     b.Message(WM_MOUSEMOVE, &TSkCustomComboBox::WMMouseMove);
     b.Message(WM_SETFOCUS, &TSkCustomComboBox::WMSetFocus);
@@ -641,6 +645,24 @@ void TSkCustomComboBox::WMNCHitTest(vcl::TMessage& m)
     const RECT r = GetTextRect();
     const bool inText = p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < BoundsHeight() - r.top;
     m.Result = inText ? HTCLIENT : kButtonHitCode;
+}
+
+// Every press on the combo box is announced here before it arrives. While
+// the list is open the press only closes it: were it let through, the button
+// or a pick list's face would open the list again at once, and only a late
+// deactivation of the new list (the desktop's answer to the first) would
+// close it, or not, as the answers fell.
+void TSkCustomComboBox::WMMouseActivate(vcl::TMessage& m)
+{
+    const UINT press = HIWORD(static_cast<DWORD>(m.LParam));
+    const bool isPress = press == WM_LBUTTONDOWN || press == WM_LBUTTONDBLCLK || press == WM_MBUTTONDOWN ||
+                         press == WM_MBUTTONDBLCLK || press == WM_RBUTTONDOWN || press == WM_RBUTTONDBLCLK;
+    if (DroppedDown() && isPress) {
+        CloseDropDown();
+        m.Result = MA_ACTIVATEANDEAT;
+        return;
+    }
+    DispatchFrom(StaticClass()->ClassParent(), m);
 }
 
 void TSkCustomComboBox::WMNCLButtonDown(vcl::TMessage& m)

@@ -144,6 +144,7 @@ private:
     void CMMouseLeave(vcl::TMessage& m);
     void WMContextMenu(vcl::TMessage& m);
     void WMNCHitTest(vcl::TMessage& m);
+    void WMMouseActivate(vcl::TMessage& m);
     void WMNCLButtonDown(vcl::TMessage& m);
     void WMNCMouseMove(vcl::TMessage& m);
     void WMMouseMove(vcl::TMessage& m);

@@ -116,6 +116,54 @@ TEST_F(SkComboBox, ListDropsDownAndAClickChooses)
     EXPECT_EQ(list->Parent(), combo);
 }
 
+// A press on the combo box while its list is open closes the list and is
+// not taken as a new drop, however the list was opened; the next press
+// opens it again.
+TEST_F(SkComboBox, APressOnTheComboClosesItsOpenListWithoutOpeningItAgain)
+{
+    struct Case {
+        const char* name;
+        TSkComboStyle style;
+        bool openByKey;   // F4, else a click on the button
+        bool onTheFace;   // the press lands on the pick list's face, else on the button
+    };
+    const Case cases[] = {
+        {"free text, f4, button", kcsDropDown, true, false},
+        {"free text, button, button", kcsDropDown, false, false},
+        {"pick list, f4, button", kcsDropDownList, true, false},
+        {"pick list, button, face", kcsDropDownList, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSkCustomComboBox* combo = MakeCombo({"low", "medium", "high"});
+        combo->SetComboStyle(c.style);
+        combo->SetItemIndex(0);
+        int dropped = 0;
+        combo->OnDropDown = [&](vcl::TObject*) { ++dropped; };
+        const RECT button = combo->GetButtonRect();
+        const auto pressButton = [&] { ClickAt(combo, (button.left + button.right) / 2, (button.top + button.bottom) / 2); };
+        combo->SetFocus();
+        vcl::Application->ProcessMessages();
+        if (c.openByKey)
+            Tap(VK_F4);
+        else
+            pressButton();
+        ASSERT_TRUE(combo->DroppedDown());
+        if (c.onTheFace)
+            ClickAt(combo, 10, combo->Height() / 2);
+        else
+            pressButton();
+        EXPECT_FALSE(combo->DroppedDown());
+        EXPECT_EQ(dropped, 1);
+        EXPECT_EQ(GetFocus(), combo->Handle());
+        pressButton();
+        EXPECT_TRUE(combo->DroppedDown());
+        EXPECT_EQ(dropped, 2);
+        Tap(VK_ESCAPE);
+        delete combo;
+    }
+}
+
 // The keys of a drop-down list: Alt+Down or F4 opens it, Escape leaves the
 // choice as it was, F4 (like Return) takes the highlighted item; the combo
 // box has the keyboard again either way.
