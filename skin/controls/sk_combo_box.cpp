@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/vcl/extctrls.h"
+#include "platform/win32/kernel/time.h"
 #include "skin/graphics/sk_canvas.h"
 #include "skin/graphics/sk_text.h"
 #include "skin/graphics/sk_theme.h"
@@ -88,7 +89,7 @@ void TSkComboWindow::WMActivate(vcl::TMessage& m)
             SendMessageA(vcl::Application->MainForm()->Handle(), WM_NCACTIVATE, TRUE, 0);
         return;
     }
-    combo_->CloseDropDown();
+    combo_->ListDeactivated();
 }
 
 void TSkComboWindow::KeyDown(WORD& key, vcl::TShiftState shift)
@@ -136,7 +137,6 @@ VCL_IMPLEMENT_CLASS(TSkCustomComboBox, TSkCustomEdit, [](auto& b) {
     b.Message(vcl::CM_MOUSELEAVE, &TSkCustomComboBox::CMMouseLeave);
     b.Message(WM_CONTEXTMENU, &TSkCustomComboBox::WMContextMenu);
     b.Message(WM_NCHITTEST, &TSkCustomComboBox::WMNCHitTest);
-    b.Message(WM_MOUSEACTIVATE, &TSkCustomComboBox::WMMouseActivate);
     b.Message(WM_NCLBUTTONDOWN, &TSkCustomComboBox::WMNCLButtonDown);
     // A quick press after the one that closed the list pairs with it; it is
     // still a press on the button.
@@ -404,6 +404,7 @@ void TSkCustomComboBox::DropDown()
 {
     if (!listBox_)
         return;
+    deactivatedAt_.reset();
     if (window_) {
         CloseUp();
         delete window_;
@@ -492,6 +493,23 @@ void TSkCustomComboBox::CloseDropDown()
     CloseUp();
     if (window_)
         window_->Hide();
+}
+
+void TSkCustomComboBox::ListDeactivated()
+{
+    deactivatedAt_ = GetTickCount();
+    CloseDropDown();
+}
+
+// A press on the combo box while its list is open closes the list by taking
+// the activation from it, before the press itself arrives: on its own, or
+// first through the desktop, whose window manager moves its keys on the
+// click. Such a press only closes the list; it must not open it again. The
+// press's time says which it is: events are stamped on the clock the close
+// was, as they are read, so one read before the close is older than it.
+bool TSkCustomComboBox::PressMadeWhileTheListWasOpen() const
+{
+    return deactivatedAt_ && static_cast<std::int32_t>(GetMessageTime() - *deactivatedAt_) <= 0;
 }
 
 void TSkCustomComboBox::ChooseListItem()
@@ -610,7 +628,7 @@ void TSkCustomComboBox::MouseDown(vcl::TMouseButton button, vcl::TShiftState shi
 {
     TSkCustomEdit::MouseDown(button, shift, x, y);
     if (comboStyle_ == kcsDropDownList && (button == vcl::mbLeft || button == vcl::mbMiddle) &&
-        !ComponentState().Contains(vcl::csDesigning))
+        !ComponentState().Contains(vcl::csDesigning) && !PressMadeWhileTheListWasOpen())
         DropDown();
 }
 
@@ -647,24 +665,6 @@ void TSkCustomComboBox::WMNCHitTest(vcl::TMessage& m)
     m.Result = inText ? HTCLIENT : kButtonHitCode;
 }
 
-// Every press on the combo box is announced here before it arrives. While
-// the list is open the press only closes it: were it let through, the button
-// or a pick list's face would open the list again at once, and only a late
-// deactivation of the new list (the desktop's answer to the first) would
-// close it, or not, as the answers fell.
-void TSkCustomComboBox::WMMouseActivate(vcl::TMessage& m)
-{
-    const UINT press = HIWORD(static_cast<DWORD>(m.LParam));
-    const bool isPress = press == WM_LBUTTONDOWN || press == WM_LBUTTONDBLCLK || press == WM_MBUTTONDOWN ||
-                         press == WM_MBUTTONDBLCLK || press == WM_RBUTTONDOWN || press == WM_RBUTTONDBLCLK;
-    if (DroppedDown() && isPress) {
-        CloseDropDown();
-        m.Result = MA_ACTIVATEANDEAT;
-        return;
-    }
-    DispatchFrom(StaticClass()->ClassParent(), m);
-}
-
 void TSkCustomComboBox::WMNCLButtonDown(vcl::TMessage& m)
 {
     if (ComponentState().Contains(vcl::csDesigning)) {
@@ -677,7 +677,7 @@ void TSkCustomComboBox::WMNCLButtonDown(vcl::TMessage& m)
                        static_cast<short>(HIWORD(static_cast<DWORD>(m.LParam)))};
     const POINT p = ScreenToClient(screen);
     const RECT b = GetButtonRect();
-    if (p.x >= b.left && p.x < b.right && p.y >= b.top && p.y < b.bottom) {
+    if (p.x >= b.left && p.x < b.right && p.y >= b.top && p.y < b.bottom && !PressMadeWhileTheListWasOpen()) {
         buttonPressed_ = true;
         Invalidate();
         DropDown();

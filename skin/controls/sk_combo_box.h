@@ -10,6 +10,8 @@
 #include "skin/controls/sk_edit.h"
 #include "skin/controls/sk_list_box.h"
 
+#include <optional>
+
 namespace vcl {
 class TTimer;
 }
@@ -120,6 +122,9 @@ public:
     RECT GetButtonRect();
     // CloseUp, then the window hidden.
     void CloseDropDown();
+    // The list's window lost the activation (a press elsewhere, the
+    // desktop's keys moved): it closes.
+    void ListDeactivated();
     // What a chosen item does: ask OnAllowChange, take it when allowed,
     // close the list.
     void ChooseListItem();
@@ -144,7 +149,6 @@ private:
     void CMMouseLeave(vcl::TMessage& m);
     void WMContextMenu(vcl::TMessage& m);
     void WMNCHitTest(vcl::TMessage& m);
-    void WMMouseActivate(vcl::TMessage& m);
     void WMNCLButtonDown(vcl::TMessage& m);
     void WMNCMouseMove(vcl::TMessage& m);
     void WMMouseMove(vcl::TMessage& m);
@@ -154,6 +158,7 @@ private:
     void WMMouseWheel(vcl::TMessage& m);
     void WMSetCursor(vcl::TMessage& m);
     void SetHover(bool v);
+    bool PressMadeWhileTheListWasOpen() const;
     vcl::TStrings* ItemsValue() const { return Items(); }
     void SetTextValue(const vcl::WideString& v) { SetText(v); }
 
@@ -161,6 +166,8 @@ private:
     TSkComboButtonAlign buttonAlign_ = cbaRight;
     bool buttonHover_ = false;
     bool buttonPressed_ = false;
+    // When the list last closed by losing the activation, until it opens again.
+    std::optional<DWORD> deactivatedAt_;
     int dropDownCount_ = 8;
     int itemHeight_ = 15;
     int itemIndex_ = -1;

@@ -156,6 +156,8 @@ TEST_F(SkComboBox, APressOnTheComboClosesItsOpenListWithoutOpeningItAgain)
         EXPECT_FALSE(combo->DroppedDown());
         EXPECT_EQ(dropped, 1);
         EXPECT_EQ(GetFocus(), combo->Handle());
+        // A press made later, as a person's next one is.
+        Wait(50);
         pressButton();
         EXPECT_TRUE(combo->DroppedDown());
         EXPECT_EQ(dropped, 2);
