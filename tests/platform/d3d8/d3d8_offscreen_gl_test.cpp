@@ -60,24 +60,47 @@ std::vector<Module> LoadedModules()
 
 const std::vector<Module> gModulesAtStart = LoadedModules();
 
+// A window of the headless backend with an offscreen device drawing for it.
+struct OffscreenWindow {
+    OffscreenWindow(HWND tag, int width, int height) : window(tag)
+    {
+        D3D8ResetTestOptions();
+        vls::backend::NativeWindowDesc desc;
+        desc.tag = window;
+        desc.width = width;
+        desc.height = height;
+        backend->CreateNativeWindow(desc);
+        d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DCAPS8 caps{};
+        d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = width;
+        params.BackBufferHeight = height;
+        device = vls::d3d8::createOffscreenDevice(d3d, window, params, caps);
+    }
+    ~OffscreenWindow()
+    {
+        ReleaseDevice();
+        d3d->Release();
+    }
+    void ReleaseDevice()
+    {
+        if (device)
+            device->Release();
+        device = nullptr;
+    }
+
+    const HWND window;
+    const decltype(vls::backend::CreateHeadlessBackend()) backend = vls::backend::CreateHeadlessBackend();
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+};
+
 TEST(GlDeviceOffscreen, TheHeadlessWindowShowsEachPresentedPictureThroughTheGammaRamp)
 {
-    D3D8ResetTestOptions();
-    const auto backend = vls::backend::CreateHeadlessBackend();
-    const HWND window = reinterpret_cast<HWND>(0x10040);
-    vls::backend::NativeWindowDesc desc;
-    desc.tag = window;
-    desc.width = 1024;
-    desc.height = 768;
-    backend->CreateNativeWindow(desc);
-
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DCAPS8 caps{};
-    d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 1024;
-    params.BackBufferHeight = 768;
-    IDirect3DDevice8* device = vls::d3d8::createOffscreenDevice(d3d, window, params, caps);
+    OffscreenWindow shown(reinterpret_cast<HWND>(0x10040), 1024, 768);
+    const HWND window = shown.window;
+    IDirect3DDevice8* device = shown.device;
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(vls::headless::PresentedSurface(window), nullptr) << "nothing presented yet";
 
@@ -99,9 +122,8 @@ TEST(GlDeviceOffscreen, TheHeadlessWindowShowsEachPresentedPictureThroughTheGamm
     EXPECT_EQ(picture->Row(400)[500], 0xFF404040u);
     EXPECT_EQ(picture->Row(5)[5], 0xFF7F0000u);
 
-    device->Release();
+    shown.ReleaseDevice();
     EXPECT_EQ(vls::headless::PresentedSurface(window), nullptr) << "the window's own surface again, never shown";
-    d3d->Release();
 }
 
 // The leak check of the sanitizer run-time guesses where a dynamic TLS block
@@ -112,21 +134,8 @@ TEST(GlDeviceOffscreen, OnTheSanitizerBuildDrawingOpensNoLibraryWithDynamicTls)
 {
     if (!kSanitized)
         GTEST_SKIP() << "only the sanitizer build links the driver's libraries at start";
-    D3D8ResetTestOptions();
-    const auto backend = vls::backend::CreateHeadlessBackend();
-    const HWND window = reinterpret_cast<HWND>(0x10041);
-    vls::backend::NativeWindowDesc desc;
-    desc.tag = window;
-    desc.width = 64;
-    desc.height = 64;
-    backend->CreateNativeWindow(desc);
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DCAPS8 caps{};
-    d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 64;
-    IDirect3DDevice8* device = vls::d3d8::createOffscreenDevice(d3d, window, params, caps);
+    OffscreenWindow drawn(reinterpret_cast<HWND>(0x10041), 64, 64);
+    IDirect3DDevice8* device = drawn.device;
     ASSERT_NE(device, nullptr);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
     device->Present(nullptr, nullptr, nullptr, nullptr);
@@ -139,8 +148,6 @@ TEST(GlDeviceOffscreen, OnTheSanitizerBuildDrawingOpensNoLibraryWithDynamicTls)
             late += module.name + "\n";
     }
     EXPECT_EQ(late, "") << "opened while drawing, with dynamic TLS";
-    device->Release();
-    d3d->Release();
 }
 
 }  // namespace
