@@ -23,7 +23,10 @@ using namespace vls::random_play;
 constexpr const char* kUsage =
     "usage: random_play --program PATH [--profile NAME] [--seed N] [--steps N] [--seconds N]\n"
     "                   [--hang SECONDS] [--actions N] [--data FOLDER] [--script FILE] [--replay FILE]\n"
-    "profiles: vls, skin_control_gallery, vlslaunch (default: the program's file name)\n";
+    "                   [--windows headless|real|managed]\n"
+    "profiles: vls, skin_control_gallery, vlslaunch (default: the program's file name)\n"
+    "windows: headless (the input script, the default), real (real windows of the SDL backend on an X\n"
+    "server of its own, played through the server), managed (the same with a window manager)\n";
 
 struct Arguments {
     std::string profile;
@@ -37,6 +40,8 @@ struct Arguments {
     int seconds = 0;
     int hang = 120;
     int actions = 150;
+    std::string windows = "headless";
+    bool windowsGiven = false;
 };
 
 bool Parse(int argc, char** argv, Arguments& out)
@@ -57,6 +62,7 @@ bool Parse(int argc, char** argv, Arguments& out)
             else if (name == "--seconds") out.seconds = std::stoi(value);
             else if (name == "--hang") out.hang = std::stoi(value);
             else if (name == "--actions") out.actions = std::stoi(value);
+            else if (name == "--windows") { out.windows = value; out.windowsGiven = true; }
             else return false;
         } catch (const std::exception&) {
             return false;
@@ -77,10 +83,17 @@ int main(int argc, char** argv)
     if (arguments.profile.empty())
         arguments.profile = std::filesystem::path(arguments.program).filename().string();
     if (!arguments.replay.empty()) {
-        if (const std::string named = ProfileOfScript(arguments.replay); !named.empty())
+        if (const std::string named = ScriptHeader(arguments.replay, "profile"); !named.empty())
             arguments.profile = named;
+        // Played again in the windows it was played in, unless asked otherwise.
+        if (const std::string windows = ScriptHeader(arguments.replay, "windows"); !windows.empty() && !arguments.windowsGiven)
+            arguments.windows = windows;
     } else if (!arguments.seedGiven) {
         arguments.seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+    }
+    if (arguments.windows != "headless" && arguments.windows != "real" && arguments.windows != "managed") {
+        std::cerr << "random_play: no kind of windows \"" << arguments.windows << "\"\n" << kUsage;
+        return 2;
     }
     SeededRandom random(arguments.seed);
     std::unique_ptr<PlayProfile> profile = MakeProfile(arguments.profile, random, arguments.actions);
@@ -102,11 +115,14 @@ int main(int argc, char** argv)
     options.steps = arguments.steps;
     options.duration = std::chrono::seconds(arguments.seconds);
     options.hangLimit = std::chrono::seconds(arguments.hang);
+    options.realWindows = arguments.windows != "headless";
+    options.windowManager = arguments.windows == "managed";
     const std::string seed = std::to_string(arguments.seed);
     options.script = !arguments.script.empty() ? arguments.script
         : !arguments.replay.empty()            ? arguments.replay + ".again"
                                                : "random-play-" + arguments.profile + "-" + seed + ".txt";
-    options.header = "# random_play seed " + seed + "\n# profile " + arguments.profile + "\n";
+    options.header = "# random_play seed " + seed + "\n# profile " + arguments.profile + "\n# windows "
+        + arguments.windows + "\n";
 
     if (arguments.replay.empty())
         std::cout << "random_play: profile " << arguments.profile << ", seed " << seed << "\n" << std::flush;

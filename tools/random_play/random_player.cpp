@@ -1,6 +1,8 @@
 #include "tools/random_play/random_player.h"
 
 #include "tests/e2e/driven_program.h"
+#include "tests/support/x_driver.h"
+#include "tools/random_play/program_run.h"
 
 #include <fstream>
 #include <memory>
@@ -31,17 +33,16 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// One program run on the shared folders, from its start to its close.
-class ProgramRun {
+// One program run on the shared folders, played through its input script.
+class ScriptedRun : public ProgramRun {
 public:
-    ProgramRun(e2e::DrivenProgram& program, const PlayOptions& options)
+    ScriptedRun(e2e::DrivenProgram& program, const PlayOptions& options)
         : program_(program), options_(options), driver_(std::make_unique<e2e::FifoDriver>(program.config))
     {
         program_.Start(driver_->InputPath(), driver_->AckPath());
     }
 
-    // Empty when the program took the lines and acknowledged every step.
-    std::string Send(const std::vector<std::string>& lines)
+    std::string Send(const std::vector<std::string>& lines) override
     {
         if (!connected_) {
             if (!driver_->Connect(options_.hangLimit))
@@ -64,8 +65,7 @@ public:
         return {};
     }
 
-    // Closes the program as the desktop does and checks how it ended.
-    std::string Close()
+    std::string Close() override
     {
         if (const std::optional<int> status = program_.Poll())
             return FaultOf(*status, program_.Errors());
@@ -85,9 +85,7 @@ public:
 private:
     std::string Ended(const std::string& what, std::optional<int> status = std::nullopt)
     {
-        const int code = status ? *status : program_.Wait(std::chrono::seconds(0));
-        const std::string fault = FaultOf(code, program_.Errors());
-        return fault.empty() ? what : what + ": " + fault;
+        return EndedWith(program_, what, status);
     }
 
     e2e::DrivenProgram& program_;
@@ -97,8 +95,7 @@ private:
     bool endedCleanly_ = false;
 
 public:
-    // The program ended by itself during play, without a fault.
-    bool EndedCleanly() const { return endedCleanly_; }
+    bool EndedCleanly() const override { return endedCleanly_; }
 };
 
 std::string ReadText(const std::filesystem::path& path)
@@ -108,6 +105,18 @@ std::string ReadText(const std::filesystem::path& path)
 }
 
 } // namespace
+
+std::string EndedWith(e2e::DrivenProgram& program, const std::string& what, std::optional<int> status)
+{
+    const int code = status ? *status : program.Wait(std::chrono::seconds(0));
+    const std::string fault = FaultOf(code, program.Errors());
+    return fault.empty() ? what : what + ": " + fault;
+}
+
+std::unique_ptr<ProgramRun> StartScriptedRun(e2e::DrivenProgram& program, const PlayOptions& options)
+{
+    return std::make_unique<ScriptedRun>(program, options);
+}
 
 std::string FaultOf(int status, const std::string& errors)
 {
@@ -123,18 +132,38 @@ std::string FaultOf(int status, const std::string& errors)
     return {};
 }
 
-PlayOutcome Play(PlayProfile& profile, const PlayOptions& options, std::ostream& progress)
+PlayOutcome Play(PlayProfile& profile, const PlayOptions& givenOptions, std::ostream& progress)
 {
+    PlayOptions options = givenOptions;
     e2e::DrivenProgram program(options.program);
     profile.Prepare(program.work.path(), program.config.path(), options.data);
     program.environment = profile.ProgramEnvironment(program.config.path());
+    std::unique_ptr<test::VirtualScreen> screen;
+    std::unique_ptr<test::WindowManagerRun> manager;
+    if (options.realWindows) {
+        screen = std::make_unique<test::VirtualScreen>(1280, 1024);
+        if (screen->Name().empty()) {
+            PlayOutcome none;
+            none.faultFound = true;
+            none.fault = "no X server could be started for the real windows";
+            return none;
+        }
+        options.display = screen->Name();
+        if (options.windowManager)
+            manager = std::make_unique<test::WindowManagerRun>(options.display);
+        program.environment.insert(program.environment.end(),
+            {{"DISPLAY", options.display}, {"VEILSTRAND_BACKEND", "sdl"}, {"SDL_VIDEODRIVER", "x11"}});
+    }
+    const auto start = [&] {
+        return options.realWindows ? StartRealWindowRun(program, options) : StartScriptedRun(program, options);
+    };
     std::ofstream script(options.script, std::ios::trunc);
     script << options.header;
     script.flush();
 
     PlayOutcome outcome;
     const auto started = Clock::now();
-    auto run = std::make_unique<ProgramRun>(program, options);
+    auto run = start();
     outcome.starts = 1;
     // A run's log and standard error go when the next run starts: they are
     // kept, so a clean play can still be read for what it complained of.
@@ -166,7 +195,7 @@ PlayOutcome Play(PlayProfile& profile, const PlayOptions& options, std::ostream&
             keep();
             // The old run lets go of the FIFOs before the new program opens them.
             run.reset();
-            run = std::make_unique<ProgramRun>(program, options);
+            run = start();
             ++outcome.starts;
             continue;
         }
@@ -180,7 +209,7 @@ PlayOutcome Play(PlayProfile& profile, const PlayOptions& options, std::ostream&
             script.flush();
             keep();
             run.reset();
-            run = std::make_unique<ProgramRun>(program, options);
+            run = start();
             ++outcome.starts;
             continue;
         }
@@ -215,10 +244,10 @@ PlayAction ReplayProfile::Next()
     return action;
 }
 
-std::string ProfileOfScript(const std::filesystem::path& script)
+std::string ScriptHeader(const std::filesystem::path& script, const std::string& name)
 {
     std::ifstream in(script);
-    const std::string mark = "# profile ";
+    const std::string mark = "# " + name + " ";
     for (std::string line; std::getline(in, line) && !line.empty() && line[0] == '#';)
         if (line.rfind(mark, 0) == 0)
             return line.substr(mark.size());

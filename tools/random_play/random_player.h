@@ -27,6 +27,13 @@ struct PlayOptions {
     std::filesystem::path script;
     // The script's first lines, as comments.
     std::string header;
+    // Played as a user plays: the program on the SDL backend in real windows
+    // of an X server of its own, the input sent through the server (XTest),
+    // with a window manager when `windowManager` is set.
+    bool realWindows = false;
+    bool windowManager = false;
+    // The X server's display while a real-window play runs.
+    std::string display;
 };
 
 struct PlayOutcome {
@@ -67,7 +74,7 @@ private:
     std::size_t next_ = 0;
 };
 
-// The profile named in a script's header ("# profile <name>"), or "".
-std::string ProfileOfScript(const std::filesystem::path& script);
+// A value of a script's header ("# profile <name>", "# windows <kind>"), or "".
+std::string ScriptHeader(const std::filesystem::path& script, const std::string& name);
 
 } // namespace vls::random_play
