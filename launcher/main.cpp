@@ -5,6 +5,7 @@
 #include "launcher/components/kit_application.h"
 #include "launcher/launcher_form.h"
 #include "platform/user/user_control.h"
+#include "platform/win32/kernel/paths.h"
 #include "skin/skins/sk_units.h"
 
 namespace {
@@ -22,6 +23,8 @@ void StartEarly(int, char**, char**) { vls::user::InstallCloseSignals(); }
 int main()
 {
     vls::user::InstallCloseSignals(); // done already; kept for a loader without pre-initialisers
+    // The settings folder is named once, before anything looks for it.
+    vls::win32::SettleConfigFolder();
     skin::InitializeSkinUnits();
     kit::InitializeKitUnits();
     const int code = launcher::RunLauncher();

@@ -3,6 +3,7 @@
 #include "engine/app/start_heap.h"
 
 #include "platform/win32/kernel/module.h"
+#include "platform/win32/kernel/paths.h"
 #include "platform/user/user_control.h"
 #include "platform/user/winuser.h"
 
@@ -26,6 +27,8 @@ void StartEarly(int, char**, char**)
 int main()
 {
     vls::user::InstallCloseSignals(); // done already; kept for a loader without pre-initialisers
+    // The settings folder is named once, before anything looks for it.
+    vls::win32::SettleConfigFolder();
     char noArguments[] = "";
     return WinMain(GetModuleHandleA(nullptr), nullptr, noArguments, SW_SHOWNORMAL);
 }

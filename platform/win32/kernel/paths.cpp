@@ -107,16 +107,65 @@ bool MakePrivateFolder(const std::filesystem::path& folder)
     return false;
 }
 
+std::filesystem::path DefaultConfigFolder()
+{
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "veilstrand";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/") / ".config" / "veilstrand";
+}
+
+// The runtime folder's world of one settings folder: none (the top) for the
+// default folder however it is named, else a hash of the settled name.
+std::string WorldOfConfig(const char* config)
+{
+    const std::string settled = SettledFolderName(config).string();
+    if (settled == SettledFolderName(DefaultConfigFolder()).string())
+        return "";
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (const char c : settled)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char name[32];
+    std::snprintf(name, sizeof name, "config-%016llx", static_cast<unsigned long long>(hash));
+    return name;
+}
+
 } // namespace
 
 std::filesystem::path ConfigFolder()
 {
     if (const char* config = std::getenv("VEILSTRAND_CONFIG"); config && *config)
         return config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "veilstrand";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : "/") / ".config" / "veilstrand";
+    return DefaultConfigFolder();
+}
+
+std::filesystem::path SettledFolderName(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    if (error)
+        return folder;
+    // A link that leads to no folder stays as written: what is wrong with it
+    // is said of the name the user gave.
+    if (std::filesystem::is_directory(absolute, error)) {
+        std::filesystem::path real = std::filesystem::canonical(absolute, error);
+        if (!error)
+            return real;
+    }
+    absolute = absolute.lexically_normal();
+    if (!absolute.has_filename() && absolute.has_relative_path())
+        absolute = absolute.parent_path();
+    return absolute;
+}
+
+void SettleConfigFolder()
+{
+    const char* config = std::getenv("VEILSTRAND_CONFIG");
+    if (!config || !*config)
+        return;
+    const std::string settled = SettledFolderName(config).string();
+    if (settled != config)
+        setenv("VEILSTRAND_CONFIG", settled.c_str(), 1);
 }
 
 std::filesystem::path RuntimeFolder()
@@ -133,12 +182,8 @@ std::filesystem::path RuntimeFolder()
     // form a world of their own: they see only each other's windows and
     // mutexes.
     if (const char* config = std::getenv("VEILSTRAND_CONFIG"); config && *config) {
-        std::uint64_t hash = 14695981039346656037ull; // FNV-1a
-        for (const char* c = config; *c; ++c)
-            hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
-        char name[32];
-        std::snprintf(name, sizeof name, "config-%016llx", static_cast<unsigned long long>(hash));
-        folder /= name;
+        if (const std::string world = WorldOfConfig(config); !world.empty())
+            folder /= world;
     }
     // The last process out of a folder removes it: one made or joined just
     // as it goes is made again.

@@ -11,9 +11,22 @@ namespace vls::win32 {
 // else ~/.config/veilstrand. It is not created here.
 std::filesystem::path ConfigFolder();
 
+// Writes $VEILSTRAND_CONFIG, when set, in the one form every spelling of its
+// folder shares: absolute, without "." or ".." or a trailing slash, and
+// through its links when it leads to a folder. Each program calls it first
+// thing, so the folder's identity - which programs see each other, which
+// settings the engine started by the launcher reads from another working
+// folder - never depends on how the variable was written. Does nothing once
+// the form is settled.
+void SettleConfigFolder();
+
+// The settled form of a settings folder name (see SettleConfigFolder).
+std::filesystem::path SettledFolderName(const std::filesystem::path& folder);
+
 // The per-user folder for files that live only while processes run:
 // ${XDG_RUNTIME_DIR:-/tmp}/veilstrand-<uid>, and below it a folder of its
-// own for each $VEILSTRAND_CONFIG, so that processes with different settings
+// own for each settings folder named by $VEILSTRAND_CONFIG (one folder named
+// as the default one shares the default's), so that processes with different settings
 // folders (such as tests running side by side) never see each other's
 // windows and mutexes. Created (mode 0700) on demand and joined as a state
 // folder, which the last process to leave removes; an empty path when that

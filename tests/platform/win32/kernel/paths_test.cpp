@@ -9,6 +9,11 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using vls::win32::MapPath;
@@ -167,6 +172,95 @@ TEST(RuntimeFolder, IsPrivateAndRefusesANameTakenByALink)
         setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else
         unsetenv("XDG_RUNTIME_DIR");
+}
+
+} // namespace
+
+namespace {
+
+// Environment variables put back as they were at the end of a test.
+class KeptEnvironment {
+public:
+    explicit KeptEnvironment(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            const char* value = std::getenv(name);
+            kept_.push_back({name, value ? value : "", value != nullptr});
+        }
+    }
+    ~KeptEnvironment()
+    {
+        for (const Kept& k : kept_) {
+            if (k.set)
+                setenv(k.name, k.value.c_str(), 1);
+            else
+                unsetenv(k.name);
+        }
+    }
+
+private:
+    struct Kept {
+        const char* name;
+        std::string value;
+        bool set;
+    };
+    std::vector<Kept> kept_;
+};
+
+// Every spelling of one settings folder is settled to one name and gives
+// one world of windows and mutexes; the default folder named outright is the
+// default's world.
+TEST(RuntimeFolder, OneSettingsFolderIsOneWorldHoweverItIsSpelled)
+{
+    const KeptEnvironment kept{"XDG_RUNTIME_DIR", "VEILSTRAND_CONFIG", "XDG_CONFIG_HOME"};
+    char* const previous = get_current_dir_name();
+    vls::test::TempDir runtime, base;
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    const std::filesystem::path real = std::filesystem::canonical(base.path());
+    std::filesystem::create_directories(real / "settings");
+    std::filesystem::create_directories(real / "game");
+    std::filesystem::create_directory_symlink(real / "settings", real / "link");
+    ASSERT_EQ(chdir((real / "game").c_str()), 0);
+
+    const std::string settings = (real / "settings").string();
+    const std::string spellings[] = {settings, settings + "/", settings + "//", "../settings", "./../settings/.",
+        (real / "game" / ".." / "settings").string(), (real / "link").string(), "../link/"};
+    setenv("VEILSTRAND_CONFIG", settings.c_str(), 1);
+    const std::filesystem::path world = vls::win32::RuntimeFolder();
+    ASSERT_FALSE(world.empty());
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        setenv("VEILSTRAND_CONFIG", spelling.c_str(), 1);
+        EXPECT_EQ(vls::win32::RuntimeFolder(), world);
+        vls::win32::SettleConfigFolder();
+        EXPECT_EQ(std::string(std::getenv("VEILSTRAND_CONFIG")), settings);
+    }
+
+    // A folder not made yet, and a link that leads to no folder, keep their
+    // names: absolute, and said as the user wrote them.
+    const std::pair<std::string, std::string> kept_as_written[] = {
+        {"../later/", (real / "later").string()},
+        {"../gone", (real / "gone").string()},
+    };
+    std::filesystem::create_symlink(real / "nowhere", real / "gone");
+    for (const auto& [spelling, settled] : kept_as_written) {
+        setenv("VEILSTRAND_CONFIG", spelling.c_str(), 1);
+        vls::win32::SettleConfigFolder();
+        EXPECT_EQ(std::string(std::getenv("VEILSTRAND_CONFIG")), settled);
+        EXPECT_NE(vls::win32::RuntimeFolder(), world);
+    }
+
+    // The default folder, named outright or not at all.
+    setenv("XDG_CONFIG_HOME", real.c_str(), 1);
+    std::filesystem::create_directories(real / "veilstrand");
+    unsetenv("VEILSTRAND_CONFIG");
+    const std::filesystem::path top = vls::win32::RuntimeFolder();
+    EXPECT_EQ(top, runtime / ("veilstrand-" + std::to_string(getuid())));
+    setenv("VEILSTRAND_CONFIG", "../veilstrand/", 1);
+    EXPECT_EQ(vls::win32::RuntimeFolder(), top);
+
+    EXPECT_EQ(chdir(previous), 0);
+    free(previous);
 }
 
 } // namespace
