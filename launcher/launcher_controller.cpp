@@ -3,9 +3,19 @@
 #include "launcher/launcher_settings.h"
 #include "launcher/launcher_shell.h"
 #include "launcher/launcher_shown_text.h"
+#include "platform/fmod/file_data.h"
+#include "platform/vcl/picture_limits.h"
 #include "platform/vcl/sysobjs.h"
+#include "platform/win32/kernel/file_problem.h"
+#include "platform/win32/kernel/open_file.h"
+#include "platform/win32/kernel/paths.h"
 #include "platform/win32/kernel/code_pages.h"
 #include "platform/win32/registry/settings_folder.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
 
 namespace launcher {
 
@@ -36,13 +46,14 @@ void LauncherController::FormCreate(const AnsiString& launcherDir)
             view_.LoadBackground(picture);
         } catch (const vcl::Exception&) {
             ReportUnusable(u"The picture ", picture, u"could not be read",
-                WhyUnusable(picture, u"it is not a bitmap this program can show"),
+                WhyUnusable(picture, u"it is not a bitmap this program can show", vcl::kMaxBitmapBytes, "picture"),
                 u"The launcher goes on without it.");
         }
     }
+    // A sound that cannot be played is only left out: one line on standard
+    // error at most, never a box at every start for a nicety.
     for (const std::string& sound : sound_.Setup(launcherDir_))
-        ReportUnusable(u"The sound ", sound, u"could not be played",
-            WhyUnusable(sound, u"it is not a sound this program can play"), u"The launcher goes on without it.");
+        SayLeftOut(sound);
 
     texts_ = std::make_unique<LauncherTexts>();
     if (LoadTexts(launcherDir_ + "launcher.str"))
@@ -72,26 +83,36 @@ void LauncherController::FormCreate(const AnsiString& launcherDir)
 bool LauncherController::LoadTexts(const AnsiString& fileName)
 {
     const TableRead read = texts_->Load(fileName);
+    const auto number = [](int n) { return vcl::AnsiToWide(std::to_string(n)); };
     switch (read) {
     case TableRead::kMissing:
     case TableRead::kRead:
-        break;
     case TableRead::kShort:
-        ReportUnusable(u"The text table ", fileName,
-            u"ends after " + vcl::AnsiToWide(std::to_string(texts_->LinesRead())) + u" of its " +
-                vcl::AnsiToWide(std::to_string(kLauncherLineCount)) + u" lines",
-            u"", u"The built-in texts stand in for the lines it lacks.");
         break;
     case TableRead::kUnopened:
-        ReportUnusable(u"The text table ", fileName, u"could not be read", WhyUnusable(fileName, u"it cannot be opened"),
+    case TableRead::kTooLong:
+        ReportUnusable(u"The text table ", fileName, u"could not be read",
+            WhyUnusable(fileName, u"it cannot be opened", kMaxTableBytes, "text table"),
             u"The built-in texts stand in for it.");
         break;
-    case TableRead::kDamaged:
-        ReportUnusable(u"The text table ", fileName, u"is damaged",
-            texts_->LinesRead() == 0 ? u"it holds no lines" : u"it holds bytes that are not text",
-            u"The built-in texts stand in for every line of it.");
+    case TableRead::kEmpty:
+        ReportUnusable(u"The text table ", fileName, u"is empty", u"", u"The built-in texts stand in for it.");
         break;
     }
+    // Lines it lacks or that are not text: said together, once.
+    WideString faults;
+    if (read == TableRead::kShort)
+        faults = u"ends after " + number(texts_->LinesRead()) + u" of its " + number(kLauncherLineCount) + u" lines";
+    if (const std::vector<int>& lines = texts_->LinesNotText(); !lines.empty()) {
+        WideString list;
+        for (const int line : lines)
+            list += (list.empty() ? u"" : u", ") + number(line);
+        faults += WideString(faults.empty() ? u"" : u", and ") +
+                  (lines.size() == 1 ? u"has a line that is not text (" : u"has lines that are not text (") + list +
+                  u")";
+    }
+    if (!faults.empty())
+        ReportUnusable(u"The text table ", fileName, faults, u"", u"The built-in texts stand in for those lines.");
     return read != TableRead::kMissing;
 }
 
@@ -103,6 +124,17 @@ void LauncherController::ReportUnusable(const WideString& what, const AnsiString
 {
     view_.ReportProblem(what + ShownPath(fileName) + u" " + failure + (reason.empty() ? u"" : u": " + reason) +
                              u". " + outcome);
+}
+
+void LauncherController::SayLeftOut(const AnsiString& sound)
+{
+    const std::optional<std::string> path = vls::win32::MapPath(sound);
+    // What stands in a sound file's place the one open has said already.
+    if (!path || !vls::win32::FileProblem(*path, R_OK).empty())
+        return;
+    const std::string why = vls::win32::WhyNotReadWhole(*path, vls::fmod::kMaxSoundFileBytes, "sound",
+        "it is not a sound this program can play");
+    std::fprintf(stderr, "%s: %s: %s; it is passed over.\n", program_invocation_short_name, path->c_str(), why.c_str());
 }
 
 void LauncherController::Dim(LauncherControl control)

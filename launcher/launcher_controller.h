@@ -56,6 +56,9 @@ private:
     void ReportUnusable(const WideString& what, const AnsiString& fileName, const WideString& failure,
         const WideString& reason, const WideString& outcome);
     void AddComboItem(const WideString& text, LauncherCombo combo);
+    // One line on standard error for a sound file that was there but could
+    // not be played.
+    void SayLeftOut(const AnsiString& sound);
     void Dim(LauncherControl control);
     void ShowMessage(const WideString& text) { view_.ShowMessage(text); }
     void Kept(bool kept);

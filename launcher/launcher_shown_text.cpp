@@ -4,7 +4,7 @@
 #include "platform/win32/kernel/open_file.h"
 #include "platform/win32/kernel/paths.h"
 
-#include <unistd.h>
+#include <cstdint>
 
 namespace launcher {
 
@@ -20,11 +20,16 @@ bool NameThere(const AnsiString& windowsPath)
 
 WideString WhyUnusable(const AnsiString& windowsPath, const WideString& content)
 {
+    return WhyUnusable(windowsPath, content, UINT64_MAX, "");
+}
+
+WideString WhyUnusable(const AnsiString& windowsPath, const WideString& content, std::uint64_t limit,
+    const std::string& kind)
+{
     const std::optional<std::string> path = vls::win32::MapPath(windowsPath);
     if (!path)
         return u"its drive does not exist";
-    const std::string problem = vls::win32::FileProblem(*path, R_OK);
-    return problem.empty() ? content : vcl::Utf8ToWide(problem);
+    return vcl::Utf8ToWide(vls::win32::WhyNotReadWhole(*path, limit, kind, vcl::WideToUtf8(content)));
 }
 
 }  // namespace launcher

@@ -7,6 +7,9 @@
 
 #include "platform/vcl/sysutils.h"
 
+#include <cstdint>
+#include <string>
+
 namespace launcher {
 
 using vcl::AnsiString;
@@ -28,5 +31,9 @@ bool NameThere(const AnsiString& windowsPath);
 // its place ("it is a FIFO, not a file"), or `content` when it is a readable
 // file and what it holds is at fault.
 WideString WhyUnusable(const AnsiString& windowsPath, const WideString& content);
+// The same for a file read whole, which may be no longer than `limit`: a
+// longer one gives its length past the limit for its `kind` of file.
+WideString WhyUnusable(const AnsiString& windowsPath, const WideString& content, std::uint64_t limit,
+    const std::string& kind);
 
 }  // namespace launcher

@@ -4,6 +4,7 @@
 // or setting per line, read by line number, so that the launcher can be
 // translated without rebuilding it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,14 @@ enum LauncherLine {
 // The table the launcher ships with; what a missing line falls back to.
 const std::vector<std::u16string>& DefaultLauncherTexts();
 
+// Whether the launcher reads the line at all (lines 7, 15 and 28 to 30 it
+// never does).
+bool LineUsed(int index);
+
+// The most a text table may hold: a translated table of 39 lines is a few
+// kilobytes, and a larger file is something else under its name.
+constexpr std::uint64_t kMaxTableBytes = 1 << 20;
+
 // What reading one table file gave.
 enum class TableRead {
     kMissing,  // no name at all there
@@ -57,10 +66,10 @@ enum class TableRead {
     // Not opened (a FIFO, a folder, a device, no right to read it): the
     // earlier tables and the defaults stand in for it.
     kUnopened,
-    // Opened, but empty or not text (a line holding control characters, a
-    // NUL that ends it early): none of its lines is used, so no button shows
-    // a piece of something else.
-    kDamaged,
+    // Longer than kMaxTableBytes: not read, as one not opened.
+    kTooLong,
+    // Opened, but it holds no line.
+    kEmpty,
 };
 
 class LauncherTexts {
@@ -69,11 +78,15 @@ public:
     ~LauncherTexts();
 
     // Reads a table over the ones read before. A later table wins line by
-    // line: lines it lacks (a short file) come from the earlier ones and,
-    // last, from the defaults.
+    // line: lines it lacks (a short file), and a line of it that is not text
+    // (one holding a control character other than the tab, or cut by a NUL),
+    // come from the earlier ones and, last, from the defaults.
     TableRead Load(const std::string& fileName);
     // How many lines the last table loaded held.
     int LinesRead() const { return linesRead_; }
+    // The lines of the last table loaded that the launcher reads but that
+    // are not text, in order.
+    const std::vector<int>& LinesNotText() const { return linesNotText_; }
 
     WideString Line(int index) const;
     // Line 38, one character per flag: 'x' sets it.
@@ -82,8 +95,13 @@ public:
     bool Cyrillic() const { return Flag(2); }
 
 private:
-    std::vector<std::unique_ptr<TWideStringList>> tables_;
+    struct Table {
+        std::unique_ptr<TWideStringList> lines;
+        std::vector<bool> notText;
+    };
+    std::vector<Table> tables_;
     int linesRead_ = 0;
+    std::vector<int> linesNotText_;
 };
 
 }  // namespace launcher

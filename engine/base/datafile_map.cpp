@@ -43,6 +43,11 @@ bool ParseDatafileMap(const std::uint8_t* data, std::size_t size, std::vector<Da
         problem = "it ends inside its record count, after " + std::to_string(size) + " of 4 bytes";
     else if (count < 0)
         problem = "its record count " + std::to_string(count) + " is negative";
+    else if (count == 0 && size > kDatafileMapHeaderSize)
+        // An empty map is its count alone: bytes after a count of 0 (a file
+        // of zeros, as a failed copy leaves) say the count is what is wrong.
+        problem = "its record count is 0, yet " + std::to_string(size - kDatafileMapHeaderSize)
+            + " bytes follow it";
     else if (!DatafileMapCountFits(count, size))
         problem = "it is cut short: its count promises " + std::to_string(count) + " records of "
             + std::to_string(kDatafileMapEntrySize) + " bytes, and " + std::to_string(size - kDatafileMapHeaderSize)

@@ -31,8 +31,9 @@ DatafileMapEntry DecodeDatafileMapEntry(const std::uint8_t* record);
 // bytes that follow the count.
 bool DatafileMapCountFits(std::int32_t count, std::uint64_t fileSize);
 
-// Parses a whole map held in memory; false on a count that does not fit,
-// with what is wrong in words for the user in `why` ("it is empty").
+// Parses a whole map held in memory; false on a count that does not fit, or
+// a count of 0 with bytes after it, with what is wrong in words for the user
+// in `why` ("it is empty").
 bool ParseDatafileMap(const std::uint8_t* data, std::size_t size, std::vector<DatafileMapEntry>& out,
     std::string* why = nullptr);
 std::vector<std::uint8_t> EncodeDatafileMap(const std::vector<DatafileMapEntry>& entries);

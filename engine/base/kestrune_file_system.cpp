@@ -21,10 +21,27 @@ constexpr const char* kMapName = "resource.map";
 constexpr const char* kOverrideFolder = "updates\\";
 constexpr const char* kArchivePrefix = "resource.";
 constexpr std::int32_t kFirstSlot = 1;
-// Far more records than any game packs; a larger file is no map.
-constexpr std::uint64_t kMaxMapBytes = std::uint64_t(1) << 30;
+// Far more records (some 800,000) than any game packs; a larger file is no map.
+constexpr std::uint64_t kMaxMapBytes = std::uint64_t(64) << 20;
+// The longest entry read whole into memory: above any picture, sound or model
+// a game holds, so a huge file in "updates\\" costs no start its memory and
+// minutes, and is named instead.
+constexpr std::int64_t kLargestWholeRead = std::int64_t(512) << 20;
 
 cKestruneFileSystem* g_current = nullptr;
+
+// Says, naming the entry, when `length` bytes of it are more than the engine
+// reads whole into memory.
+bool RefusedAsTooLong(const char* name, std::int64_t length)
+{
+    if (length <= kLargestWholeRead)
+        return false;
+    ReportError("filesystem", name, 0, "%s",
+        ("File reading failed: "
+            + vls::win32::TooLongReason(static_cast<std::uint64_t>(length), kLargestWholeRead, "file read whole") + ".")
+            .c_str());
+    return true;
+}
 
 int OpenReadOnly(const std::string& path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY); }
 
@@ -92,10 +109,8 @@ bool cKestruneFileSystem::ReadMapRecords(std::string& why)
     const std::string shown = std::string("The resource map ") + kMapName + " in the folder " + folder;
     const auto bytes = vls::win32::ReadRegularFile(*path, kMaxMapBytes);
     if (!bytes) {
-        std::string problem = vls::win32::FileProblem(*path, R_OK);
-        if (problem.empty())
-            problem = errno == EFBIG ? "it is larger than any resource map" : std::strerror(errno);
-        why = shown + " could not be read: " + problem + ".";
+        why = shown + " could not be read: "
+            + vls::win32::WhyNotReadWhole(*path, kMaxMapBytes, "resource map", std::strerror(errno)) + ".";
         return false;
     }
     std::string problem;
@@ -276,7 +291,7 @@ std::int64_t cKestruneFileSystem::EntryEnd(std::int32_t slot) const
         const DatafileMapEntry& entry = records[static_cast<std::size_t>(record)];
         return std::int64_t(entry.offset) + entry.size;
     }
-    return _filelength(descriptors[slot]);
+    return _filelengthi64(descriptors[slot]);
 }
 
 std::int64_t cKestruneFileSystem::GetRemaining(std::int32_t slot)
@@ -300,6 +315,8 @@ std::int32_t cKestruneFileSystem::PositionInEntry(std::int32_t slot)
 
 void* cKestruneFileSystem::ReadAlloc(std::int32_t slot, std::int32_t size)
 {
+    if (RefusedAsTooLong(SlotName(slot), size))
+        return nullptr;
     // A size past the entry's end can only end in a short read: report that
     // without allocating what a damaged size asks for.
     if (size >= 0 && size > GetRemaining(slot)) {
@@ -372,7 +389,11 @@ std::int32_t cKestruneFileSystem::GetSize(std::int32_t slot)
     const std::int32_t record = recordIndex[slot];
     if (record >= 0)
         return static_cast<std::int32_t>(records[static_cast<std::size_t>(record)].size);
-    return static_cast<std::int32_t>(_filelength(descriptors[slot]));
+    // A loose file past what the size can hold is no entry anyone reads.
+    const long length = _filelength(descriptors[slot]);
+    if (length < 0)
+        RefusedAsTooLong(SlotName(slot), _filelengthi64(descriptors[slot]));
+    return static_cast<std::int32_t>(length);
 }
 
 int cKestruneFileSystem::GetDescriptor(std::int32_t slot) const { return IsOpenSlot(slot) ? descriptors[slot] : 0; }

@@ -9,6 +9,7 @@
 #include "platform/win32/kernel/files.h"
 #include "platform/win32/kernel/find_file.h"
 #include "platform/win32/kernel/handles.h"
+#include "platform/win32/kernel/open_file.h"
 #include "platform/win32/kernel/last_error.h"
 #include "platform/win32/kernel/paths.h"
 #include "platform/win32/kernel/system.h"
@@ -125,12 +126,11 @@ bool ReadSavegameFile(const char* fileName, std::vector<std::uint8_t>& bytes, st
     const int file = _open(fileName, _O_RDONLY | _O_BINARY);
     if (file < 0)
         return false;
-    const long size = _filelength(file);
+    const long long size = _filelengthi64(file);
     bool read = size >= 0 && size <= kLargestSavegame;
     if (!read)
         why = size < 0 ? "its size cannot be found"
-                       : "it is " + std::to_string(size) + " bytes long, more than any savegame ("
-                + std::to_string(kLargestSavegame) + ")";
+                       : vls::win32::TooLongReason(static_cast<std::uint64_t>(size), kLargestSavegame, "savegame");
     if (read) {
         bytes.resize(static_cast<std::size_t>(size));
         read = size == 0 || _read(file, bytes.data(), static_cast<unsigned>(size)) == static_cast<int>(size);

@@ -214,6 +214,14 @@ long _filelength(int fd)
     return static_cast<long>(info.st_size);
 }
 
+long long _filelengthi64(int fd)
+{
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        return -1;
+    return static_cast<long long>(info.st_size);
+}
+
 int _close(int fd)
 {
     return close(fd);

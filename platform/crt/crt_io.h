@@ -25,6 +25,8 @@ int _write(int fd, const void* buffer, unsigned int count);
 long _lseek(int fd, long offset, int origin);
 long _tell(int fd);
 long _filelength(int fd);
+// The length of any file, also past what a long holds (_filelength fails there).
+long long _filelengthi64(int fd);
 int _close(int fd);
 
 // A stream over an open descriptor, reading and writing from the

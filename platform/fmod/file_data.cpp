@@ -11,14 +11,6 @@
 
 namespace vls::fmod {
 
-namespace {
-
-// Sound files are capped well above anything the programs ship, so a huge
-// or endless "file" cannot exhaust memory.
-constexpr std::uint64_t kMaxSoundFileBytes = 512ull << 20;
-
-} // namespace
-
 bool LoadSoundBytes(const char* name_or_data, unsigned int mode, int offset, int length,
                     std::vector<std::uint8_t>& out, int& error)
 {

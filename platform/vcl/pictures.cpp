@@ -5,6 +5,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/vcl/filer.h"
 #include "platform/vcl/graphics.h"
+#include "platform/vcl/picture_limits.h"
 
 namespace vcl {
 
@@ -193,7 +194,7 @@ void TBitmap::Draw(TCanvas* canvas, const RECT& r)
 void TBitmap::LoadFromStream(TStream* stream)
 {
     const std::int64_t size = stream->Size() - stream->Position();
-    if (size <= 0 || size > 256 * 1024 * 1024)
+    if (size <= 0 || size > static_cast<std::int64_t>(kMaxBitmapBytes))
         throw EInvalidGraphic(consts::SInvalidBitmap);
     std::vector<std::uint8_t> data(static_cast<size_t>(size));
     stream->ReadBuffer(data.data(), static_cast<std::int32_t>(size));

@@ -126,9 +126,11 @@ TEST(LauncherFileKinds, NoNameInAFilesPlaceHangsTheLauncherAndEachIsSaidAsWhatIt
             failure << "hangs; ";
         else if (status != 0)
             failure << "exit status " << status << "; ";
-        const std::string shown = (fs::canonical(place.parent_path()) / c.name).string() + " ";
-        if (said.find(shown) == std::string::npos)
-            failure << "the name " << shown << "is not said; ";
+        // In a box's text ("The sound <name> could not...") or in the open's
+        // own line ("<name>: it is a FIFO...").
+        const std::string shown = (fs::canonical(place.parent_path()) / c.name).string();
+        if (said.find(shown + " ") == std::string::npos && said.find(shown + ": ") == std::string::npos)
+            failure << "the name " << shown << " is not said; ";
         if (said.find(c.kind->said) == std::string::npos)
             failure << "\"" << c.kind->said << "\" is not said; ";
         if (!failure.str().empty())

@@ -179,21 +179,26 @@ TEST(VlsSavegameGrammar, EveryDecodedBlockCutOrMiscountedIsRefusedAndChangesNoth
 
 TEST(VlsSavegameGrammar, ALastgameTooLargeToBeASavegameIsKeptAsideWithTheReason)
 {
-    DrivenProgram program(VLS_PROGRAM_PATH);
-    const std::filesystem::path lastgame = program.work.path() / "lastgame";
-    {
-        std::ofstream out(lastgame, std::ios::binary);
-        out.seekp(64 * 1024 * 1024);
-        out.put('x');
+    // Just past the limit, and past what a 32-bit length holds.
+    for (const std::uintmax_t size : {std::uintmax_t{64} * 1024 * 1024 + 1, std::uintmax_t{3} << 30}) {
+        SCOPED_TRACE(size);
+        DrivenProgram program(VLS_PROGRAM_PATH);
+        const std::filesystem::path lastgame = program.work.path() / "lastgame";
+        {
+            std::ofstream out(lastgame, std::ios::binary);
+            out.seekp(static_cast<std::streamoff>(size - 1));
+            out.put('x');
+        }
+        const DemoRun run = PlayDemo(program, kNewGameScript);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.log.find("Savegame lastgame refused: it is " + std::to_string(size)
+                      + " bytes long, more than any savegame"),
+                  std::string::npos)
+            << run.log;
+        EXPECT_NE(run.log.find("it is kept as lastgame.refused"), std::string::npos) << run.log;
+        EXPECT_EQ(std::filesystem::file_size(program.work.path() / "lastgame.refused"), size);
+        EXPECT_FALSE(Blocks(run.lastgame).empty()) << "the new game's menu saved a whole game";
     }
-    const DemoRun run = PlayDemo(program, kNewGameScript);
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.log.find("Savegame lastgame refused: it is 67108865 bytes long, more than any savegame"),
-              std::string::npos)
-        << run.log;
-    EXPECT_NE(run.log.find("it is kept as lastgame.refused"), std::string::npos) << run.log;
-    EXPECT_EQ(std::filesystem::file_size(program.work.path() / "lastgame.refused"), 64u * 1024 * 1024 + 1);
-    EXPECT_FALSE(Blocks(run.lastgame).empty()) << "the new game's menu saved a whole game";
 }
 
 } // namespace

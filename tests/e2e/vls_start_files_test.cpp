@@ -51,6 +51,15 @@ TEST(VlsStartFiles, AMapTheEngineCannotUseIsNamedWithItsFolderAndWhatIsWrong)
         {"an empty map", [](const fs::path&, const fs::path& map) { fs::resize_file(map, 0); }, false,
             " in the folder @ is damaged: it is empty."},
         {"a cut map", cut, false, " in the folder @ is damaged: it is cut short: its count promises "},
+        {"a map of zeros",
+            [](const fs::path&, const fs::path& map) {
+                fs::remove(map);
+                std::ofstream(map, std::ios::binary) << std::string(4096, '\0');
+            },
+            false, " in the folder @ is damaged: its record count is 0, yet 4092 bytes follow it."},
+        {"a map longer than any",
+            [](const fs::path&, const fs::path& map) { fs::resize_file(map, std::uintmax_t{3} << 30); }, false,
+            " in the folder @ could not be read: it is 3221225472 bytes long, more than any resource map (67108864)."},
         {"a FIFO", [](const fs::path&, const fs::path& map) { fs::remove(map); mkfifo(map.c_str(), 0600); }, false,
             " in the folder @ could not be read: it is a FIFO, not a file."},
         {"a folder", [](const fs::path&, const fs::path& map) { fs::remove(map); fs::create_directory(map); }, false,

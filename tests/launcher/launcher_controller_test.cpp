@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,6 +9,7 @@
 #include "launcher/launcher_controller.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/launcher_shell.h"
+#include "platform/vcl/picture_limits.h"
 #include "platform/vcl/registry.h"
 #include "platform/win32/kernel/paths.h"
 #include "platform/win32/shell/shellapi.h"
@@ -62,7 +64,9 @@ struct FakeView : LauncherView {
     void LoadBackground(const AnsiString& f) override
     {
         // As the picture does with a file it cannot read.
-        if (std::ifstream(vls::win32::MapPath(f).value_or(""), std::ios::binary).peek() != 'B')
+        const std::string path = vls::win32::MapPath(f).value_or("");
+        if (std::ifstream(path, std::ios::binary).peek() != 'B' ||
+            std::filesystem::file_size(path) > vcl::kMaxBitmapBytes)
             throw vcl::Exception("Bitmap image is not valid");
         background = f;
     }
@@ -214,6 +218,7 @@ TEST(LauncherForm, DamagedStartFilesAreSaidOnceAndTheStartGoesOn)
         {"a damaged picture", "not a bitmap", std::nullopt, 1},
         {"an empty text table", "BM", "", 1},
         {"a text table in UTF-16 without its mark", std::nullopt, halfUtf16, 1},
+        {"a picture and a table each of one line that is not text", "junk", "\x01\r\n", 2},
         {"both", "junk", "", 2},
     };
     for (const Case& c : cases) {
@@ -236,10 +241,14 @@ TEST(LauncherForm, DamagedStartFilesAreSaidOnceAndTheStartGoesOn)
 }
 
 // What each damaged start file gives is said with the file and what is
-// wrong; a table of random bytes gives the built-in text for every caption
-// and list item, not pieces of itself.
+// wrong: a table's lines that are not text give their built-in texts alone,
+// and a table or picture longer than any is said with its length. A sound
+// that cannot be played is no box: the sounds are a nicety.
 TEST(LauncherForm, EachDamagedStartFileIsSaidWithWhatIsWrong)
 {
+    std::string controlInCaption;
+    for (int i = 0; i < kLauncherLineCount; ++i)
+        controlInCaption += (i == kLineForum ? std::string("Foru\x01m") : "Zeile " + std::to_string(i)) + "\r\n";
     std::string random;
     unsigned seed = 7;
     for (int i = 0; i < 2000; ++i) {
@@ -250,37 +259,45 @@ TEST(LauncherForm, EachDamagedStartFileIsSaidWithWhatIsWrong)
         const char* what;
         const char* file;
         std::string bytes;
-        std::u16string said;
+        std::uintmax_t length;  // made sparse to this length when above the bytes
+        std::u16string said;    // after the file's name; empty: no box at all
     };
     const Case cases[] = {
-        {"random bytes as the table", "launcher.str", random,
-            u" is damaged: it holds bytes that are not text. The built-in texts stand in for every line of it."},
-        {"a cut table", "launcher.str", "Los\r\nEinrichten\r\nDaten\r\n",
-            u" ends after 3 of its 39 lines. The built-in texts stand in for the lines it lacks."},
-        {"random bytes as the music", "launcher.mus", random,
-            u" could not be played: it is not a sound this program can play. The launcher goes on without it."},
+        {"a line that is not text", "launcher.str", controlInCaption, 0,
+            u" has a line that is not text (6). The built-in texts stand in for those lines."},
+        {"a cut table", "launcher.str", "Los\r\nEinrichten\r\nDaten\r\n", 0,
+            u" ends after 3 of its 39 lines. The built-in texts stand in for those lines."},
+        {"a table of 3 GiB", "launcher.str", "Los\r\n", std::uintmax_t{3} << 30,
+            u" could not be read: it is 3221225472 bytes long, more than any text table (1048576). The built-in "
+            u"texts stand in for it."},
+        {"a picture of 3 GiB", "launcher.bmp", "BM", std::uintmax_t{3} << 30,
+            u" could not be read: it is 3221225472 bytes long, more than any picture (268435456). The launcher goes on "
+            u"without it."},
+        {"random bytes as the music", "launcher.mus", random, 0, u""},
+        {"a click sound of 3 GiB", "launcher.sn1", "RIFF", std::uintmax_t{3} << 30, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
         f.InstallEngine(0);
         const fs::path file = f.launcherDir.write(c.file, c.bytes);
+        if (c.length > c.bytes.size())
+            fs::resize_file(file, c.length);
+        const auto start = std::chrono::steady_clock::now();
         f.Create();
-        ASSERT_EQ(f.view.problems.size(), 1u);
-        EXPECT_EQ(f.view.problems[0], (c.file == std::string("launcher.mus") ? u"The sound " : u"The text table ")
-                                          + vcl::Utf8ToWide(fs::canonical(file).string()) + c.said);
-        if (c.file != std::string("launcher.str") || c.bytes != random)
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        if (c.said.empty()) {
+            EXPECT_TRUE(f.view.problems.empty());
             continue;
-        const auto& builtIn = DefaultLauncherTexts();
-        EXPECT_EQ(f.view.captions[kBtnStart], builtIn[kLineStartEngine]);
-        for (const auto& [control, line] : {std::pair{kBtnOptions, kLineOptions}, std::pair{kBtnUpdate, kLineUpdate},
-                 std::pair{kBtnForum, kLineForum}, std::pair{kCopyPanel, kLineCopyPanel},
-                 std::pair{kLbAA, kLineAntialiasing}, std::pair{kCbNoHardware, kLineNoHardware}})
-            EXPECT_EQ(f.view.captions[control], builtIn[static_cast<size_t>(line)]) << "line " << line;
-        ASSERT_EQ(f.view.items[kCbSpeaker].size(), 6u);
-        for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(vcl::AnsiToWide(f.view.items[kCbSpeaker][static_cast<size_t>(i)]),
-                builtIn[static_cast<size_t>(kLineSpeakerItems + i)]);
+        }
+        ASSERT_EQ(f.view.problems.size(), 1u);
+        const std::u16string what = c.file == std::string("launcher.bmp") ? u"The picture " : u"The text table ";
+        EXPECT_EQ(f.view.problems[0], what + vcl::Utf8ToWide(fs::canonical(file).string()) + c.said);
+        if (c.bytes != controlInCaption)
+            continue;
+        EXPECT_EQ(f.view.captions[kBtnForum], DefaultLauncherTexts()[kLineForum]);
+        EXPECT_EQ(f.view.captions[kBtnUpdate], u"Zeile 5");
+        EXPECT_EQ(f.view.items[kCbSpeaker].front(), "Zeile 22");
     }
 }
 

@@ -77,38 +77,100 @@ TEST(LauncherTexts, LaterTablesWinLineByLineAndShortOnesFallBack)
     }
 }
 
-// A table that is empty or holds bytes that are not text gives none of its
-// lines, so no caption shows a piece of something else: every line is the
-// built-in one. Random bytes are the case seen: captions of garbage, and
-// blank ones.
-TEST(LauncherTexts, ATableThatIsNotTextGivesNoLine)
+// The lines of a table are used as read: a line that is not text (a control
+// character other than the tab, or a NUL that cuts it) gives its built-in
+// text alone, and a line the launcher never reads is never said.
+TEST(LauncherTexts, ALineThatIsNotTextFallsBackAloneAndTheOthersAreUsedAsRead)
 {
     vls::test::TempDir dir;
+    // 39 lines "l0" ... "l38" in 8-bit text, one of them replaced.
+    const auto table = [](int line, const std::string& text, const std::string& after = "") {
+        std::string bytes;
+        for (int i = 0; i < kLauncherLineCount; ++i)
+            bytes += (i == line ? text : "l" + std::to_string(i)) + "\r\n";
+        return bytes + after;
+    };
     std::string utf16WithoutMark;
     for (char c : std::string("Start it\r\nInstall it\r\n")) {
         utf16WithoutMark += c;
         utf16WithoutMark += '\0';
     }
-    std::string random;
-    unsigned seed = 54;
-    for (int i = 0; i < 3000; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        random += static_cast<char>(seed >> 16);
-    }
-    const std::pair<const char*, std::string> cases[] = {
-        {"empty", ""},
-        {"UTF-16 without its mark", utf16WithoutMark},
-        {"one line with a control character", "Go\r\nSet\x01up\r\n"},
-        {"random bytes", random},
+    const auto builtIn = [](int line) { return DefaultLauncherTexts()[static_cast<size_t>(line)]; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        TableRead read;
+        std::vector<int> notText;  // lines that fall back to the built-in text
+        std::vector<std::pair<int, std::u16string>> lines;  // lines as given
     };
-    for (const auto& [what, bytes] : cases) {
-        SCOPED_TRACE(what);
-        const auto file = dir.write("launcher.str", bytes);
+    const Case cases[] = {
+        {"a control character in a caption", table(kLineForum, "Foru\x01m"), TableRead::kRead, {kLineForum},
+            {{kLineForum, builtIn(kLineForum)}, {kLineUpdate, u"l5"}, {kLineFlags, u"l38"}}},
+        {"a control character in line 38", table(kLineFlags, "x\x02"), TableRead::kRead, {kLineFlags},
+            {{kLineFlags, u""}, {kLineShapePage, u"l37"}}},
+        {"a tab", table(kLineForum, "For\tum"), TableRead::kRead, {}, {{kLineForum, u"For\tum"}}},
+        {"a control character in a line never read", table(7, "\x1b[0m"), TableRead::kRead, {},
+            {{kLineForum, u"l6"}, {kLineNoDisc1, u"l8"}}},
+        {"a DOS end-of-file mark after the last line", table(-1, "", "\x1a"), TableRead::kRead, {},
+            {{kLineFlags, u"l38"}}},
+        {"a NUL inside a line", table(kLineUpdate, std::string("Upd\0ate", 7)), TableRead::kShort, {kLineUpdate},
+            {{kLineOptions, u"l4"}, {kLineUpdate, builtIn(kLineUpdate)}, {kLineForum, builtIn(kLineForum)}}},
+        {"a NUL at a line's start", table(kLineUpdate, std::string("\0Update", 7)), TableRead::kShort, {},
+            {{kLineOptions, u"l4"}, {kLineUpdate, builtIn(kLineUpdate)}}},
+        {"UTF-16 without its mark", utf16WithoutMark, TableRead::kShort, {0}, {{0, builtIn(0)}, {1, builtIn(1)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = dir.write("launcher.str", c.bytes);
         LauncherTexts texts;
-        EXPECT_EQ(texts.Load(file.string()), TableRead::kDamaged);
-        for (int line = 0; line < kLauncherLineCount; ++line)
-            EXPECT_EQ(texts.Line(line), DefaultLauncherTexts()[static_cast<size_t>(line)]) << "line " << line;
+        EXPECT_EQ(texts.Load(file.string()), c.read);
+        EXPECT_EQ(texts.LinesNotText(), c.notText);
+        for (const auto& [line, text] : c.lines)
+            EXPECT_EQ(texts.Line(line), text) << "line " << line;
     }
+
+    // An empty table gives no line at all.
+    LauncherTexts empty;
+    EXPECT_EQ(empty.Load(dir.write("launcher.str", "").string()), TableRead::kEmpty);
+    EXPECT_EQ(empty.Line(kLineStartEngine), u"Start Veilstrand");
+
+    // Whatever a file of random bytes holds, no line given holds a control
+    // character other than the tab.
+    unsigned seed = 54;
+    for (int round = 0; round < 20; ++round) {
+        std::string random;
+        for (int i = 0; i < 3000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            random += static_cast<char>(seed >> 16);
+        }
+        LauncherTexts texts;
+        texts.Load(dir.write("launcher.str", random).string());
+        for (int line = 0; line < kLauncherLineCount; ++line) {
+            const std::u16string text = texts.Line(line);
+            EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char16_t ch) { return ch < u' ' && ch != u'\t'; }))
+                << "round " << round << " line " << line;
+        }
+    }
+}
+
+// A table longer than any text table is not read at all, at once, however
+// long it is.
+TEST(LauncherTexts, ATableLongerThanAnyIsRefusedUnread)
+{
+    vls::test::TempDir dir;
+    const fs::path file = dir.write("launcher.str", "Los\r\n");
+    for (const std::uintmax_t size : {kMaxTableBytes + 1, std::uintmax_t{3} << 30}) {
+        fs::resize_file(file, size);
+        LauncherTexts texts;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(texts.Load(file.string()), TableRead::kTooLong);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(texts.Line(kLineStartEngine), u"Start Veilstrand");
+    }
+    fs::resize_file(file, kMaxTableBytes);
+    LauncherTexts texts;
+    EXPECT_EQ(texts.Load(file.string()), TableRead::kShort);
+    EXPECT_EQ(texts.Line(kLineStartEngine), u"Los");
 }
 
 // A table cut short gives the lines it has; one that is no file at all is

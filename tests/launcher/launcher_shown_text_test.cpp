@@ -92,8 +92,8 @@ TEST(LauncherShownText, DamagedStartFilesNameTheirPathsAndWhatIsWrongInTheLaunch
                                   "this program can show. The launcher goes on without it."),
               std::string::npos)
         << shown.terminal;
-    EXPECT_NE(shown.terminal.find("The text table " + shownDir + "/launcher.str is damaged: it holds no lines. The "
-                                  "built-in texts stand in for every line of it."),
+    EXPECT_NE(shown.terminal.find("The text table " + shownDir + "/launcher.str is empty. The built-in texts stand in "
+                                  "for it."),
               std::string::npos)
         << shown.terminal;
     // The launcher's own words only: the library's texts are German.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 
 namespace vls::win32 {
 namespace {
@@ -153,6 +154,22 @@ std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path
     close(fd);
     errno = error;
     return bytes;
+}
+
+std::string WhyNotReadWhole(const std::string& path, std::uint64_t limit, const std::string& kind,
+    const std::string& otherwise)
+{
+    if (std::string problem = FileProblem(path, R_OK); !problem.empty())
+        return problem;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) > limit)
+        return TooLongReason(static_cast<std::uint64_t>(info.st_size), limit, kind);
+    return otherwise;
+}
+
+std::string TooLongReason(std::uint64_t size, std::uint64_t limit, const std::string& kind)
+{
+    return "it is " + std::to_string(size) + " bytes long, more than any " + kind + " (" + std::to_string(limit) + ")";
 }
 
 bool NameTaken(const std::string& path)

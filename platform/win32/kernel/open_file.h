@@ -28,6 +28,18 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666);
 // file's size when it was opened, however it grows meanwhile.
 std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path, std::uint64_t limit);
 
+// Why a file read whole, and no longer than `limit`, could not be used, in
+// words a message that names the file goes on with: what stands in its place
+// ("it is a FIFO, not a file"), its length past the limit (see
+// TooLongReason), or else `otherwise` (the system's reason for the failed
+// read, or what is wrong with what the file holds).
+std::string WhyNotReadWhole(const std::string& path, std::uint64_t limit, const std::string& kind,
+    const std::string& otherwise);
+
+// "it is 3221225472 bytes long, more than any <kind> (1048576)": the one
+// wording of a file refused for its length, whatever reads it.
+std::string TooLongReason(std::uint64_t size, std::uint64_t limit, const std::string& kind);
+
 // Whether anything at all - file, folder, FIFO, link - has this host path.
 bool NameTaken(const std::string& path);
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
@@ -226,6 +228,43 @@ TEST_F(FileSystemTest, ReadsStopAtTheEntrysEnd)
     files.Close(slot);
 }
 
+// An entry longer than the engine reads whole - a loose file in the
+// override folder above all - is refused at once, naming it and its length,
+// without its memory or its minutes.
+TEST_F(FileSystemTest, AnEntryLongerThanAnyReadWholeIsRefusedWithItsName)
+{
+    tools::ArchiveBuilder builder;
+    builder.Add("packed", "p");
+    builder.AddOverride("huge.wav", "RIFF");
+    builder.AddOverride("vast.wav", "RIFF");
+    ASSERT_TRUE(builder.Write(work_.path()));
+    std::filesystem::resize_file(work_.path() / "updates" / "huge.wav", std::uintmax_t{1} << 30);
+    std::filesystem::resize_file(work_.path() / "updates" / "vast.wav", std::uintmax_t{3} << 30);
+    cKestruneFileSystem files;
+    struct Case {
+        const char* name;
+        std::int32_t size;
+        const char* length;
+    };
+    for (const Case& c : {Case{"huge.wav", 1 << 30, "1073741824"}, Case{"vast.wav", -1, "3221225472"}}) {
+        SCOPED_TRACE(c.name);
+        log_.reports.clear();
+        const std::int32_t slot = files.Open(c.name);
+        ASSERT_GT(slot, 0);
+        const auto start = std::chrono::steady_clock::now();
+        const std::int32_t size = files.GetSize(slot);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(files.ReadAlloc(slot, size), nullptr);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        ASSERT_FALSE(log_.reports.empty());
+        EXPECT_EQ(log_.reports.front().text, std::string("File reading failed: it is ") + c.length
+                                                 + " bytes long, more than any file read whole (536870912).");
+        EXPECT_EQ(log_.reports.front().where, c.name);
+        EXPECT_EQ(log_.reports.front().fatal, 0);
+        files.Close(slot);
+    }
+}
+
 TEST_F(FileSystemTest, EmptyMapFindsOnlyOverrides)
 {
     tools::ArchiveBuilder builder;
@@ -324,6 +363,13 @@ TEST_F(FileSystemTest, AMapThatCannotBeUsedIsAFatalReportThatSaysWhy)
         {"a count past the end", damaged(tools::MapDamage::kCountPastEnd), map + " is damaged: it is cut short"},
         {"a negative count", damaged(tools::MapDamage::kNegativeCount), map + " is damaged: its record count -"},
         {"a cut record", damaged(tools::MapDamage::kTruncatedRecord), map + " is damaged: it is cut short"},
+        {"zeros", [](const std::filesystem::path& p) { ASSERT_TRUE(tools::WriteFileReplacing(p, std::vector<std::uint8_t>(4096))); },
+            map + " is damaged: its record count is 0, yet 4092 bytes follow it."},
+        {"longer than any map", [](const std::filesystem::path& p) {
+             ASSERT_TRUE(tools::WriteFileReplacing(p, {1, 0, 0, 0}));
+             std::filesystem::resize_file(p, std::uintmax_t{3} << 30);
+         },
+            map + " could not be read: it is 3221225472 bytes long, more than any resource map (67108864)."},
         {"a FIFO", [](const std::filesystem::path& p) { mkfifo(p.c_str(), 0600); },
             map + " could not be read: it is a FIFO, not a file."},
         {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
