@@ -398,6 +398,14 @@ void TfrmLauncher::SetWorking(bool working)
     buttonStates_->SetWorking(working);
 }
 
+bool TfrmLauncher::KeepWorking()
+{
+    // A close request is taken here as the form's close, which ends the
+    // application's loop once the work returns to it.
+    vcl::Application->ProcessMessages();
+    return !vcl::Application->Terminated();
+}
+
 int RunLauncher()
 {
     const SingleInstance instance;

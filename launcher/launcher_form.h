@@ -78,6 +78,7 @@ public:
     void ShowMessage(const WideString& text) override;
     void SetBusyCursor(bool busy) override;
     void SetWorking(bool working) override;
+    bool KeepWorking() override;
 
 private:
     void CreateComponents();

@@ -1,7 +1,11 @@
 #include "launcher/launcher_install.h"
 #include "launcher/launcher_shown_text.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/vcl/sysobjs.h"
 #include "platform/win32/kernel/files.h"
@@ -11,6 +15,9 @@ namespace launcher {
 namespace {
 
 constexpr const char* kDiscDrives = "CDEFGHIJKLMNOPQRSTUVWXYZ";
+// How often a copy lets the form answer: a close request is taken within
+// this, and the panel keeps painting.
+constexpr auto kLookEvery = std::chrono::milliseconds(50);
 const WideString kPanelIndent = u"   ";
 
 }  // namespace
@@ -69,17 +76,35 @@ std::int64_t FreeSpaceOfFolder(const AnsiString& folder)
                                                                     : static_cast<std::int64_t>(available.QuadPart);
 }
 
+DWORD CALLBACK DatafileInstaller::CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD,
+    DWORD, HANDLE, HANDLE, LPVOID installer)
+{
+    auto& self = *static_cast<DatafileInstaller*>(installer);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - self.lastLook_ < kLookEvery)
+        return PROGRESS_CONTINUE;
+    self.lastLook_ = now;
+    if (self.progress_.KeepWorking())
+        return PROGRESS_CONTINUE;
+    self.stopped_ = true;
+    return PROGRESS_CANCEL;
+}
+
 bool DatafileInstaller::CopyDatafile(const AnsiString& source)
 {
     progress_.ShowFile(ShownPath(source));
-    const AnsiString target = installDir_ + vcl::ExtractFileName(source);
-    const AnsiString partial = target + ".part";
-    const bool copied = CopyFileA(source.c_str(), partial.c_str(), FALSE) &&
-                        MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (!copied) {
-        DeleteFileA(partial.c_str());
-        progress_.ShowMessage(texts_.Line(kLineCopyFailed));
+    if (!progress_.KeepWorking()) {
+        stopped_ = true;
+        return false;
     }
+    // The copy looks once as it starts, then every kLookEvery.
+    lastLook_ = {};
+    const AnsiString target = installDir_ + vcl::ExtractFileName(source);
+    const bool copied = CopyFileExA(source.c_str(), target.c_str(), &CopyProgress, this, nullptr, 0);
+    if (stopped_)
+        return false;
+    if (!copied)
+        progress_.ShowMessage(texts_.Line(kLineCopyFailed));
     progress_.Step();
     return copied;
 }
@@ -113,12 +138,45 @@ bool DatafileInstaller::Install()
     progress_.SetWorking(true);
     progress_.ShowPanel(kPanelIndent + texts_.Line(kLineCopyPanel));
     const AnsiString root = AnsiString(1, disc) + ":\\";
+    stopped_ = false;
     for (int i = 0; i < kDatafileCount; ++i)
         if (!CopyDatafile(root + DatafileName(i)))
             break;
+    if (stopped_)
+        SayWhatIsLeft();
     progress_.HidePanel();
     progress_.SetWorking(false);
     return DatafilesPresent(installDir_);
+}
+
+void DatafileInstaller::SayWhatIsLeft() const
+{
+    // "resource.001 to resource.004, resource.009": runs of names by number.
+    const auto runs = [](const std::vector<int>& numbers) {
+        std::string text;
+        for (size_t i = 0; i < numbers.size();) {
+            size_t last = i;
+            while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
+                ++last;
+            text += (text.empty() ? "" : ", ") + DatafileName(numbers[i]);
+            if (last > i)
+                text += (last == i + 1 ? ", " : " to ") + DatafileName(numbers[last]);
+            i = last + 1;
+        }
+        return text;
+    };
+    std::vector<int> there, missing;
+    for (int i = 0; i < kDatafileCount; ++i)
+        (vcl::FileExists(installDir_ + DatafileName(i)) ? there : missing).push_back(i);
+    const std::string folder = vcl::WideToUtf8(ShownPath(installDir_));
+    std::string text = "the data-file install was stopped by the close request: ";
+    if (there.empty())
+        text += "none of the archives is in " + folder;
+    else
+        text += runs(there) + (there.size() == 1 ? " is" : " are") + " in place in " + folder;
+    if (!missing.empty())
+        text += "; " + runs(missing) + (missing.size() == 1 ? " is" : " are") + " not";
+    std::fprintf(stderr, "%s: %s.\n", program_invocation_short_name, text.c_str());
 }
 
 bool DatafileInstaller::Remove()

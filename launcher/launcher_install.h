@@ -4,10 +4,12 @@
 // and removing them again. The form shows the work through
 // DatafileProgress, so the logic runs without a form.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
 #include "launcher/launcher_texts.h"
+#include "platform/win32/wintypes.h"
 
 namespace launcher {
 
@@ -34,6 +36,9 @@ public:
     virtual void SetBusyCursor(bool busy) = 0;
     // The form's buttons are off while files are copied or removed.
     virtual void SetWorking(bool working) = 0;
+    // Lets the form answer what waits for it (a repaint, a close request);
+    // false once the program is asked to close, so the work stops there.
+    virtual bool KeepWorking() = 0;
 
 protected:
     ~DatafileProgress() = default;
@@ -58,16 +63,27 @@ public:
     bool Remove();
 
     // Copies to a temporary name beside the target and renames it when
-    // complete, so a failed copy leaves no half archive.
+    // complete, so a failed or stopped copy leaves no half archive. The copy
+    // goes in pieces, between which the form is let answer: a close request
+    // stops it within a fraction of a second, however large the archive.
     bool CopyDatafile(const AnsiString& source);
+    // Whether a close request stopped the last Install.
+    bool Stopped() const { return stopped_; }
     void DeleteDatafile(const AnsiString& name);
 
 private:
     WideString TwoLines(int first) const;
+    // The copy's progress routine: lets the form answer now and then.
+    static DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
+        HANDLE, HANDLE, LPVOID installer);
+    // Says on standard error which archives are in place after a stop.
+    void SayWhatIsLeft() const;
 
     const LauncherTexts& texts_;
     DatafileProgress& progress_;
     AnsiString installDir_;
+    bool stopped_ = false;
+    std::chrono::steady_clock::time_point lastLook_{};
 };
 
 }  // namespace launcher

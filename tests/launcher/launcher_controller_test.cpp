@@ -81,6 +81,7 @@ struct FakeView : LauncherView {
     void HidePanel() override {}
     void ShowFile(const WideString&) override {}
     void Step() override { ++position; }
+    bool KeepWorking() override { return true; }
     void ShowMessage(const WideString& text) override { messages.push_back(text); }
     void SetBusyCursor(bool) override {}
     void SetWorking(bool) override {}

@@ -350,11 +350,29 @@ struct RecordedProgress : DatafileProgress {
         events.push_back("panel " + vcl::WideToAnsi(caption));
     }
     void HidePanel() override { events.push_back("hide at " + std::to_string(position)); }
-    void ShowFile(const WideString& name) override { events.push_back("file " + vcl::WideToUtf8(name)); }
+    void ShowFile(const WideString& name) override
+    {
+        events.push_back("file " + vcl::WideToUtf8(name));
+        looksIntoFile = 0;
+    }
     void Step() override { ++position; }
     void ShowMessage(const WideString& text) override { events.push_back("message " + vcl::WideToAnsi(text)); }
     void SetBusyCursor(bool busy) override { events.push_back(busy ? "busy" : "idle"); }
     void SetWorking(bool working) override { events.push_back(working ? "working" : "done"); }
+    // The program is asked to close at this look into the work on a file
+    // whose name ends so: 1 is the look before its copy, 2 the one as its
+    // copy starts.
+    std::string closeAtFile;
+    int closeAtLook = 0;
+    int looksIntoFile = 0;
+    bool KeepWorking() override
+    {
+        ++looksIntoFile;
+        const std::string file = events.empty() ? "" : events.back();
+        return closeAtFile.empty() || file.size() < closeAtFile.size() ||
+               file.compare(file.size() - closeAtFile.size(), closeAtFile.size(), closeAtFile) != 0 ||
+               looksIntoFile < closeAtLook;
+    }
     bool Has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
 };
 
@@ -498,6 +516,48 @@ TEST(LauncherInstall, AWriteFailingInsideAnArchiveLeavesNoPieceOfIt)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{DatafileName(0), DatafileName(1), DatafileName(2)}));
     EXPECT_EQ(f.install.read(DatafileName(2)), "old");
+}
+
+// A close request during the install stops it at the next look - before a
+// file, or inside its copy - with no piece of a copy left, and standard
+// error says which archives are in place and which not.
+TEST(LauncherInstall, ACloseRequestStopsTheInstallAndSaysWhatIsLeft)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        int look;
+        int inPlace;
+    };
+    for (const Case& c : {Case{"before the third file", "resource.003", 1, 2},
+             Case{"as the third file's copy starts", "resource.003", 2, 2},
+             Case{"before the first file", "resource.001", 1, 0}}) {
+        SCOPED_TRACE(c.what);
+        InstallFixture f;
+        LinkDrive(f.config, 'd', f.disc.path());
+        DatafileInstaller installer(f.texts, f.progress, "C:\\");
+        installer.DiskFree = [](int) { return kSpaceNeeded; };
+        f.progress.closeAtFile = c.file;
+        f.progress.closeAtLook = c.look;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(installer.Install());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(installer.Stopped());
+        EXPECT_EQ(f.Installed(), c.inPlace);
+        for (const auto& e : fs::directory_iterator(f.install.path()))
+            EXPECT_EQ(e.path().filename().string().find("vls-copy"), std::string::npos) << e.path();
+        // No box: the program is closing.
+        EXPECT_FALSE(std::any_of(f.progress.events.begin(), f.progress.events.end(),
+            [](const std::string& e) { return e.rfind("message", 0) == 0; }));
+        EXPECT_TRUE(f.progress.Has("hide at " + std::to_string(c.inPlace)));
+        const std::string folder = vls::win32::ShownPath("C:\\");
+        const std::string expected = c.inPlace
+            ? "the data-file install was stopped by the close request: resource.001, resource.002 are in place in "
+                + folder + "; resource.003 to resource.016 are not.\n"
+            : "the data-file install was stopped by the close request: none of the archives is in " + folder
+                + "; resource.001 to resource.016 are not.\n";
+        EXPECT_NE(said.find(expected), std::string::npos) << said;
+    }
 }
 
 TEST(LauncherInstall, NoDiscNoCopy)

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -77,9 +78,35 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// Who watches a copy in steps, and whether it asked to stop.
+struct CopyWatch {
+    LPPROGRESS_ROUTINE routine = nullptr;
+    LPVOID data = nullptr;
+    LPBOOL cancel = nullptr;
+    bool cancelled = false;
+
+    // Whether the copy goes on after `done` of `total` bytes.
+    bool GoOn(std::int64_t total, std::int64_t done, DWORD reason)
+    {
+        if (cancel && *cancel)
+            cancelled = true;
+        if (!cancelled && routine) {
+            LARGE_INTEGER size{}, copied{};
+            size.QuadPart = total;
+            copied.QuadPart = done;
+            const DWORD answer = routine(size, copied, size, copied, 1, reason, nullptr, nullptr, data);
+            if (answer == PROGRESS_CANCEL || answer == PROGRESS_STOP)
+                cancelled = true;
+            else if (answer == PROGRESS_QUIET)
+                routine = nullptr;
+        }
+        return !cancelled;
+    }
+};
+
 // Copies `source` to a fresh temporary file beside `target` and renames it
 // into place; keeps the source's permissions and last-write time.
-BOOL CopyThroughTemporary(const std::string& source, const std::string& target)
+BOOL CopyThroughTemporary(const std::string& source, const std::string& target, CopyWatch& watch)
 {
     const int in = OpenRegularFile(source, O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -88,6 +115,10 @@ BOOL CopyThroughTemporary(const std::string& source, const std::string& target)
     if (fstat(in, &info) != 0) {
         close(in);
         return Fail(ERROR_ACCESS_DENIED);
+    }
+    if (!watch.GoOn(info.st_size, 0, CALLBACK_STREAM_SWITCH)) {
+        close(in);
+        return Fail(ERROR_REQUEST_ABORTED);
     }
     std::string temporary = target + ".vls-copy-XXXXXX";
     const int out = mkostemp(temporary.data(), O_CLOEXEC);
@@ -98,6 +129,7 @@ BOOL CopyThroughTemporary(const std::string& source, const std::string& target)
     }
     char buffer[65536];
     bool ok = true;
+    std::int64_t done = 0;
     for (;;) {
         const ssize_t got = read(in, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
@@ -107,6 +139,11 @@ BOOL CopyThroughTemporary(const std::string& source, const std::string& target)
             break;
         }
         if (!WriteAll(out, buffer, static_cast<size_t>(got))) {
+            ok = false;
+            break;
+        }
+        done += got;
+        if (!watch.GoOn(info.st_size, done, CALLBACK_CHUNK_FINISHED)) {
             ok = false;
             break;
         }
@@ -123,7 +160,7 @@ BOOL CopyThroughTemporary(const std::string& source, const std::string& target)
     if (ok && rename(temporary.c_str(), target.c_str()) != 0)
         ok = false;
     if (!ok) {
-        const DWORD code = ErrorFromErrno(errno ? errno : error, target.c_str());
+        const DWORD code = watch.cancelled ? ERROR_REQUEST_ABORTED : ErrorFromErrno(errno ? errno : error, target.c_str());
         unlink(temporary.c_str());
         return Fail(code == ERROR_SUCCESS ? ERROR_CANTWRITE : code);
     }
@@ -393,6 +430,14 @@ BOOL DeleteFileA(LPCSTR fileName)
 
 BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
 {
+    return CopyFileExA(existingFileName, newFileName, nullptr, nullptr, nullptr,
+        failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+}
+
+BOOL CopyFileExA(LPCSTR existingFileName, LPCSTR newFileName, LPPROGRESS_ROUTINE progressRoutine, LPVOID data,
+    LPBOOL cancel, DWORD copyFlags)
+{
+    const bool failIfExists = copyFlags & COPY_FILE_FAIL_IF_EXISTS;
     const std::optional<std::string> source = Mapped(existingFileName);
     if (!source)
         return FALSE;
@@ -410,7 +455,8 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists)
         if (IsDirectory(*target))
             return Fail(ERROR_ACCESS_DENIED);
     }
-    return CopyThroughTemporary(*source, *target);
+    CopyWatch watch{progressRoutine, data, cancel};
+    return CopyThroughTemporary(*source, *target, watch);
 }
 
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
@@ -438,7 +484,8 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags)
         return TRUE;
     if (errno != EXDEV || !(flags & MOVEFILE_COPY_ALLOWED) || IsDirectory(*source))
         return FailFromErrno(*target);
-    if (!CopyThroughTemporary(*source, *target))
+    CopyWatch unwatched;
+    if (!CopyThroughTemporary(*source, *target, unwatched))
         return FALSE;
     if (unlink(source->c_str()) != 0)
         return FailFromErrno(*source);

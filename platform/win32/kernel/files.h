@@ -32,6 +32,19 @@ constexpr DWORD FILE_END = 2;
 constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
 
+// CopyFileExA: what the progress routine answers, why it is called, and flags.
+constexpr DWORD PROGRESS_CONTINUE = 0;
+constexpr DWORD PROGRESS_CANCEL = 1;
+constexpr DWORD PROGRESS_STOP = 2;
+constexpr DWORD PROGRESS_QUIET = 3;
+constexpr DWORD CALLBACK_CHUNK_FINISHED = 0;
+constexpr DWORD CALLBACK_STREAM_SWITCH = 1;
+constexpr DWORD COPY_FILE_FAIL_IF_EXISTS = 0x1;
+constexpr LONG ERROR_REQUEST_ABORTED = 1235;
+using LPPROGRESS_ROUTINE = DWORD (*)(LARGE_INTEGER totalFileSize, LARGE_INTEGER totalBytesTransferred,
+    LARGE_INTEGER streamSize, LARGE_INTEGER streamBytesTransferred, DWORD streamNumber, DWORD callbackReason,
+    HANDLE sourceFile, HANDLE destinationFile, LPVOID data);
+
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
 
@@ -56,6 +69,15 @@ BOOL DeleteFileA(LPCSTR fileName);
 // The copy is written beside the target under a temporary name and renamed
 // over it, so a failed copy never leaves a half-written target.
 BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
+// CopyFileA in steps: the progress routine is called once before the first
+// byte (CALLBACK_STREAM_SWITCH) and after each piece copied
+// (CALLBACK_CHUNK_FINISHED), and *cancel is looked at as often. Cancelled
+// (PROGRESS_CANCEL or PROGRESS_STOP, or *cancel set) or failed, the piece
+// copied is removed and the target is as it was (ERROR_REQUEST_ABORTED when
+// cancelled); PROGRESS_QUIET goes on without more calls. The file handles
+// handed to the routine are null.
+BOOL CopyFileExA(LPCSTR existingFileName, LPCSTR newFileName, LPPROGRESS_ROUTINE progressRoutine, LPVOID data,
+    LPBOOL cancel, DWORD copyFlags);
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security);

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -109,6 +111,66 @@ TEST_F(Files, CopyDeleteMove)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(DeleteFileA("saves"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+// A copy in steps reports its progress piece by piece, and a stop asked by
+// the routine or through the cancel flag, before or inside the file, leaves
+// the target as it was and no piece of the copy.
+TEST_F(Files, ACopyInStepsStopsWhereItIsAskedAndLeavesNoPiece)
+{
+    const std::string bytes(300 * 1024, 'x');
+    dir_.write("disc/resource.001", bytes);
+    dir_.write("game/resource.001", "old");
+    struct Watch {
+        DWORD answerAt = 0;  // the call that answers `answer`; 0: none
+        DWORD answer = PROGRESS_CONTINUE;
+        std::vector<std::pair<LONGLONG, DWORD>> calls;  // bytes copied, reason
+    };
+    const LPPROGRESS_ROUTINE routine = [](LARGE_INTEGER total, LARGE_INTEGER copied, LARGE_INTEGER, LARGE_INTEGER,
+                                           DWORD, DWORD reason, HANDLE, HANDLE, LPVOID data) -> DWORD {
+        auto& watch = *static_cast<Watch*>(data);
+        EXPECT_EQ(total.QuadPart, 300 * 1024);
+        watch.calls.push_back({copied.QuadPart, reason});
+        return watch.calls.size() == watch.answerAt ? watch.answer : PROGRESS_CONTINUE;
+    };
+    const auto pieces = [&] { return std::distance(std::filesystem::directory_iterator(dir_ / "game"), {}); };
+
+    struct Stop {
+        const char* what;
+        DWORD answerAt, answer;
+        BOOL cancelled;
+        size_t calls;
+    };
+    for (const Stop& stop : {Stop{"cancelled before the first byte", 1, PROGRESS_CANCEL, FALSE, 1},
+             Stop{"cancelled inside", 3, PROGRESS_CANCEL, FALSE, 3}, Stop{"stopped inside", 2, PROGRESS_STOP, FALSE, 2},
+             Stop{"the flag set", 0, PROGRESS_CONTINUE, TRUE, 0}}) {
+        SCOPED_TRACE(stop.what);
+        Watch watch{stop.answerAt, stop.answer, {}};
+        BOOL cancel = stop.cancelled;
+        EXPECT_FALSE(CopyFileExA("disc\\resource.001", "game\\resource.001", routine, &watch, &cancel, 0));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_REQUEST_ABORTED));
+        EXPECT_EQ(watch.calls.size(), stop.calls);
+        EXPECT_EQ(dir_.read("game/resource.001"), "old");
+        EXPECT_EQ(pieces(), 1);
+    }
+
+    // Uncancelled: one call before the first byte, one after each piece.
+    Watch watch;
+    ASSERT_TRUE(CopyFileExA("disc\\resource.001", "game\\resource.001", routine, &watch, nullptr, 0));
+    EXPECT_EQ(dir_.read("game/resource.001"), bytes);
+    ASSERT_GE(watch.calls.size(), 3u);
+    EXPECT_EQ(watch.calls.front(), std::make_pair(LONGLONG{0}, CALLBACK_STREAM_SWITCH));
+    EXPECT_EQ(watch.calls.back(), std::make_pair(LONGLONG{300 * 1024}, CALLBACK_CHUNK_FINISHED));
+    EXPECT_TRUE(std::is_sorted(watch.calls.begin(), watch.calls.end()));
+
+    // A quiet answer is the routine's last call.
+    Watch quiet{1, PROGRESS_QUIET, {}};
+    EXPECT_TRUE(CopyFileExA("disc\\resource.001", "game\\resource.002", routine, &quiet, nullptr,
+        COPY_FILE_FAIL_IF_EXISTS));
+    EXPECT_EQ(quiet.calls.size(), 1u);
+    EXPECT_FALSE(CopyFileExA("disc\\resource.001", "game\\resource.002", nullptr, nullptr, nullptr,
+        COPY_FILE_FAIL_IF_EXISTS));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
 }
 
 TEST_F(Files, FoldersAttributesAndFreeSpace)
