@@ -68,7 +68,6 @@ public:
     void CollectMeshSprites(DynArray<RenderQueueEntry>& list) override;
     void RenderMeshSprite(void* sprite, const D3DXMATRIX& world, int32_t withShadow) override;
     void MeshSpriteFrame(void* sprite, D3DXVECTOR3& position, D3DXVECTOR3& up) override;
-    void* MeshSpriteParent(void* sprite) override;
     void ReleaseSkinBuffers() override;
     void RecreateSkinBuffers() override;
     // members_timer.cpp

@@ -73,11 +73,6 @@ void cKestruneEngineGraphicsHost::MeshSpriteFrame(void* sprite, D3DXVECTOR3& pos
     meshSprite->GetAxes(&up, nullptr);
 }
 
-void* cKestruneEngineGraphicsHost::MeshSpriteParent(void* sprite)
-{
-    return static_cast<const cKestruneMeshSprite*>(sprite)->parent;
-}
-
 void cKestruneEngineGraphicsHost::ReleaseSkinBuffers()
 {
     if (engine_.sprites)

@@ -45,8 +45,6 @@ void cKestruneNullGraphicsHost::MeshSpriteFrame(void*, D3DXVECTOR3& position, D3
     up = D3DXVECTOR3(0, 1, 0);
 }
 
-void* cKestruneNullGraphicsHost::MeshSpriteParent(void*) { return nullptr; }
-
 void cKestruneNullGraphicsHost::ReleaseSkinBuffers() {}
 void cKestruneNullGraphicsHost::RecreateSkinBuffers() {}
 bool cKestruneNullGraphicsHost::HasVideo() { return false; }

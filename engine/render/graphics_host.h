@@ -49,9 +49,6 @@ public:
     virtual void RenderMeshSprite(void* sprite, const D3DXMATRIX& world, int32_t withShadow) = 0;
     // The sprite's position and up axis (second row of its world matrix).
     virtual void MeshSpriteFrame(void* sprite, D3DXVECTOR3& position, D3DXVECTOR3& up) = 0;
-    // The sprite it is linked to (a character's model carrying it); null
-    // when it is not linked.
-    virtual void* MeshSpriteParent(void* sprite) = 0;
     virtual void ReleaseSkinBuffers() = 0;
     virtual void RecreateSkinBuffers() = 0;
 
@@ -124,7 +121,6 @@ public:
     void CollectMeshSprites(DynArray<RenderQueueEntry>& list) override;
     void RenderMeshSprite(void* sprite, const D3DXMATRIX& world, int32_t withShadow) override;
     void MeshSpriteFrame(void* sprite, D3DXVECTOR3& position, D3DXVECTOR3& up) override;
-    void* MeshSpriteParent(void* sprite) override;
     void ReleaseSkinBuffers() override;
     void RecreateSkinBuffers() override;
     bool HasVideo() override;

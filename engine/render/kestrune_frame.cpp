@@ -15,29 +15,6 @@ constexpr uint32_t kStateBusy = 0x800;
 
 constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
-// The plane a floor mirror reflects a queued sprite at. A model and the
-// objects linked to it are mirrored as one, at the lowest of their places
-// along the model's up axis: a figure standing on a boat linked to him is
-// mirrored at the boat's waterline together with the boat, not at his own
-// feet on its deck, and a lantern in a hand at the feet of its bearer.
-D3DXPLANE FloorMirrorPlane(cKestruneGraphicsHost& host, const DynArray<RenderQueueEntry>& list, void* sprite)
-{
-    void* const carrier = host.MeshSpriteParent(sprite) ? host.MeshSpriteParent(sprite) : sprite;
-    D3DXVECTOR3 lowest, up;
-    host.MeshSpriteFrame(carrier, lowest, up);
-    for (int32_t i = 0; i < list.count; ++i) {
-        if (list.data[i].kind != kRenderKindMeshSprite || host.MeshSpriteParent(list.data[i].object) != carrier)
-            continue;
-        D3DXVECTOR3 position, ignored;
-        host.MeshSpriteFrame(list.data[i].object, position, ignored);
-        if (D3DXVec3Dot(&position, &up) < D3DXVec3Dot(&lowest, &up))
-            lowest = position;
-    }
-    D3DXPLANE plane;
-    D3DXPlaneFromPointNormal(&plane, &lowest, &up);
-    return plane;
-}
-
 }  // namespace
 
 void cKestruneGraphics::SetOverlayBlend()
@@ -73,7 +50,12 @@ void cKestruneGraphics::DrawMirrorPasses(DynArray<RenderQueueEntry>& list)
     if (view.floorMirror) {
         for (int32_t i = 0; i < list.count; ++i) {
             if (list.data[i].kind != kRenderKindMeshSprite) continue;
-            const D3DXPLANE plane = FloorMirrorPlane(host, list, list.data[i].object);
+            // Each sprite is mirrored in the floor it stands on: the plane
+            // through its own place, across its up axis.
+            D3DXVECTOR3 position, up;
+            host.MeshSpriteFrame(list.data[i].object, position, up);
+            D3DXPLANE plane;
+            D3DXPlaneFromPointNormal(&plane, &position, &up);
             D3DXMATRIX reflect;
             D3DXMatrixReflect(&reflect, &plane);
             host.RenderMeshSprite(list.data[i].object, reflect, 0);

@@ -116,6 +116,10 @@ void cKestruneMeshSprite::DrawMesh(const MeshRecord& record, const D3DXMATRIX& m
 int32_t cKestruneMeshSprite::Render(D3DXMATRIX matrix, uint8_t withShadow)
 {
     try {
+        // A linked object is drawn with what carries it in the main pass
+        // only: mirror passes (withShadow 0) leave it out.
+        if (parent && !withShadow)
+            return 0;
         IDirect3DDevice8* device = SpriteDevice();
         if (!device)
             return 0;

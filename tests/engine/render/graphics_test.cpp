@@ -2,6 +2,7 @@
 #include "tests/engine/render/render_fixture.h"
 #include "tools/font_writer.h"
 
+#include <cmath>
 #include <fstream>
 
 namespace vls::test {
@@ -613,47 +614,56 @@ TEST_F(Graphics, MirrorPassesDrawReflectionsBeforeTheList)
     EXPECT_EQ(std::count(textures.begin(), textures.end(), background->FirstTexture()), 1);
 }
 
-// A floor mirror reflects each sprite at the floor it rests on: a model and
-// what is linked to it at the lowest of their places, so a figure standing
-// on a boat linked to him is mirrored with the boat at its waterline, not at
-// his feet on its deck; a sprite without links at its own place.
-TEST_F(Graphics, FloorMirrorReflectsAModelAndItsLinkedObjectsAtTheirLowestPlace)
+// A floor mirror reflects each queued sprite in the plane through its own
+// place across its own up axis, whatever else stands near it: its place
+// stays where it is and a point one up axis above it goes as far below.
+TEST_F(Graphics, FloorMirrorReflectsEachSpriteInThePlaneThroughItsOwnPlace)
 {
     data.Add("background.image", ImageBytes(Solid(8, 8, 0xFF000000), 0, 0, 90.0f));
     data.Add("mirror.image", ImageBytes(Solid(8, 8, 0xFF000000), 0, 0, 80.0f));
     Start();
     auto background = LoadImage("background.image");
     auto mirrorLayer = LoadImage("mirror.image");
-    void* const figure = reinterpret_cast<void*>(1);
-    void* const boat = reinterpret_cast<void*>(2);
-    void* const buoy = reinterpret_cast<void*>(3);
-    void* const lantern = reinterpret_cast<void*>(4);
     host.scene = true;
     host.gameState = 0x2;
     host.sceneImages = {background.get()};
     host.mirror.background = background.get();
     host.mirror.mirrorLayer = mirrorLayer.get();
     host.mirror.floorMirror = true;
-    host.meshSprites = {figure, boat, buoy, lantern};
-    host.spritePlaces = {{figure, D3DXVECTOR3(0, 0.5f, 4)}, {boat, D3DXVECTOR3(0.3f, 0, 4)},
-                         {buoy, D3DXVECTOR3(5, 0.2f, 9)}, {lantern, D3DXVECTOR3(0.2f, 1.4f, 4)}};
-    host.spriteParents = {{boat, figure}, {lantern, figure}};
+    const float tilt = std::sqrt(0.5f);
+    const std::map<void*, FakeHost::SpritePlace> places = {
+        {reinterpret_cast<void*>(1), {D3DXVECTOR3(0, 0.5f, 4), D3DXVECTOR3(0, 1, 0)}},   // raised over the floor
+        {reinterpret_cast<void*>(2), {D3DXVECTOR3(0.3f, 0, 4), D3DXVECTOR3(0, 1, 0)}},   // right beside it, lower
+        {reinterpret_cast<void*>(3), {D3DXVECTOR3(5, -0.2f, 9), D3DXVECTOR3(0, 1, 0)}},  // below the floor's zero
+        {reinterpret_cast<void*>(4), {D3DXVECTOR3(-2, 1, 6), D3DXVECTOR3(tilt, tilt, 0)}}, // leaning
+    };
+    for (const auto& [sprite, place] : places)
+        host.meshSprites.push_back(sprite);
+    host.spritePlaces = places;
     graphics->RenderFrame();
 
-    // A reflection at the plane y = c moves the origin to y = 2c.
-    const std::map<std::string, float> floors = {{"1", 0.0f}, {"2", 0.0f}, {"3", 0.2f}, {"4", 0.0f}};
-    std::map<std::string, float> mirrored;
-    std::size_t drawn = 0;
+    const auto transform = [](const D3DXVECTOR3& v, const D3DXMATRIX& m) {
+        D3DXVECTOR3 out;
+        D3DXVec3TransformCoord(&out, &v, &m);
+        return out;
+    };
+    std::size_t drawn = 0, mirrored = 0;
     for (const std::string& line : host.log) {
         if (line.rfind("RenderMeshSprite ", 0) != 0) continue;
         const D3DXMATRIX& world = host.drawnWorlds.at(drawn++);
         if (line.find(" mirrored") == std::string::npos) continue;
-        EXPECT_NEAR(world._22, -1.0f, 1e-5f) << line;
-        mirrored[line.substr(17, line.find(' ', 17) - 17)] = world._42 / 2;
+        ++mirrored;
+        void* const sprite = reinterpret_cast<void*>(std::stoull(line.substr(17, line.find(' ', 17) - 17)));
+        const FakeHost::SpritePlace& place = places.at(sprite);
+        const D3DXVECTOR3 at = transform(place.position, world);
+        const D3DXVECTOR3 above = transform(place.position + place.up, world);
+        const D3DXVECTOR3 below = place.position - place.up;
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR((&at.x)[axis], (&place.position.x)[axis], 1e-5f) << line;
+            EXPECT_NEAR((&above.x)[axis], (&below.x)[axis], 1e-5f) << line;
+        }
     }
-    ASSERT_EQ(mirrored.size(), floors.size()) << "the linked boat and lantern are mirrored too";
-    for (const auto& [sprite, floor] : floors)
-        EXPECT_NEAR(mirrored[sprite], floor, 1e-5f) << "sprite " << sprite;
+    EXPECT_EQ(mirrored, places.size());
 }
 
 }  // namespace

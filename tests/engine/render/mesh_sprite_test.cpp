@@ -253,11 +253,16 @@ TEST_F(MeshSprites, SimpleShadowAndLinkedSprites)
     // link's offset (0, 0.5, 0) turns to (-0.5, 0, 0).
     EXPECT_NEAR(linked->position[0], 0.5f, 1e-5f);
     EXPECT_NEAR(linked->position[1], 0.0f, 1e-5f);
-    // Mirror passes reflect it with what carries it, still without a shadow.
+    // The main pass draws it (without a shadow of its own, as it has
+    // noShadow set when linked); a mirror pass leaves it out.
+    linked->noShadow = 1;
     Device().ClearRecord();
-    linked->Render(identity, 0);
+    linked->Render(identity, 1);
     EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), 1u);
     EXPECT_EQ(Calls("DrawPrimitiveUP").size(), 0u);
+    Device().ClearRecord();
+    linked->Render(identity, 0);
+    EXPECT_TRUE(Device().Calls().empty());
 }
 
 TEST_F(MeshSprites, TriangleGroupWithoutTextureKeepsThePreviousOne)

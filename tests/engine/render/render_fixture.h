@@ -85,13 +85,8 @@ public:
     void MeshSpriteFrame(void* sprite, D3DXVECTOR3& position, D3DXVECTOR3& up) override
     {
         const auto place = spritePlaces.find(sprite);
-        position = place == spritePlaces.end() ? D3DXVECTOR3(0, 0, 0) : place->second;
-        up = D3DXVECTOR3(0, 1, 0);
-    }
-    void* MeshSpriteParent(void* sprite) override
-    {
-        const auto parent = spriteParents.find(sprite);
-        return parent == spriteParents.end() ? nullptr : parent->second;
+        position = place == spritePlaces.end() ? D3DXVECTOR3(0, 0, 0) : place->second.position;
+        up = place == spritePlaces.end() ? D3DXVECTOR3(0, 1, 0) : place->second.up;
     }
     void ReleaseSkinBuffers() override { log.push_back("ReleaseSkinBuffers"); }
     void RecreateSkinBuffers() override { log.push_back("RecreateSkinBuffers"); }
@@ -161,8 +156,11 @@ public:
     uint32_t now = 0;
     float nearPlane = 1.0f, farPlane = 100.0f;
     std::vector<void*> meshSprites;
-    std::map<void*, D3DXVECTOR3> spritePlaces;
-    std::map<void*, void*> spriteParents;
+    struct SpritePlace {
+        D3DXVECTOR3 position;
+        D3DXVECTOR3 up;
+    };
+    std::map<void*, SpritePlace> spritePlaces;
     std::vector<D3DXMATRIX> drawnWorlds; // the matrices RenderMeshSprite was given, in order
     bool video = false, realtime = false, scene = false;
     uint32_t gameState = 0x3;
