@@ -134,10 +134,6 @@ void cKestruneMenu::ShowSlot()
     thumbnailShown = 0;
     for (ObjectHandle* text : {&slotNameText, &dateText, &dateShadowText})
         ReleaseLiveText(*text);
-    // The load screen's name field takes no typing: it shows where the
-    // entry's game was saved, its room's caption.
-    if (screen == kLoad)
-        ReleaseLiveText(editText);
     const MenuEntry& window = RectAt(screenRects, kWindow);
     const int32_t x = window.left + 261;
     const int32_t y = window.top + 122;
@@ -161,9 +157,6 @@ void cKestruneMenu::ShowSlot()
         if (screen == kSave) {
             typedName = Latin1ToWide(slot.displayName);
             UpdateEditText();
-        } else {
-            const MenuEntry& field = RectAt(screenRects, kEditField);
-            editText = MakeText(0, slot.caption, field.left + 261, field.top + 144, kNameText, 0);
         }
         const std::string thumbnail = SavegameThumbnailName(slot.fileName);
         cKestruneGraphics* const graphics = cKestruneGraphics::Current();

@@ -1,7 +1,7 @@
 // Where a game was saved, played in every room of the demo: the save screen
-// comes with the room's caption filled in as the name, the savegame records
-// that caption as its place, and the load screen shows it in its field
-// under the entry's picture.
+// comes with the room's caption filled in as the name in its field under
+// the picture, and the savegame records that caption as its place. The load
+// screen takes no name: its field stays empty.
 #include "tests/e2e/demo_run.h"
 #include "tests/e2e/screenshot_view.h"
 #include "tests/e2e/vls_savegame_view.h"
@@ -32,7 +32,8 @@ std::string SavedPlace(const std::vector<std::uint8_t>& savegame)
 
 // The menu's name field on the screen, and the menu's items.
 constexpr int kFieldLeft = 384, kFieldTop = 378, kFieldRight = 640, kFieldBottom = 418;
-constexpr const char* kSaveTheFilledName = "key ESCAPE\nstep 100\nclick 500 344\nstep 100\nclick 500 290\nstep 200\n";
+constexpr const char* kSaveTheFilledName = "key ESCAPE\nstep 100\nclick 500 344\nstep 300\nscreenshot save.bmp\n"
+                                           "click 500 290\nstep 200\n";
 constexpr const char* kShowTheLoadScreen = "key ESCAPE\nstep 100\nclick 500 280\nstep 300\nscreenshot load.bmp\n"
                                            "key ESCAPE\nstep 100\nkey ESCAPE\nstep 100\nclose\nstep 1000\n";
 
@@ -56,10 +57,14 @@ TEST(VlsSavePlace, EveryRoomNamesTheGamesSavedInIt)
         ASSERT_TRUE(std::filesystem::exists(saved)) << "saved under the name filled in\n" << run.log;
         EXPECT_EQ(SavedPlace(vls::test::ReadFileBytes(saved)), room.caption);
         EXPECT_EQ(SavedPlace(run.lastgame), room.caption);
+        const vls::e2e::Screenshot save = vls::e2e::ReadScreenshot(program.work / "save.bmp");
         const vls::e2e::Screenshot load = vls::e2e::ReadScreenshot(program.work / "load.bmp");
+        ASSERT_EQ(save.error, "");
         ASSERT_EQ(load.error, "");
-        EXPECT_GT(load.CountBright(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, 160), 40)
-            << "the load screen's field shows the place";
+        EXPECT_GT(save.CountBright(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, 160), 40)
+            << "the save screen's field holds the place as the name";
+        EXPECT_EQ(load.CountBright(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, 160), 0)
+            << "the load screen's field is empty";
     }
 }
 
