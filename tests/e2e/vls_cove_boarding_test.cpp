@@ -2,8 +2,8 @@
 // event, run from inside his walking controller's update, replaces that very
 // controller with the boat's. Played on the real engine; on the sanitizer
 // build a controller deleted under its own update ends the run. Aboard, he
-// stands on the deck, the water mirrors the boat under him, and the wake
-// trails from the hull's waterline.
+// stands on the deck, the water mirrors him but not the boat linked to him,
+// and the wake trails from the hull's waterline.
 
 #include "tests/e2e/demo_run.h"
 #include "tests/e2e/screenshot_view.h"
@@ -62,6 +62,16 @@ Hull FindHull(const vls::e2e::Screenshot& shot)
     return best;
 }
 
+// The reddish pixels of the ten rows under a hull, in the blue water.
+int ReddishUnder(const Screenshot& shot, const Hull& hull)
+{
+    int reddish = 0;
+    for (int y = hull.bottom; y < hull.bottom + 10; ++y)
+        for (int x = hull.left; x < hull.right; ++x)
+            reddish += vls::e2e::Red(shot.At(x, y)) > vls::e2e::Green(shot.At(x, y)) + 4 ? 1 : 0;
+    return reddish;
+}
+
 std::string Click(vls::tools::BandPoint point)
 {
     return "click " + std::to_string(static_cast<int>(point.x)) + " " + std::to_string(static_cast<int>(point.y) + 128) + "\n";
@@ -72,10 +82,11 @@ TEST(VlsCoveBoarding, ThePlayerWalksToTheBoatBoardsItAndSteersItAcrossTheWater)
     namespace cove = vls::tools::cove;
     constexpr vls::tools::BandPoint kOpenWater{760, 300};
     DrivenProgram program(VLS_PROGRAM_PATH);
-    // Down to the cove, wait for the boat to come in, click it, walk there
-    // and board, then steer for open water.
-    const DemoRun run = PlayDemo(program, "step 500\nclick 18 528\nstep 9000\n" + Click(cove::kBoatClick)
-                                              + "step 7000\n" + Click(kOpenWater) + "step 3000\nscreenshot aboard.bmp\nstep 5000\n"
+    // Down to the cove, wait for the boat to come in, click it, walk to the
+    // water's edge by it and board, then steer for open water: he takes the
+    // boat as it lies, bow to the left, and turns it round.
+    const DemoRun run = PlayDemo(program, "step 500\nclick 18 528\nstep 9000\nscreenshot lying.bmp\n" + Click(cove::kBoatClick)
+                                              + "step 7000\n" + Click(kOpenWater) + "step 5000\nscreenshot aboard.bmp\nstep 3000\n"
                                               + vls::e2e::kSaveAndClose);
     vls::e2e::ExpectOrderlyRun(run);
     // The player's controller is now a boat's, as the boat's own is.
@@ -95,25 +106,31 @@ TEST(VlsCoveBoarding, ThePlayerWalksToTheBoatBoardsItAndSteersItAcrossTheWater)
     const Screenshot aboard = vls::e2e::ReadScreenshot(program.work / "aboard.bmp");
     ASSERT_EQ(aboard.error, "");
     const Hull hull = FindHull(aboard);
-    ASSERT_GT(hull.right - hull.left, 60) << "the boat's hull on the water";
+    ASSERT_GT(hull.right - hull.left, 50) << "the boat's hull on the water";
     // He stands on the deck, seen from his feet at its top to his head,
     // not sunk into the boat with his head alone over it.
-    int cloth = 0, lowest = 0;
+    // The figure is 1.8 tall, the hull 0.5 (seen from above, its deck
+    // adds to its rows): standing, he shows over the deck more than two
+    // hulls high, whatever the boat's distance; his head alone would not.
+    int highest = hull.top, lowest = 0;
     for (int y = 128; y < hull.top; ++y)
         for (int x = hull.left; x < hull.right; ++x)
             if (vls::e2e::FigureCloth(aboard.At(x, y))) {
-                ++cloth;
+                highest = std::min(highest, y);
                 lowest = y;
             }
-    EXPECT_GT(cloth, 450) << "the player above the deck";
+    EXPECT_GT(hull.top - highest, 2 * (hull.bottom - hull.top)) << "the player above the deck";
     EXPECT_GE(lowest, hull.top - 4) << "his feet on the deck";
-    // Under the hull its reflection, reddish in the blue water, where the
-    // player was mirrored upside down while the boat was not.
-    int reflected = 0;
-    for (int y = hull.bottom; y < hull.bottom + 10; ++y)
-        for (int x = hull.left; x < hull.right; ++x)
-            reflected += vls::e2e::Red(aboard.At(x, y)) > vls::e2e::Green(aboard.At(x, y)) + 4 ? 1 : 0;
-    EXPECT_GT(reflected, (hull.right - hull.left) * 10 * 3 / 4) << "the boat's reflection";
+    // The boat lying off the beach is a character's model and floats
+    // mirrored in the water, reddish in the blue under its hull. Aboard, it
+    // hangs from the player's figure, and a linked object is not mirrored:
+    // under the hull the water shows at most the player's own reflection.
+    const Screenshot lying = vls::e2e::ReadScreenshot(program.work / "lying.bmp");
+    ASSERT_EQ(lying.error, "");
+    const Hull moored = FindHull(lying);
+    ASSERT_GT(moored.right - moored.left, 60) << "the boat's hull on the water";
+    EXPECT_GT(ReddishUnder(lying, moored), (moored.right - moored.left) * 10 * 3 / 4) << "the moored boat's reflection";
+    EXPECT_LT(ReddishUnder(aboard, hull), (hull.right - hull.left) * 10 / 2) << "no reflection of the boat aboard";
     // The wake trails behind him (steering right, on the left) from the
     // waterline, the hull's bottom edge on the water.
     int wake = 0, rows = 0;

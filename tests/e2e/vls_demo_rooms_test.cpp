@@ -94,13 +94,15 @@ TEST(VlsDemoRooms, TheSpyglassShowsTheLighthouseCloseAndItsFrameLeadsBack)
 
 // The rope, picked up from the inventory bar and used on the lantern, is
 // tied to its ring by the lantern's own script, which prints so at the top
-// of the screen; the rope stays in the bar.
+// of the screen; the rope stays in the bar, and used on the lantern again
+// it is tied there already: the tie is counted once.
 TEST(VlsDemoRooms, TheRopeUsedOnTheLanternIsTiedToIt)
 {
     DrivenProgram program(VLS_PROGRAM_PATH);
     const DemoRun run = PlayDemo(program, std::string("step 500\nclick 150 528\nstep 6000\nmove 100 740\nstep 600\n"
                                                       "screenshot bar.bmp\nclick 100 740\nstep 200\nclick 190 740\nstep 1500\n"
-                                                      "screenshot printed.bmp\nstep 3500\n")
+                                                      "screenshot printed.bmp\nstep 3500\nmove 100 740\nstep 600\n"
+                                                      "click 100 740\nstep 200\nclick 190 740\nstep 5000\n")
                                               + kSaveAndClose);
     ExpectOrderlyRun(run);
     const Screenshot printed = ReadScreenshot(program.work / "printed.bmp");

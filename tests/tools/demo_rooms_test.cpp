@@ -1,6 +1,6 @@
 // The demo's rooms as their own data describes them: every hotspot's hint
 // mark falls on that hotspot's outline and on no other, a room cannot leave
-// a hotspot without a hint or put its mark off it, and the player's place on coming in is chosen by
+// a hotspot without a hint, put its mark off it or point its arrow off the screen, and the player's place on coming in is chosen by
 // the room he comes from.
 
 #include "tools/demo/demo_cove.h"
@@ -62,6 +62,32 @@ TEST(DemoRooms, AHotspotWithoutAHintIsRefused)
     // A bent outline whose box's middle lies in its bend, off the hotspot.
     const HotspotData bent = tools::QuadHotspot({{0, 0}, {100, 0}, {100, 100}, {90, 100}, {90, 10}, {0, 10}}, 0);
     EXPECT_THROW(tools::HotspotMarkSpot(bent), std::invalid_argument);
+}
+
+// An exit's arrow is drawn round its mark: one that would point off the
+// screen's edge, where the player never sees it, is refused, in every
+// direction. The rooms' own exits are built by the same rule (the test
+// above builds them).
+TEST(DemoRooms, AnArrowPointingOffTheScreenIsRefused)
+{
+    const struct {
+        std::vector<HotspotPoint> outline;
+        int refused; // the arrow that points off the screen; its opposite stays on
+        int kept;
+    } cases[] = {
+        {{{0, 330}, {36, 330}, {36, 512}, {0, 512}}, 7, 3},       // along the left edge
+        {{{990, 100}, {1024, 100}, {1024, 200}, {990, 200}}, 3, 7}, // along the right edge
+        {{{400, -128}, {440, -128}, {440, -100}, {400, -100}}, 1, 5}, // in the letterbox over the band
+        {{{400, 610}, {440, 610}, {440, 640}, {400, 640}}, 5, 1},     // at the screen's foot
+        {{{0, 0}, {30, 0}, {30, 30}, {0, 30}}, 8, 4},               // in a corner, pointing out of it
+    };
+    for (const auto& c : cases) {
+        const std::vector<HotspotData> hotspot = {tools::QuadHotspot(c.outline, 0)};
+        EXPECT_THROW(tools::RoomHintMarks(hotspot, {{HintKind::Exit, c.refused}}, tools::CoveCamera(), {}), std::invalid_argument)
+            << c.outline[0].x << "," << c.outline[0].y << " arrow " << c.refused;
+        EXPECT_NO_THROW(tools::RoomHintMarks(hotspot, {{HintKind::Exit, c.kept}}, tools::CoveCamera(), {}))
+            << c.outline[0].x << "," << c.outline[0].y << " arrow " << c.kept;
+    }
 }
 
 TEST(DemoRooms, TheArrivalIsChosenByTheRoomThePlayerComesFrom)

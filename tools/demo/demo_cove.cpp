@@ -164,6 +164,12 @@ std::string MakeCharacter(const std::string& variable, const char* name, const c
         + "\"\n push float 4.0\n push float 8.0\n native - make\n assign\n push bool true\n native " + variable + " visible\n";
 }
 
+// Statements that switch a walk-map layer of the cove on or off.
+std::string Floor(int layer, bool on)
+{
+    return " push int " + std::to_string(layer) + "\n push bool " + (on ? "true" : "false") + "\n native - floor\n";
+}
+
 std::string CoveScript(const DemoFloorCamera& camera)
 {
     using namespace cove;
@@ -177,6 +183,7 @@ var diver object class cCharacter
 var robot object class cCharacter
 var back object class cObject
 var moored object class cObject
+var aboard int global g_demo_aboard
 callsite make cSystem__CreateCharacter 5 object
 callsite visible cCharacter__PutVisible 1 int
 callsite place cCharacter__Place 3 int
@@ -197,6 +204,8 @@ callsite talk cInput__PlayDialogue 2 int
 callsite acted cInput__GetObject 0 object
 callsite link cCharacter__LinkObject 8 int
 callsite previous cSystem__GetPreviousRoom 0 string
+callsite say cCharacter__Say 2 int
+callsite colour cCharacter__SetSpeechColor 3 int
 )" + SceneEntryCallSites() + HintCallSite() + "func on_enter\n";
     s += SceneEntryStatements(cove::kCaption, 0.9f, 0.9f, 0.95f);
     // The water mirrors what floats and swims on it, under its surface layer.
@@ -210,6 +219,7 @@ callsite previous cSystem__GetPreviousRoom 0 string
          " push bool true\n native moored enable\n";
     s += FloorSpotArguments(camera, kBoarding, 0) + " native moored dest\n";
     s += ArrivalStatements(camera, CoveArrivals());
+    s += Floor(kWaterLayer, true);
     s += MakeCharacter("boat", "Boat", "boat") + " push string \"\"\n push string \"\"\n push string \"Boat\"\n native boat zodiac\n"
         + FloorSpotArguments(camera, kBoatStart, 180) + " native boat place\n" + FloorSpotArguments(camera, kBoatTarget, 180)
         + " native boat moveto\n";
@@ -218,22 +228,36 @@ callsite previous cSystem__GetPreviousRoom 0 string
         + " native diver moveto\n";
     s += MakeCharacter("robot", "Robot", "robot") + " native robot hover\n"
         + FloorSpotArguments(camera, kRobot, kRobotHeading) + " native robot place\n push bool true\n native robot talkable\n"
-        + FloorSpotArguments(camera, kRobotMeet, 0) + " native robot meet\n";
+        + FloorSpotArguments(camera, kRobotMeet, 0) + " native robot meet\n"
+        + " push float 0.6\n push float 1.0\n push float 0.7\n native robot colour\n";
+    // The boat and the diver are under way on the water; the player comes in
+    // on foot, on the beach.
+    s += Floor(kWaterLayer, false);
     s += " ret\nfunc on_leave\n ret\n";
     // A use runs when the player arrives at the thing's walk point: boarding
-    // replaces the controller that is delivering that arrival. The boat
-    // hangs from the player's root bone with its deck under his feet: its
-    // waterline, where the boat's wake trails, lies a hull's height below
-    // them.
+    // replaces the controller that is delivering that arrival. He steps from
+    // the beach onto the deck where the boat lies, and from then on steers
+    // over the water alone. The boat hangs from the player's root bone with
+    // its deck under his feet: its waterline, where the boat's wake trails,
+    // lies a hull's height below them.
     char link[96];
     std::snprintf(link, sizeof link, " push float 0.0\n push float %.2f\n push float 0.0\n", -(kRiderRoot + kHullHeight));
-    s += "func on_use\n native - acted\n pushvar ref moored\n eq\n jnz board\n push string \"harbour\"\n native - goto\n"
-         " ret\nboard:\n push bool false\n native moored enable\n push bool false\n native boat visible\n"
-         " push string \"\"\n push string \"\"\n push string \"Boat\"\n native pc zodiac\n"
-         " push string \"boat\"\n push string \"Bip01\"\n"
+    s += "func on_use\n native - acted\n pushvar ref moored\n eq\n jnz board\n";
+    // The steps up: aboard, they take him off the boat first.
+    s += " push int -1\n push string \"onfoot\"\n native - project\n push string \"harbour\"\n native - goto\n ret\n";
+    s += "board:\n push bool false\n native moored enable\n push bool false\n native boat visible\n" + Floor(kSandLayer, false)
+        + Floor(kWaterLayer, true) + " push ref aboard\n push int 1\n assign\n"
+        + " push string \"\"\n push string \"\"\n push string \"Boat\"\n native pc zodiac\n"
+        + FloorSpotArguments(camera, kBoatTarget, 180) + " native pc place\n push string \"boat\"\n push string \"Bip01\"\n"
         + std::string(link) + " push float 0.0\n push float 0.0\n push float 0.0\n native pc link\n ret\n";
     // The robot is the one to talk to here: its dialogue turns it.
-    s += "func on_talk\n push string \"robot\"\n push object robot\n native - talk\n ret\n";
+    s += "func on_talk\n native - acted\n pushvar ref robot\n eq\n jz talked\n push string \"robot\"\n push object robot\n"
+         " native - talk\ntalked:\n ret\n";
+    // Aboard, the player's own hotspot is the boat he steers.
+    s += LookFunction({{"back", "say_cove_steps_look"},
+                       {"moored", "say_motorboat_look"},
+                       {"robot", "say_robot_look"},
+                       {"pc", "say_aboard_look"}});
     s += HintFunction(CoveHintMarks());
     return DropIntResults(s);
 }
@@ -266,8 +290,8 @@ std::vector<HotspotData> CoveHotspots()
 
 std::vector<HintMark> CoveHintMarks()
 {
-    // The steps up (left) and the boat; the robot.
-    return RoomHintMarks(CoveHotspots(), {{HintKind::Exit, 7}, kUseHint}, CoveCamera(), {cove::kRobot});
+    // The steps up and the boat; the robot.
+    return RoomHintMarks(CoveHotspots(), {{HintKind::Exit, 1}, kUseHint}, CoveCamera(), {cove::kRobot});
 }
 
 std::vector<Arrival> CoveArrivals() { return {{"", cove::kArrival, 0}}; }
@@ -278,8 +302,12 @@ std::vector<DemoResource> MakeCoveResources()
     SceneDescription scene;
     scene.name = "cove";
     scene.viewNames = {"cove_water"};
-    // One floor for all: the beach and the water the boat and the diver cross.
-    scene.layers.push_back(FloorLayer("walkmap_cove", camera, {{0, 250}, {1024, 250}, {1024, 512}, {0, 512}}));
+    // The beach, short of the water's edge, and the water, short of the
+    // beach by about a hull's half width, so a boat steered to its edge
+    // stays off the sand.
+    scene.layers.push_back(FloorLayer("walkmap_cove", camera, {{0, 372}, {400, 472}, {436, 512}, {0, 512}}));
+    scene.layers.push_back(
+        FloorLayer("walkmap_cove_water", camera, {{0, 250}, {1024, 250}, {1024, 512}, {472, 512}, {400, 436}, {0, 336}}));
     scene.hotspots = CoveHotspots();
     scene.script = AssembleScriptBytes(CoveScript(camera));
     const Picture picture = CovePicture();

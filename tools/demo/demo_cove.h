@@ -6,8 +6,9 @@
 // robot hovers on the beach (the infobot controller), turning to the sea
 // while it is talked to; the water mirrors what floats on it (a floor mirror
 // under the view's water layer). Once the boat lies by the beach, clicking it
-// walks the player to it, and his arrival puts him aboard: from then on he
-// steers the boat himself.
+// walks the player to the beach's edge by it, and his arrival puts him
+// aboard: from then on he steers the boat himself, on the water only. On
+// foot he walks on the beach only.
 
 #include "tools/demo/demo_floor.h"
 #include "tools/demo/demo_harbour.h"
@@ -29,10 +30,15 @@ constexpr BandPoint kBoatTarget{380, 320}; // and steers for this point
 constexpr BandPoint kDiverStart{560, 320};  // the diver swims below the surface from here
 constexpr BandPoint kDiverTarget{860, 340};
 constexpr BandPoint kRobot{300, 440};
-constexpr BandPoint kBoarding{380, 345};   // where the player steps aboard
+// Where the player, on the beach, steps aboard the boat lying off it.
+constexpr BandPoint kBoarding{380, 482};
 // The boat as it lies at its target, clicked to board it.
 constexpr BandPoint kBoatClick{380, 312};
 constexpr std::uint32_t kSand = 0xFFD8C08C;
+// The scene's walk-map layers: the beach, walked on foot, and the water,
+// steered over aboard (and crossed by the boat and the diver on their own).
+constexpr int kSandLayer = 0;
+constexpr int kWaterLayer = 1;
 // The robot stands turned away from the heading its controller turns it to
 // while a dialogue runs (140 degrees), so talking to it turns it.
 constexpr float kRobotHeading = 20.0f;

@@ -40,8 +40,8 @@ std::vector<Arrival> HarbourArrivals()
 std::vector<HintMark> HarbourHintMarks()
 {
     // The boat, the way out along the quay (up), the rope, the lighthouse,
-    // the steps down (left); the fisherman.
-    return RoomHintMarks(HarbourHotspots(), {kUseHint, {HintKind::Exit, 1}, kUseHint, kUseHint, {HintKind::Exit, 7}},
+    // the steps down; the fisherman.
+    return RoomHintMarks(HarbourHotspots(), {kUseHint, {HintKind::Exit, 1}, kUseHint, kUseHint, {HintKind::Exit, 5}},
                          HarbourQuayCamera(), {harbour::kFisher});
 }
 
@@ -58,6 +58,7 @@ std::string HarbourSceneScript(const DemoFloorCamera& quay)
 var pc object class cCharacter global ___playercharacter
 var ropetaken int global g_demo_rope_taken
 var tied int global g_demo_boat_tied
+var roped int global g_demo_lantern_roped
 var boat object class cObject
 var way object class cObject
 var rope object class cObject
@@ -146,10 +147,12 @@ ropedone:
     s += HintFunction(HarbourHintMarks());
 
     // Right clicks: the player says what he sees.
-    s += "func on_look\n" + WhenActedOn("boat", "look_boat") + WhenActedOn("rope", "look_rope")
-        + WhenActedOn("way", "look_way");
-    s += Say("pc", "say_fisher_look") + " ret\nlook_boat:\n" + Say("pc", "say_boat_look") + " ret\nlook_rope:\n"
-        + Say("pc", "say_rope_look") + " ret\nlook_way:\n" + Say("pc", "say_way_look") + " ret\n";
+    s += LookFunction({{"boat", "say_boat_look"},
+                       {"way", "say_way_look"},
+                       {"rope", "say_rope_look"},
+                       {"tower", "say_tower_look"},
+                       {"steps", "say_steps_look"},
+                       {"fisher", "say_fisher_look"}});
 
     // Left clicks: the quay's end leads out, the rope is taken, the boat is
     // not for taking.
@@ -166,7 +169,9 @@ ropedone:
 
     // An item used on a thing: the rope ties the boat up.
     s += "func on_useinv\n" + WhenActedOn("boat", "item_boat") + Say("pc", "say_no_use") + " ret\n";
-    s += "item_boat:\n native - held\n push string \"rope\"\n eq\n jz item_none\n push string \"rope\"\n native - take\n";
+    // The rope goes to the boat, off the lantern's ring if it was tied there.
+    s += "item_boat:\n native - held\n push string \"rope\"\n eq\n jz item_none\n push string \"rope\"\n native - take\n"
+         " push ref roped\n push int 0\n assign\n";
     s += " inc ref tied\n push int 1\n push float 1.0\n push float 0.0\n push string \"\"\n push int 0\n native - sound\n";
     s += Say("pc", "say_boat_tied") + " ret\nitem_none:\n" + Say("pc", "say_no_use") + " ret\n";
 

@@ -1,6 +1,7 @@
 #include "tools/demo/demo_hints.h"
 
 #include "engine/render/image_format.h"
+#include "engine/render/kestrune_graphics.h"
 #include "tools/image_writer.h"
 
 #include <algorithm>
@@ -16,6 +17,37 @@ constexpr std::uint32_t kRim = 0xFF202020;
 // A talk mark sits on the body of whom it marks: the demo's figures are 1.8
 // tall, the robot's body hovers from 0.7 to 1.3.
 constexpr float kTalkMarkHeight = 1.1f;
+// The arrow's wedge, drawn round the mark: from this far out to its tip,
+// and this wide at its base on either side.
+constexpr float kWedgeBase = 18.0f;
+constexpr float kWedgeTip = 31.0f;
+constexpr float kWedgeHalfWidth = (kWedgeTip - kWedgeBase) * 0.8f;
+
+struct Direction {
+    float dx, dy;
+};
+
+// The arrow's direction on the screen (1 up, then clockwise in eighths).
+Direction ArrowDirection(int arrow)
+{
+    const float angle = (arrow - 1) * 3.14159265f / 4.0f;
+    return {std::sin(angle), -std::cos(angle)};
+}
+
+// Whether a mark's arrow is whole on the screen, which shows the band and
+// the letterbox above and below it.
+bool ArrowOnScreen(BandPoint spot, int arrow)
+{
+    const Direction d = ArrowDirection(arrow);
+    const float top = -static_cast<float>(cKestruneGraphics::kBandTop);
+    const float bottom = static_cast<float>(cKestruneGraphics::kScreenHeight - cKestruneGraphics::kBandTop);
+    const float right = static_cast<float>(cKestruneGraphics::kScreenWidth);
+    const auto on = [&](float along, float across) {
+        const float x = spot.x + 0.5f + d.dx * along - d.dy * across, y = spot.y + 0.5f + d.dy * along + d.dx * across;
+        return x >= 0.0f && x < right && y >= top && y < bottom;
+    };
+    return on(kWedgeTip, 0.0f) && on(kWedgeBase, kWedgeHalfWidth) && on(kWedgeBase, -kWedgeHalfWidth);
+}
 
 std::vector<std::uint8_t> Image(const Picture& picture)
 {
@@ -46,15 +78,14 @@ Picture Icon(std::uint32_t colour)
 Picture Arrow(int direction)
 {
     Picture arrow(kArrowSide, kArrowSide, 0x00000000);
-    const float angle = (direction - 1) * 3.14159265f / 4.0f;
-    const float dx = std::sin(angle), dy = -std::cos(angle);
+    const auto [dx, dy] = ArrowDirection(direction);
     const float centre = kArrowSide / 2.0f;
     for (std::uint32_t y = 0; y < kArrowSide; ++y)
         for (std::uint32_t x = 0; x < kArrowSide; ++x) {
             const float px = x + 0.5f - centre, py = y + 0.5f - centre;
             const float along = px * dx + py * dy;
             const float across = std::fabs(px * dy - py * dx);
-            if (along >= 18.0f && along <= 31.0f && across <= (31.0f - along) * 0.8f)
+            if (along >= kWedgeBase && along <= kWedgeTip && across <= (kWedgeTip - along) * 0.8f)
                 arrow.At(x, y) = 0xFFF8F8F8;
         }
     return arrow;
@@ -95,8 +126,12 @@ std::vector<HintMark> RoomHintMarks(const std::vector<HotspotData>& hotspots, co
         throw std::invalid_argument("a hint for each of the room's " + std::to_string(hotspots.size()) + " hotspots, not "
                                     + std::to_string(hints.size()));
     std::vector<HintMark> marks;
-    for (std::size_t i = 0; i < hotspots.size(); ++i)
-        marks.push_back({0, HotspotMarkSpot(hotspots[i]), hints[i].kind, hints[i].arrow});
+    for (std::size_t i = 0; i < hotspots.size(); ++i) {
+        const BandPoint spot = HotspotMarkSpot(hotspots[i]);
+        if (hints[i].arrow != 0 && !ArrowOnScreen(spot, hints[i].arrow))
+            throw std::invalid_argument("the arrow of hotspot " + std::to_string(i) + " points off the screen");
+        marks.push_back({0, spot, hints[i].kind, hints[i].arrow});
+    }
     for (const BandPoint feet : talkers)
         marks.push_back({0, TalkMarkSpot(camera, feet), HintKind::Talk, 0});
     return marks;

@@ -31,6 +31,9 @@ constexpr int kVideoRate = 20;
 // ended and then counts its ending. Using the lamp shows it close, the log
 // opens as a book, the door shows the dark stair lit by a lighter, and the
 // ledge is climbed in a realtime video that holds the script until it ends.
+// He is up on the ledge from the climb until he walks off the climb's
+// start (the trigger layer round it) or leaves the rock: a climb only
+// starts from below.
 const char* const kLighthouseScriptHead = R"(
 var pc object class cCharacter global ___playercharacter
 var seen int global g_demo_intro_seen
@@ -57,6 +60,7 @@ callsite diary cInput__SetupDiaryControl 2 int
 callsite lighter cInput__SetupLighterControl 4 int
 callsite realtime cOutput__PlayRealtimeVideo 3 int
 callsite fountain cOutput__CreateParticleFountain 7 int
+callsite trigger cSystem__SetEnvironmentLayerCallbacks 3 int
 )";
 
 const char* const kLighthouseScriptBody = R"( push ref back
@@ -145,6 +149,8 @@ use_log:
  native - diary
  ret
 use_ledge:
+ pushvar ref climbed
+ jnz up_already
  push string "ledge_climb"
  push string "ledge_climb"
  push string "ledge_climb"
@@ -159,6 +165,11 @@ use_door:
  native - lighter
  ret
 )";
+
+// The scene's layer round the climb's start, whose leaving takes the player
+// off the ledge.
+constexpr int kLedgeFootLayer = 1;
+constexpr float kLedgeFootReach = 25.0f; // band pixels round the climb's start
 
 // The hotspot of the ledge: the box on the band around its block.
 std::vector<HotspotPoint> LedgeOutline(const DemoFloorCamera& camera)
@@ -198,10 +209,20 @@ std::string LighthouseScript(const DemoFloorCamera& camera)
         + ArrivalStatements(camera, RockArrivals()) + tower + " native lamp dest\n" + tower
         + " native log dest\n" + tower + " native door dest\n" + FloorSpotArguments(camera, rock::kLedgeFoot, 0)
         + " native ledge dest\n";
+    const std::string offLedge = " push ref climbed\n push int 0\n assign\n";
+    const std::string layer = " push int " + std::to_string(kLedgeFootLayer) + "\n";
+    const std::string trigger = layer + " push bool true\n native - floor\n" + layer
+        + " push string \"\"\n push string \"off_ledge\"\n native - trigger\n";
     return DropIntResults(kLighthouseScriptHead + SceneEntryCallSites() + HintCallSite() + "func on_enter\n"
-                          + SceneEntryStatements(rock::kCaption, 0.85f, 0.8f, 0.8f)
+                          + SceneEntryStatements(rock::kCaption, 0.85f, 0.8f, 0.8f) + offLedge + trigger
                           + kLighthouseScriptBody + places + WeatherStatements(camera) + kLighthouseScriptTail
-                          + "func on_look\n" + SayStatements("pc", "say_rock_look", "say") + " ret\n"
+                          + "up_already:\n" + SayStatements("pc", "say_ledge_done", "say") + " ret\n"
+                          + "func off_ledge\n" + offLedge + " ret\n"
+                          + LookFunction({{"back", "say_shore_look"},
+                                          {"lamp", "say_lamp_look"},
+                                          {"log", "say_log_look"},
+                                          {"door", "say_door_look"},
+                                          {"ledge", "say_ledge_look"}})
                           + HintFunction(RockHintMarks()));
 }
 
@@ -356,6 +377,11 @@ std::vector<DemoResource> MakeLighthouseResources(std::string& error)
     scene.name = "lighthouse";
     scene.viewNames = {"lighthouse_rock"};
     scene.layers.push_back(RockWalkLayer(camera));
+    const BandPoint foot = rock::kLedgeFoot;
+    const float r = kLedgeFootReach;
+    scene.layers.push_back(FloorLayer("ledge_foot", camera,
+                                      {{foot.x - r, foot.y - r}, {foot.x + r, foot.y - r}, {foot.x + r, foot.y + r},
+                                       {foot.x - r, foot.y + r}}));
     scene.hotspots = RockHotspots(camera);
     scene.script = AssembleScriptBytes(LighthouseScript(camera));
 

@@ -27,8 +27,9 @@ std::string SceneEntryStatements(const char* caption, float red, float green, fl
     char light[160];
     std::snprintf(light, sizeof light, " push float %g\n push float %g\n push float %g\n native - ambient\n", red, green,
                   blue);
-    return std::string(" push int -1\n push string \"sounds\"\n native - project\n push int 0\n push bool true\n"
-                       " native - floor\n")
+    // The player comes in on foot whatever he rode to the way out.
+    return std::string(" push int -1\n push string \"sounds\"\n native - project\n push int -1\n push string \"onfoot\"\n"
+                       " native - project\n push int 0\n push bool true\n native - floor\n")
         + light + " push string \"" + caption + "\"\n native - caption\n";
 }
 

@@ -14,8 +14,9 @@ namespace vls::tools {
 // cCharacter__SetPathfinderDest and cObject__SetPathfinderDest.
 std::string FloorSpotArguments(const DemoFloorCamera& camera, BandPoint spot, float degrees);
 
-// The start of a scene's on_enter: the project's "sounds" function runs, the
-// floor layer (0) is switched on, the ambient light set and the room's
+// The start of a scene's on_enter: the project's "sounds" function runs,
+// its "onfoot" gives the player his own walking controller back if he came
+// aboard a boat, the floor layer (0) is switched on, the ambient light set and the room's
 // caption, the place a game saved in it names (the save screen's name for
 // it, and the savegame's own record of where it was made), put. The
 // script declares the call sites of SceneEntryCallSites.

@@ -14,10 +14,11 @@ namespace vls::tools {
 
 namespace {
 
-// Looking at the lantern clicks it (sound 1) and prints a line; the rope
-// used on it is tied to its ring, any other item does nothing. The printed
-// line holds the script until it is read, and the tie is counted after it:
-// a script that waits takes the globals up afresh when it goes on.
+// Looking at the lantern clicks it (sound 1) and prints a line, which tells
+// whether the rope is tied to its ring; the rope used on it is tied there
+// once and stays tied, any other item does nothing. The printed line holds
+// the script until it is read, and the tie is counted after it: a script
+// that waits takes the globals up afresh when it goes on.
 const char* const kLanternScript = R"(
 var roped int global g_demo_lantern_roped
 callsite print cOutput__Print 2 int
@@ -30,7 +31,14 @@ func inv_look
  push string ""
  push int 0
  native - sound
+ pushvar ref roped
+ jnz look_roped
  push string "An old lantern, still warm."
+ push string ""
+ native - print
+ ret
+look_roped:
+ push string "An old lantern, the rope tied to its ring."
  push string ""
  native - print
  ret
@@ -39,10 +47,17 @@ func inv_useinv
  push string "rope"
  eq
  jz refuse
+ pushvar ref roped
+ jnz tied
  push string "You tie the rope to the lantern's ring."
  push string ""
  native - print
  inc ref roped
+ ret
+tied:
+ push string "The rope is tied to its ring already."
+ push string ""
+ native - print
  ret
 refuse:
  push string "That will not work."

@@ -121,8 +121,19 @@ const std::vector<DemoLine>& DemoLines()
         {"say_fisher_boat", "Then tie her up, if you have a rope.", kFisherVoice},
         {"say_pc_way", "Can I get out to the lighthouse?", kPlayerVoice},
         {"say_fisher_way", "Walk to the end of the quay. Mind the gap.", kFisherVoice},
-        {"say_rock_look", "The rock is slick with spray.", kPlayerVoice},
         {"say_way_look", "The quay runs out towards the lighthouse.", kPlayerVoice},
+        {"say_tower_look", "The lighthouse, out on its rock.", kPlayerVoice},
+        {"say_steps_look", "Steps down to a little cove.", kPlayerVoice},
+        {"say_shore_look", "The harbour, back across the water.", kPlayerVoice},
+        {"say_lamp_look", "The great lamp, high in the tower.", kPlayerVoice},
+        {"say_log_look", "A brass plaque: the keeper's log.", kPlayerVoice},
+        {"say_door_look", "The tower's door. It is not locked.", kPlayerVoice},
+        {"say_ledge_look", "A ledge. The rock is slick with spray.", kPlayerVoice},
+        {"say_ledge_done", "I am up on the ledge already.", kPlayerVoice},
+        {"say_cove_steps_look", "The steps back up to the quay.", kPlayerVoice},
+        {"say_motorboat_look", "A motor boat, lying off the beach.", kPlayerVoice},
+        {"say_aboard_look", "She answers the wheel well.", kPlayerVoice},
+        {"say_robot_look", "A robot, humming over the sand.", kPlayerVoice},
         {"say_no_use", "That will not work.", kPlayerVoice},
         {"say_robot_hello", "Beep. Tide rising, wind from the sea.", kRobotVoice},
         {"say_pc_robot", "What are you watching for?", kPlayerVoice},
@@ -140,6 +151,17 @@ std::string SayStatements(const std::string& speaker, const std::string& speech,
             + callsite + "\n";
     }
     throw std::runtime_error("no demo line " + speech);
+}
+
+std::string LookFunction(const std::vector<ThingLook>& looks)
+{
+    std::string tests, lines;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const std::string label = "look_" + std::to_string(i);
+        tests += " native - acted\n pushvar ref " + looks[i].thing + "\n eq\n jnz " + label + "\n";
+        lines += label + ":\n" + SayStatements("pc", looks[i].speech, "say") + " ret\n";
+    }
+    return "func on_look\n" + tests + " ret\n" + lines;
 }
 
 std::vector<DemoResource> MakeVoiceResources()

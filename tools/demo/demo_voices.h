@@ -32,6 +32,19 @@ const std::vector<DemoLine>& DemoLines();
 // speech name is `speech`, through the call site `callsite` (cCharacter__Say).
 std::string SayStatements(const std::string& speaker, const std::string& speech, const std::string& callsite);
 
+// A thing the player can look at: the script variable that holds it (a
+// hotspot's object or a character) and the speech name of his line on it.
+struct ThingLook {
+    std::string thing;
+    std::string speech;
+};
+
+// The scene script function "on_look": the player says the line of the
+// thing looked at, each its own; anything else he passes over in silence.
+// The script declares `pc` and the call sites "acted" (cInput__GetObject)
+// and "say" (cCharacter__Say).
+std::string LookFunction(const std::vector<ThingLook>& looks);
+
 // The speech and lip-sync resources of every line, and "step.wav".
 std::vector<DemoResource> MakeVoiceResources();
 
