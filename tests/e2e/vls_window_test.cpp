@@ -52,3 +52,26 @@ TEST(VlsWindow, StartWalkAndMenuPlayedByRealInput)
     EXPECT_NE(run.program.work.read("kestrune.log").find("-- Shut down successful."), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(run.program.work / "lastgame"));
 }
+
+// From where a new game puts the player the rope is a short walk away: a
+// right click on it, by real input, walks him there and he says what it is
+// (its speech is looked for, which the trace of opened files shows).
+TEST(VlsWindow, TheRopeLookedAtFromTheStartByRealInputIsSaid)
+{
+    RealWindowRun run(VLS_PROGRAM_PATH);
+    if (!run.Ready())
+        GTEST_SKIP() << "no X server with XTest";
+    vls::test::CopyDemoArchive(run.program.work.path());
+    const std::filesystem::path trace = run.program.config / "opens.txt";
+    run.program.environment.push_back({"VEILSTRAND_TRACE_OPENS", trace.string()});
+    ASSERT_TRUE(run.Start("")) << run.program.Errors();
+    run.x->Pause(1500);
+    const auto window = run.Window();
+    ASSERT_TRUE(window);
+    run.x->Click(window->x + 150, window->y + 528, 3);
+    const auto said = [&] { return run.program.config.read("opens.txt").find("/updates/say_rope_look.ogg") != std::string::npos; };
+    EXPECT_TRUE(XDriver::WaitUntil(said, 15s)) << "the rope's line";
+    run.program.Signal(SIGTERM);
+    EXPECT_EQ(run.program.Wait(30s), 0) << run.program.Errors();
+}
+
