@@ -183,6 +183,11 @@ void cKestrunePlayerControlZodiac::Approach(float seconds)
     if (speed <= kStopSpeed) {
         speed = 0.0f;
         walking = 0;
+        // A short trip coasts to a stop before it comes within reach of its
+        // target (or never sets off): the boat is as near as it goes, and
+        // an event still waiting would otherwise never run.
+        if (eventScript)
+            RunArrivalEvent(eventScript, eventName, eventHotspot);
     } else {
         speed -= seconds * speed;
     }

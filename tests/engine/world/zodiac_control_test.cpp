@@ -71,6 +71,29 @@ TEST_F(ZodiacTest, SpeedsUpRunsItsEventNearTheTargetAndCoastsToAStop)
     EXPECT_EQ(boat->model->position[1], 0.0f) << "the height never changes";
 }
 
+// A trip too short to reach full speed stops short of the event's reach:
+// the event runs once the boat has stopped, not never. One within the coast
+// distance never sets off, and its event runs at once.
+TEST_F(ZodiacTest, AnEventOfATripThatStopsShortRunsAtTheStop)
+{
+    for (const float targetX : {7.5f, 8.5f}) {
+        SCOPED_TRACE(targetX);
+        Install();
+        Boat().SetRotation(0, 0, 0);
+        Boat().SetPosition(5, 0, 20);
+        auto script = Counter();
+        Boat().WalkTo(targetX, 0, 20, 0, 0);
+        Boat().SetArrivalEvent(script.get(), "hit", nullptr);
+        for (int i = 0; i < 2000 && Zodiac().walking; ++i)
+            Run(*boat, 1);
+        EXPECT_EQ(Zodiac().walking, 0);
+        EXPECT_EQ(script->Variable(0)->intValue, 1) << "the event ran, once";
+        EXPECT_EQ(Zodiac().eventScript, nullptr);
+        Run(*boat, 20);
+        EXPECT_EQ(script->Variable(0)->intValue, 1);
+    }
+}
+
 TEST_F(ZodiacTest, ABootEventKeepsTheBoatAtSpeed)
 {
     Install();
