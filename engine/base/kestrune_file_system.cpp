@@ -30,19 +30,6 @@ constexpr std::int64_t kLargestWholeRead = std::int64_t(512) << 20;
 
 cKestruneFileSystem* g_current = nullptr;
 
-// Says, naming the entry, when `length` bytes of it are more than the engine
-// reads whole into memory.
-bool RefusedAsTooLong(const char* name, std::int64_t length)
-{
-    if (length <= kLargestWholeRead)
-        return false;
-    ReportError("filesystem", name, 0, "%s",
-        ("File reading failed: "
-            + vls::win32::TooLongReason(static_cast<std::uint64_t>(length), kLargestWholeRead, "file read whole") + ".")
-            .c_str());
-    return true;
-}
-
 int OpenReadOnly(const std::string& path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY); }
 
 bool CanOpen(const std::string& path)
@@ -313,9 +300,20 @@ std::int32_t cKestruneFileSystem::PositionInEntry(std::int32_t slot)
     return position < 0 ? 0 : static_cast<std::int32_t>(position - EntryStart(slot));
 }
 
+bool cKestruneFileSystem::ReadableWhole(std::int32_t slot, std::int64_t length)
+{
+    if (length <= kLargestWholeRead)
+        return true;
+    ReportError("filesystem", SlotName(slot), 0, "%s",
+        ("File reading failed: "
+            + vls::win32::TooLongReason(static_cast<std::uint64_t>(length), kLargestWholeRead, "file read whole") + ".")
+            .c_str());
+    return false;
+}
+
 void* cKestruneFileSystem::ReadAlloc(std::int32_t slot, std::int32_t size)
 {
-    if (RefusedAsTooLong(SlotName(slot), size))
+    if (!ReadableWhole(slot, size))
         return nullptr;
     // A size past the entry's end can only end in a short read: report that
     // without allocating what a damaged size asks for.
@@ -392,7 +390,7 @@ std::int32_t cKestruneFileSystem::GetSize(std::int32_t slot)
     // A loose file past what the size can hold is no entry anyone reads.
     const long length = _filelength(descriptors[slot]);
     if (length < 0)
-        RefusedAsTooLong(SlotName(slot), _filelengthi64(descriptors[slot]));
+        ReadableWhole(slot, _filelengthi64(descriptors[slot]));
     return static_cast<std::int32_t>(length);
 }
 

@@ -44,6 +44,10 @@ public:
     std::int32_t CloseHandle(HANDLE handle);
     // A new C run-time heap buffer with the next size bytes (free it with free), or null.
     void* ReadAlloc(std::int32_t slot, std::int32_t size);
+    // Whether `length` bytes of the entry in `slot` may be read into memory
+    // at once; says, naming the entry and the length, when they are more
+    // than any entry the engine reads whole.
+    bool ReadableWhole(std::int32_t slot, std::int64_t length);
     std::int32_t Read(std::int32_t slot, void* buffer, std::int32_t size);
     std::int32_t Seek(std::int32_t slot, std::int32_t offset);
     std::int32_t GetPos(std::int32_t slot);

@@ -72,7 +72,7 @@ int32_t cKestruneDialogue::Play(int32_t slot, const char* dialogueName)
     if (!files)
         return -1;
     const int64_t size = files->GetRemaining(slot);
-    if (size < 4)
+    if (size < 4 || !files->ReadableWhole(slot, size))
         return -1;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (files->Read(slot, bytes.data(), static_cast<int32_t>(size)) != 0)

@@ -116,6 +116,8 @@ std::int32_t cKestruneView::ReadPicture(std::int32_t slot)
     // The map is read straight into place: no second copy of a few
     // megabytes on the way to the first frame.
     const auto bytes = static_cast<std::size_t>(ViewMapBytes(map));
+    if (!files->ReadableWhole(slot, static_cast<std::int64_t>(bytes)))
+        return -1;
     auto* const depths = new float[bytes / 4 + 1];
     if (bytes > 0 && files->Read(slot, depths, static_cast<std::int32_t>(bytes)) != 0) {
         delete[] depths;
