@@ -2,6 +2,7 @@
 // that share it see each other, and the engine the launcher starts in the
 // game's folder reads the same settings.
 #include "tests/e2e/driven_program.h"
+#include "tests/support/demo_data.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,30 @@ TEST(SettingsFolderNames, EverySpellingOfOneFolderRunsOneProgramAtATime)
         running.Signal(SIGTERM);
         EXPECT_EQ(running.Wait(std::chrono::seconds(30)), 0) << running.Errors();
     }
+}
+
+// The engine on a relative name of the folder holds off a launcher started
+// on a link to it.
+TEST(SettingsFolderNames, ALauncherGivesWayToTheEngineOnTheFolderSpelledOtherwise)
+{
+    Installed installed;
+    DrivenProgram engine(VLS_PROGRAM_PATH);
+    vls::test::CopyDemoArchive(engine.work.path());
+    engine.environment.emplace_back(
+        "VEILSTRAND_CONFIG", fs::relative(installed.settings, fs::canonical(engine.work.path())).string() + "/");
+    const std::string ack = (engine.config / "engine.ack").string();
+    engine.Start(engine.config.write("hold.txt", "step 500\n").string(), ack);
+    ASSERT_TRUE(LineCountReaches(ack, 1)) << engine.Errors();
+    ASSERT_TRUE(engine.Announced("Quib-Velt"));
+
+    DrivenProgram launcher(VLSLAUNCH_PROGRAM_PATH);
+    UseSpelling(launcher, installed, kSpellings[std::size(kSpellings) - 1]);
+    launcher.environment.emplace_back("XDG_RUNTIME_DIR", engine.runtime.path().string());
+    launcher.Start("", "");
+    EXPECT_EQ(launcher.Wait(std::chrono::seconds(30)), 0);
+    EXPECT_NE(launcher.Errors().find("vlslaunch: the engine (process "), std::string::npos) << launcher.Errors();
+    engine.Signal(SIGTERM);
+    EXPECT_EQ(engine.Wait(std::chrono::seconds(30)), 0) << engine.Errors();
 }
 
 // The start button runs the engine in the game's folder: whatever spelling
