@@ -8,6 +8,7 @@
 #include "engine/base/retired_objects.h"
 #include "engine/world/savegame_file.h"
 #include "platform/crt/crt_io.h"
+#include "platform/win32/kernel/close_request.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,9 @@ cKestruneEngine::~cKestruneEngine()
     // Between two members nothing runs: what one retires as it goes (the
     // dialogue's texts) is deleted before the next, on which it may stand.
     for (const KestruneMember member : kShutDownOrder) {
+        // Step by step, as the start: a member that takes its time to go is
+        // not held.
+        vls::win32::NoteLoopTurn();
         members_->Destroy(*this, member);
         DeleteRetiredObjects();
     }
@@ -137,6 +141,9 @@ int32_t cKestruneEngine::Init()
         std::printf("Windows 95 detected.\n");
     }
     for (const StartStep& step : kStartSteps) {
+        // The start reaches the main loop step by step: a close request
+        // that comes meanwhile finds it going, not held.
+        vls::win32::NoteLoopTurn();
         if (step.logLine)
             std::printf("%s", step.logLine);
         if (!members_->Create(*this, step.member))
@@ -152,6 +159,7 @@ int32_t cKestruneEngine::Run()
     // temporary file; the files of engines still running are theirs.
     RemoveDeadTemporaryFiles("lastgame");
     RemoveDeadTemporaryFiles(".\\savegames\\*");
+    vls::win32::NoteLoopTurn();
     if (members_->LoadSavegame(*this, "lastgame") == -1) {
         // A resume point refused on damaged or updated data is not lost to
         // the "lastgame" the next menu writes.

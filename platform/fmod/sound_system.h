@@ -101,6 +101,11 @@ struct SoundSystem {
     // thread, which sleeps a tenth of a second at a time, so giving up on a
     // device at start-up would hold up the first frame that long.
     bool sdlAudioHeld = false;
+    // An open of the device that did not return in time is left to its
+    // thread, which may still hold the audio subsystem's state: the program
+    // stays silent for the rest of its run and never touches the subsystem
+    // again.
+    bool sdlOpenAbandoned = false;
     std::uint32_t (*nullClock)() = nullptr; // set by SetNullOutputClock
     bool followSharedClock = false;          // else the kernel's shared clock
     std::uint32_t nullClockLast = 0;
@@ -141,7 +146,10 @@ void FollowNullClock(SoundSystem& system);
 void MixOutput(SoundSystem& system, std::int16_t* out, int frames);
 
 // Both are called without the lock: the device's thread takes it to mix, and
-// closing waits for that thread.
+// closing waits for that thread. The open runs on a thread of its own: a
+// device whose open blocks (a FIFO as the device, a sound server that does
+// not answer) is waited for in steps that say what the program waits for
+// and look at the close request, and is given up at the time limit.
 bool OpenSdlOutput(SoundSystem& system);
 void CloseSdlOutput(SoundSystem& system);
 

@@ -1,21 +1,28 @@
 // Close signals: counted by the handler, taken by the message loop, and
-// watched over while the loop has not taken them.
+// watched over from the first one until the process ends.
 //
-// The watchdog is a timer whose signal looks at how much the loop's thread
-// has run since the last look. Everything here runs in signal handlers or
-// must be safe against them: atomics, clock_gettime, timer_settime, write.
+// The watchdog is a thread of its own, asleep until the first signal, that
+// then looks four times a second at whether the main loop came round. Being
+// another thread, it sees what the loop's thread sleeps in, and it never
+// interrupts a call of the program. The signal handler only counts and
+// wakes: atomics, sem_post and the backend's wake.
 #include "platform/user/close_signals.h"
 #include "platform/user/user_control.h"
 
+#include "platform/win32/kernel/close_request.h"
 #include "platform/win32/kernel/last_words.h"
 #include "platform/win32/kernel/state_folder.h"
+#include "platform/win32/kernel/thread_wait.h"
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include <pthread.h>
+#include <semaphore.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace vls::user {
@@ -23,38 +30,21 @@ namespace {
 
 constexpr long kTickMs = 250;
 static_assert(kUnansweredCloseMs == 3000, "the last words name the time");
-// The watchdog's own ticks may run on the loop's thread: they cost
-// microseconds, a thread that works costs far more in a tick.
-constexpr long long kRunningNsPerTick = 2'000'000;
+static_assert(kHeldWordMs == 1000, "the word of a wait names the time");
 
+// Close signals the loop has not taken yet.
 std::atomic<int> g_closeSignals{0};
 // Set once the window manager has its backend; a signal before that is only
 // counted, and the first look at the queue turns it into a close request.
 std::atomic<backend::Backend*> g_signalBackend{nullptr};
-// The signal whose request waits for the loop; 0 when none waits.
-std::atomic<int> g_waitingSignal{0};
+// The first close signal: the watchdog runs from then on and names it.
+std::atomic<int> g_firstSignal{0};
+// The program's own exit is done: no watchdog is armed any more.
+std::atomic<bool> g_exitDone{false};
 
-timer_t g_watchdog{};
+sem_t g_wakeWatchdog;
 bool g_haveWatchdog = false;
-clockid_t g_loopClock{};
-std::atomic<long long> g_lastRunNs{0};
-std::atomic<long> g_stillMs{0};
-
-long long LoopRunNs()
-{
-    timespec now{};
-    clock_gettime(g_loopClock, &now);
-    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void SetWatchdog(long periodMs)
-{
-    itimerspec period{};
-    period.it_value.tv_sec = periodMs / 1000;
-    period.it_value.tv_nsec = (periodMs % 1000) * 1'000'000;
-    period.it_interval = period.it_value;
-    timer_settime(g_watchdog, 0, &period, nullptr);
-}
+pid_t g_loopThread = 0;
 
 const char* NameOf(int signal)
 {
@@ -75,8 +65,8 @@ void Append(char* line, std::size_t size, const char* text)
     line[used + add] = 0;
 }
 
-// The loop cannot take the request: the program ends as it would have ended
-// without a handler for the signal.
+// The loop cannot take the request, or the close cannot end: the program
+// ends as it would have ended without a handler for the signal.
 [[noreturn]] void EndUnanswered(int signal)
 {
     char line[256] = "";
@@ -97,52 +87,98 @@ void Append(char* line, std::size_t size, const char* text)
     _exit(128 + signal);  // not reached: the signal ends the process first
 }
 
-void OnWatchdog(int)
+// Says at once what holds the loop, while there is still time to go on.
+void SayWhatHolds(int signal)
 {
-    const int signal = g_waitingSignal.load();
-    if (signal == 0 || g_closeSignals.load() == 0) {
-        SetWatchdog(0);  // taken meanwhile
-        return;
+    char waits[320] = "";
+    win32::DescribeThreadWait(g_loopThread, waits, sizeof waits);
+    char line[512] = "";
+    const bool taken = g_closeSignals.load() == 0;
+    if (taken) {
+        Append(line, sizeof line, "the close after ");
+        Append(line, sizeof line, NameOf(signal));
+        Append(line, sizeof line, waits[0] ? " has waited 1 second for " : " has been busy for 1 second without coming back to its loop");
+    } else {
+        Append(line, sizeof line, NameOf(signal));
+        Append(line, sizeof line, waits[0] ? " not answered for 1 second: the program waits for "
+                                           : " not answered for 1 second: the program is busy and has not come back to its loop");
     }
-    const long long run = LoopRunNs();
-    const long long ran = run - g_lastRunNs.exchange(run);
-    if (ran > kRunningNsPerTick) {
-        g_stillMs.store(0);  // working, and will reach its loop
-        return;
+    Append(line, sizeof line, waits);
+    Append(line, sizeof line, ".\n");
+    win32::SayOnStandardError(line);
+}
+
+// Sleeps until the first close signal, then watches the loop until the
+// process ends.
+void* Watch(void*)
+{
+    while (sem_wait(&g_wakeWatchdog) != 0) {
     }
-    if (g_stillMs.fetch_add(kTickMs) + kTickMs >= static_cast<long>(kUnansweredCloseMs))
-        EndUnanswered(signal);
+    const int signal = g_firstSignal.load();
+    std::uint64_t lastTurns = win32::LoopTurns();
+    long stillMs = 0;
+    for (;;) {
+        const timespec tick{0, kTickMs * 1'000'000};
+        nanosleep(&tick, nullptr);
+        if (g_exitDone.load())
+            break;
+        const std::uint64_t turns = win32::LoopTurns();
+        if (turns != lastTurns) {
+            lastTurns = turns;
+            stillMs = 0;  // came round: a request waiting now is taken on this turn or the next
+            continue;
+        }
+        stillMs += kTickMs;
+        if (stillMs == static_cast<long>(kHeldWordMs))
+            SayWhatHolds(signal);
+        if (stillMs >= static_cast<long>(kUnansweredCloseMs))
+            EndUnanswered(signal);
+    }
+    // The exit goes on without it; it sleeps until the process is gone.
+    for (;;)
+        pause();
 }
 
 void OnCloseSignal(int signal)
 {
     g_closeSignals.fetch_add(1);
-    if (g_waitingSignal.exchange(signal) == 0 && g_haveWatchdog) {
-        g_lastRunNs.store(LoopRunNs());
-        g_stillMs.store(0);
-        SetWatchdog(kTickMs);
-    }
+    win32::NoteCloseRequest();
+    int none = 0;
+    if (g_firstSignal.compare_exchange_strong(none, signal) && g_haveWatchdog)
+        sem_post(&g_wakeWatchdog);
     if (backend::Backend* const backend = g_signalBackend.load())
         backend->Wake();
 }
 
-// The timer's signal: the last real-time one, which neither the C library
-// nor the libraries we stand on take for themselves.
+// Once the program's own exit is done, only the C library's end is left.
+// Registered first thing, this runs after every exit handler the program
+// and its libraries register later; a sanitizer's leak check, registered
+// before it, then runs as long as it needs.
+void StandDownAtExit() { g_exitDone.store(true); }
+
 void StartWatchdog()
 {
+    g_loopThread = static_cast<pid_t>(syscall(SYS_gettid));
+    g_firstSignal.store(0);
+    g_exitDone.store(false);
     g_haveWatchdog = false;
-    if (pthread_getcpuclockid(pthread_self(), &g_loopClock) != 0)
+    if (sem_init(&g_wakeWatchdog, 0, 0) != 0)
         return;
-    struct sigaction action {};
-    action.sa_handler = OnWatchdog;
-    sigemptyset(&action.sa_mask);
-    // Calls that the tick lands in go on as if nothing happened.
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGRTMAX, &action, nullptr);
-    sigevent event{};
-    event.sigev_notify = SIGEV_SIGNAL;
-    event.sigev_signo = SIGRTMAX;
-    g_haveWatchdog = timer_create(CLOCK_MONOTONIC, &event, &g_watchdog) == 0;
+    // The thread takes no signal of its own: close signals go to the
+    // program's threads, and it interrupts nothing.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t watchdog;
+    g_haveWatchdog = pthread_create(&watchdog, &attributes, Watch, nullptr) == 0;
+    pthread_attr_destroy(&attributes);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    std::atexit(StandDownAtExit);
 }
 
 }  // namespace
@@ -150,14 +186,8 @@ void StartWatchdog()
 bool TakeCloseSignals(backend::Backend& backend)
 {
     g_signalBackend.store(&backend);
-    // In this order a signal between the two is either taken here or arms
-    // the watchdog afresh, whose first tick then finds it taken.
-    g_waitingSignal.store(0);
-    if (g_closeSignals.exchange(0) == 0)
-        return false;
-    if (g_haveWatchdog)
-        SetWatchdog(0);
-    return true;
+    win32::NoteLoopTurn();
+    return g_closeSignals.exchange(0) != 0;
 }
 
 void InstallCloseSignals()

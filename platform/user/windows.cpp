@@ -1,6 +1,7 @@
 #include "platform/win32/kernel/last_error.h"
 #include "platform/user/user_control.h"
 #include "platform/user/user_state.h"
+#include "platform/win32/kernel/close_request.h"
 
 #include <algorithm>
 #include <cstring>
@@ -128,6 +129,9 @@ using namespace vls::user;
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
+    // A program that makes its windows is on its way to its message loop
+    // (its start, or a box): that counts as a turn of the loop.
+    vls::win32::NoteLoopTurn();
     State& s = Get();
     WindowClass* cls = LookupClass(className);
     if (!cls) {

@@ -59,6 +59,7 @@ VirtualScreen::~VirtualScreen()
     if (pid_ <= 0)
         return;
     kill(pid_, SIGTERM);
+    kill(pid_, SIGCONT);  // a frozen server takes its SIGTERM only when it goes on
     waitpid(pid_, nullptr, 0);
 }
 
@@ -69,6 +70,12 @@ void VirtualScreen::Kill()
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+void VirtualScreen::Freeze(bool frozen)
+{
+    if (pid_ > 0)
+        kill(pid_, frozen ? SIGSTOP : SIGCONT);
 }
 
 }  // namespace vls::test

@@ -63,6 +63,9 @@ public:
     const std::string& Name() const { return name_; }
     // Ends the server at once, as a display that goes away.
     void Kill();
+    // Stops the server (SIGSTOP) or lets it go on: stopped, it answers no
+    // client, as under a hung window manager that holds a grab.
+    void Freeze(bool frozen);
 
 private:
     pid_t pid_ = -1;

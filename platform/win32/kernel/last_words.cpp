@@ -43,6 +43,13 @@ void SayLastWords(const char* line)
     const int savedErrno = errno;
     if (StandardOutputIsLog())
         WriteAll(STDOUT_FILENO, line);
+    errno = savedErrno;
+    SayOnStandardError(line);
+}
+
+void SayOnStandardError(const char* line)
+{
+    const int savedErrno = errno;
     const int errors = OwnStandardError();
     WriteAll(errors, program_invocation_short_name);
     WriteAll(errors, ": ");

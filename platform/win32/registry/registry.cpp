@@ -3,6 +3,7 @@
 #include "platform/win32/kernel/paths.h"
 #include "platform/win32/registry/reg_file.h"
 #include "platform/win32/registry/settings_folder.h"
+#include "platform/win32/registry/settings_lock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -89,35 +90,6 @@ std::filesystem::path RegistryFile()
 {
     return ConfigFolder() / "user.reg";
 }
-
-// An flock on a lock file beside user.reg: the file itself is replaced by
-// rename on every write, so it cannot carry the lock.
-class FileLock {
-public:
-    explicit FileLock(bool exclusive)
-    {
-        const std::filesystem::path folder = ConfigFolder();
-        if (exclusive) {
-            std::error_code ignored;
-            std::filesystem::create_directories(folder, ignored);
-        }
-        fd_ = open((folder / "user.reg.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
-        if (fd_ >= 0)
-            while (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-            }
-    }
-    ~FileLock()
-    {
-        if (fd_ >= 0)
-            close(fd_); // releases the lock
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 struct LoadedFile {
     RegistryDocument document;
@@ -285,7 +257,7 @@ std::shared_ptr<const LoadedFile> Load(bool locked)
     }
     if (const std::string unfit = Unfit(info); !unfit.empty())
         return Damaged(file, info, unfit);
-    std::optional<FileLock> lock;
+    std::optional<SettingsLock> lock;
     if (!locked)
         lock.emplace(false);
     std::shared_ptr<const LoadedFile> loaded = ReadFile(file, info);
@@ -364,7 +336,7 @@ bool Save(const RegistryDocument& document, bool keepDamaged)
 // returns ERROR_SUCCESS and sets `changed` when there is something to write.
 LONG Modify(const std::function<LONG(RegistryDocument&, bool& changed)>& change)
 {
-    const FileLock lock(true);
+    const SettingsLock lock(true);
     if (!lock.held())
         return ERROR_ACCESS_DENIED;
     const std::shared_ptr<const LoadedFile> loaded = Load(true);

@@ -3,6 +3,7 @@
 #include "platform/win32/kernel/file_problem.h"
 #include "platform/win32/kernel/last_words.h"
 #include "platform/win32/kernel/paths.h"
+#include "platform/win32/registry/settings_lock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -68,7 +69,10 @@ SettingsFolderProblem CheckSettingsFolder()
     if (access(folder.c_str(), W_OK | X_OK) != 0) {
         problem.reason = "it cannot be written to" + Because(errno);
         problem.settingsRead = true;
+        return problem;
     }
+    problem.reason = SettingsLockProblem();
+    problem.settingsRead = !problem.reason.empty();
     return problem;
 }
 

@@ -4,11 +4,15 @@
 #include "platform/fmod/fmod.h"
 #include "platform/fmod/null_output.h"
 #include "platform/win32/kernel/clock.h"
+#include "platform/win32/kernel/close_request.h"
 #include "tools/sound_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -184,4 +188,50 @@ TEST(FmodOutput, ProgramMayEndWithoutClosingTheSoundSystem)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A device whose open blocks (SDL's file output into a FIFO nobody reads)
+// holds up neither the program nor its close: it is waited for with word of
+// it, then the program goes on silent at the limit, or at once when it is
+// asked to close. Each run is a program's run of its own: a device given up
+// is given up for good.
+TEST(FmodOutput, ADeviceWhoseOpenBlocksIsGivenUpAtTheLimitOrOnACloseRequest)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char folder[] = "/tmp/vls-fifo-device-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/device";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto initialise = [&](bool askToClose, int leastMs, int mostMs) {
+        unsetenv("VEILSTRAND_BACKEND");
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+        std::thread asker;
+        if (askToClose)
+            asker = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                vls::win32::NoteCloseRequest();
+            });
+        const auto start = std::chrono::steady_clock::now();
+        const bool initialised = FSOUND_Init(44100, 4, 0);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (asker.joinable())
+            asker.join();
+        // Silent from now on, also when it is opened again.
+        FSOUND_Close();
+        const bool again = FSOUND_Init(44100, 4, 0);
+        std::exit(initialised && again && vls::fmod::NullOutputActive() && took.count() >= leastMs &&
+                          took.count() <= mostMs
+                      ? 0
+                      : 1);
+    };
+    const std::string waiting = "waiting for the sound device \\(driver disk\\) to open";
+    EXPECT_EXIT(initialise(false, 4900, 6500), ::testing::ExitedWithCode(0),
+                waiting + ".*no sound device could be opened \\(no answer in 5 seconds from the sound device \\(driver "
+                          "disk\\) to open\\): running silent\n$");
+    EXPECT_EXIT(initialise(true, 650, 1200), ::testing::ExitedWithCode(0),
+                waiting + ".*no sound device could be opened \\(the program was asked to close while it waited for "
+                          "the sound device \\(driver disk\\) to open\\): running silent\n$");
+    unlink(fifo.c_str());
+    rmdir(folder);
 }

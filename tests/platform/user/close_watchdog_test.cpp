@@ -1,15 +1,18 @@
 // The watchdog behind close signals, in child processes of their own: a
-// program held where no loop runs ends as the signal would end it, saying
-// why; a program that works on past the watchdog's time is left to reach
+// program held where no loop comes round, before or after it took the
+// request, says what it waits for and ends as the signal would end it; a
+// program that works on past the watchdog's time in steps is left to reach
 // its loop and take the request there.
 #include "platform/user/close_signals.h"
 #include "platform/user/user_control.h"
 #include "platform/user/winuser.h"
+#include "platform/win32/kernel/close_request.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,36 +65,71 @@ int Finish(const ChildRun& run, std::string& errors)
 
 }  // namespace
 
-TEST(CloseWatchdog, EndsAHeldProgramButLeavesABusyOneToItsLoop)
+// Whether the child's message queue has the close request now.
+bool TakesTheRequest()
 {
+    MSG m{};
+    bool asked = false;
+    while (!asked && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        asked = m.message == WM_QUIT || m.message == WM_CLOSE;
+    return asked;
+}
+
+// Blocks for good opening a FIFO nobody opens for writing: a call that does
+// not return, as an open of a device or a call to a server that stopped.
+void OpenForGood(const std::string& fifo) { open(fifo.c_str(), O_RDONLY); }
+
+TEST(CloseWatchdog, EndsAProgramHeldBeforeOrAfterItTookTheRequestButLeavesOneThatComesRound)
+{
+    char folder[] = "/tmp/vls-watchdog-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/device";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const auto start = Clock::now();
-    // Held: asleep, as in an open that never returns.
-    const ChildRun held = StartChild([] {
-        for (;;)
-            pause();
+    // Held before its loop took the request.
+    const ChildRun held = StartChild([&] { OpenForGood(fifo); });
+    // Took the request, then held in its shut-down.
+    const ChildRun heldClosing = StartChild([&] {
+        if (!TakesTheRequest())
+            _exit(5);
+        OpenForGood(fifo);
     });
-    // Busy past the watchdog's time, then in its loop: the request is there.
-    const ChildRun busy = StartChild([] {
+    // Works past the watchdog's time in steps that will reach its loop, and
+    // its loop takes the request there.
+    const ChildRun working = StartChild([] {
         const auto until = Clock::now() + std::chrono::milliseconds(vls::user::kUnansweredCloseMs + 1500);
-        volatile unsigned spin = 0;
-        while (Clock::now() < until)
-            spin = spin + 1;
-        MSG m{};
-        bool asked = false;
-        while (!asked && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-            asked = m.message == WM_QUIT || m.message == WM_CLOSE;
-        _exit(asked ? 0 : 4);
+        while (Clock::now() < until) {
+            const auto step = Clock::now() + std::chrono::milliseconds(200);
+            volatile unsigned spin = 0;
+            while (Clock::now() < step)
+                spin = spin + 1;
+            vls::win32::NoteLoopTurn();
+        }
+        _exit(TakesTheRequest() ? 0 : 4);
     });
-    std::string heldErrors;
-    EXPECT_EQ(Finish(held, heldErrors), -SIGTERM);
-    const auto heldTook = Clock::now() - start;
-    EXPECT_GE(heldTook, std::chrono::milliseconds(vls::user::kUnansweredCloseMs));
-    EXPECT_LT(heldTook, std::chrono::milliseconds(vls::user::kUnansweredCloseMs + 3000));
-    EXPECT_NE(heldErrors.find(": no answer to SIGTERM for 3 seconds: the program is held in a call that does not "
-                              "return, and ends now.\n"),
-              std::string::npos)
-        << heldErrors;
-    std::string busyErrors;
-    EXPECT_EQ(Finish(busy, busyErrors), 0) << busyErrors;
-    EXPECT_EQ(busyErrors.find("no answer"), std::string::npos) << busyErrors;
+    struct Held {
+        const ChildRun* run;
+        const char* saidAtOnce;
+    };
+    const std::string waits = fifo + " to open (openat).\n";
+    for (const Held& h : {Held{&held, ": SIGTERM not answered for 1 second: the program waits for "},
+                          Held{&heldClosing, ": the close after SIGTERM has waited 1 second for "}}) {
+        std::string errors;
+        EXPECT_EQ(Finish(*h.run, errors), -SIGTERM) << errors;
+        const auto took = Clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(vls::user::kUnansweredCloseMs));
+        EXPECT_LT(took, std::chrono::milliseconds(vls::user::kUnansweredCloseMs + 3000));
+        // First what it waits for, then that it ends.
+        const size_t said = errors.find(h.saidAtOnce + waits);
+        const size_t ends = errors.find(": no answer to SIGTERM for 3 seconds: the program is held in a call that does "
+                                        "not return, and ends now.\n");
+        EXPECT_NE(said, std::string::npos) << errors;
+        EXPECT_NE(ends, std::string::npos) << errors;
+        EXPECT_LT(said, ends) << errors;
+    }
+    std::string workingErrors;
+    EXPECT_EQ(Finish(working, workingErrors), 0) << workingErrors;
+    EXPECT_EQ(workingErrors.find("SIGTERM"), std::string::npos) << workingErrors;
+    unlink(fifo.c_str());
+    rmdir(folder);
 }

@@ -3,6 +3,10 @@
 #include "platform/user/msgbox_window.h"
 
 #include <csignal>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using vls::test::WindowTest;
 
@@ -14,14 +18,43 @@ protected:
         vls::headless::UseManualClock();
     }
 
+    // A close signal stays with the process that took it: its watchdog
+    // watches the loop from then on, until the process ends. So the rest
+    // of a test that sends one runs in a child process, on a copy of the
+    // windows; the child's failures are its exit status.
+    static void InAChild(const std::function<void()>& body)
+    {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            body();
+            std::fflush(stdout);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's failures are above";
+    }
+
     // The window that a close signal asks to close; null when none was asked.
     static HWND ClosedBySignal(int signal)
     {
-        raise(signal);
-        MSG m{};
-        if (!GetMessageA(&m, nullptr, 0, 0) || m.message != WM_CLOSE)
+        int answer[2];
+        if (pipe(answer) != 0)
             return nullptr;
-        return m.hwnd;
+        HWND closed = nullptr;
+        InAChild([&] {
+            raise(signal);
+            MSG m{};
+            const HWND asked = GetMessageA(&m, nullptr, 0, 0) && m.message == WM_CLOSE ? m.hwnd : nullptr;
+            (void)!write(answer[1], &asked, sizeof asked);
+        });
+        if (read(answer[0], &closed, sizeof closed) != sizeof closed)
+            closed = nullptr;
+        close(answer[0]);
+        close(answer[1]);
+        return closed;
     }
 };
 
@@ -128,13 +161,15 @@ TEST_F(Loops, SigtermBecomesCloseForTheMainWindow)
     const HWND main = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     Make(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, main);  // an owned popup is not the main window
     Clear();
-    raise(SIGTERM);
-    MSG m{};
-    ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
-    EXPECT_EQ(m.message, WM_CLOSE);
-    EXPECT_EQ(m.hwnd, main);
-    DispatchMessageA(&m);
-    EXPECT_FALSE(IsWindow(main)) << "the default close destroys the window";
+    InAChild([&] {
+        raise(SIGTERM);
+        MSG m{};
+        ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+        EXPECT_EQ(m.message, WM_CLOSE);
+        EXPECT_EQ(m.hwnd, main);
+        DispatchMessageA(&m);
+        EXPECT_FALSE(IsWindow(main)) << "the default close destroys the window";
+    });
 }
 
 TEST_F(Loops, SigintClosesTheShownFormOfAHiddenApplicationWindow)
@@ -214,36 +249,38 @@ TEST_F(Loops, MessageBoxIsAnsweredByTheHookAndDefaultsToTheFirstButton)
 // user closes alone passes nothing on.
 TEST_F(Loops, ACloseSignalClosesTheOpenBoxesInnermostFirstThenTheProgram)
 {
-    const HWND main = Make(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
-    const std::vector<std::string> labels = {"OK", "Cancel"};
-    std::vector<std::string> order;
-    answers_[main] = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (msg == WM_APP) {
-            // Behind the outer box, some code opens a second one.
-            PostMessageA(hwnd, WM_APP + 1, 0, 0);
-            order.push_back("inner " + std::to_string(vls::user::ShowOwnMessageBox("inner", "b", labels, 0, 1)));
-            return 0;
-        }
-        if (msg == WM_APP + 1) {
-            raise(SIGTERM);
-            return 0;
-        }
-        if (msg == WM_APP + 2) {
-            // The desktop's close of the box alone, as its close button.
-            PostMessageA(FindWindowA("VlsMessageBox", "alone"), WM_CLOSE, 0, 0);
-            return 0;
-        }
-        return std::nullopt;
-    };
-    PostMessageA(main, WM_APP, 0, 0);
-    order.push_back("outer " + std::to_string(vls::user::ShowOwnMessageBox("outer", "a", labels, 0, 1)));
-    EXPECT_EQ(order, (std::vector<std::string>{"inner -1", "outer -1"}));
-    MSG m{};
-    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
-    EXPECT_EQ(m.hwnd, main);
-    EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "asked to close twice";
+    InAChild([&] {
+        const HWND main = Make(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+        const std::vector<std::string> labels = {"OK", "Cancel"};
+        std::vector<std::string> order;
+        answers_[main] = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (msg == WM_APP) {
+                // Behind the outer box, some code opens a second one.
+                PostMessageA(hwnd, WM_APP + 1, 0, 0);
+                order.push_back("inner " + std::to_string(vls::user::ShowOwnMessageBox("inner", "b", labels, 0, 1)));
+                return 0;
+            }
+            if (msg == WM_APP + 1) {
+                raise(SIGTERM);
+                return 0;
+            }
+            if (msg == WM_APP + 2) {
+                // The desktop's close of the box alone, as its close button.
+                PostMessageA(FindWindowA("VlsMessageBox", "alone"), WM_CLOSE, 0, 0);
+                return 0;
+            }
+            return std::nullopt;
+        };
+        PostMessageA(main, WM_APP, 0, 0);
+        order.push_back("outer " + std::to_string(vls::user::ShowOwnMessageBox("outer", "a", labels, 0, 1)));
+        EXPECT_EQ(order, (std::vector<std::string>{"inner -1", "outer -1"}));
+        MSG m{};
+        ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+        EXPECT_EQ(m.hwnd, main);
+        EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "asked to close twice";
 
-    PostMessageA(main, WM_APP + 2, 0, 0);
-    EXPECT_EQ(vls::user::ShowOwnMessageBox("alone", "c", labels, 0, 1), -1);
-    EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+        PostMessageA(main, WM_APP + 2, 0, 0);
+        EXPECT_EQ(vls::user::ShowOwnMessageBox("alone", "c", labels, 0, 1), -1);
+        EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    });
 }
