@@ -30,7 +30,6 @@ namespace {
 
 constexpr long kTickMs = 250;
 static_assert(kUnansweredCloseMs == 3000, "the last words name the time");
-static_assert(kHeldWordMs == 1000, "the word of a wait names the time");
 
 // Close signals the loop has not taken yet.
 std::atomic<int> g_closeSignals{0};
@@ -87,21 +86,18 @@ void Append(char* line, std::size_t size, const char* text)
     _exit(128 + signal);  // not reached: the signal ends the process first
 }
 
-// Says at once what holds the loop, while there is still time to go on.
-void SayWhatHolds(int signal)
+// Says what holds the loop, while there is still time to go on: the call
+// the loop's thread sleeps in and what it waits on.
+void SayWhatHolds(int signal, const char* waits)
 {
-    char waits[320] = "";
-    win32::DescribeThreadWait(g_loopThread, waits, sizeof waits);
     char line[512] = "";
-    const bool taken = g_closeSignals.load() == 0;
-    if (taken) {
+    if (g_closeSignals.load() == 0) {
         Append(line, sizeof line, "the close after ");
         Append(line, sizeof line, NameOf(signal));
-        Append(line, sizeof line, waits[0] ? " has waited 1 second for " : " has been busy for 1 second without coming back to its loop");
+        Append(line, sizeof line, " waits for ");
     } else {
         Append(line, sizeof line, NameOf(signal));
-        Append(line, sizeof line, waits[0] ? " not answered for 1 second: the program waits for "
-                                           : " not answered for 1 second: the program is busy and has not come back to its loop");
+        Append(line, sizeof line, " not answered yet: the program waits for ");
     }
     Append(line, sizeof line, waits);
     Append(line, sizeof line, ".\n");
@@ -117,6 +113,12 @@ void* Watch(void*)
     const int signal = g_firstSignal.load();
     std::uint64_t lastTurns = win32::LoopTurns();
     long stillMs = 0;
+    // What the loop's thread sleeps in at this look and the last; said once
+    // a stop when the same call holds it at two looks, so a start that is
+    // busy, passing through calls, is not said to wait for one of them.
+    char waits[320] = "";
+    char waitedBefore[320] = "";
+    bool said = false;
     for (;;) {
         const timespec tick{0, kTickMs * 1'000'000};
         nanosleep(&tick, nullptr);
@@ -126,11 +128,17 @@ void* Watch(void*)
         if (turns != lastTurns) {
             lastTurns = turns;
             stillMs = 0;  // came round: a request waiting now is taken on this turn or the next
+            said = false;
+            waitedBefore[0] = 0;
             continue;
         }
         stillMs += kTickMs;
-        if (stillMs == static_cast<long>(kHeldWordMs))
-            SayWhatHolds(signal);
+        win32::DescribeThreadWait(g_loopThread, waits, sizeof waits);
+        if (!said && stillMs >= static_cast<long>(kHeldWordMs) && waits[0] && std::strcmp(waits, waitedBefore) == 0) {
+            said = true;
+            SayWhatHolds(signal, waits);
+        }
+        std::memcpy(waitedBefore, waits, sizeof waits);
         if (stillMs >= static_cast<long>(kUnansweredCloseMs))
             EndUnanswered(signal);
     }

@@ -22,7 +22,8 @@ bool TakeCloseSignals(backend::Backend& backend);
 // an X server that stopped answering), and ends as the signal's own default
 // action would end it.
 constexpr std::uint32_t kUnansweredCloseMs = 3000;
-// When the program says on standard error what its loop waits for.
+// From when on the program says on standard error what its loop waits for,
+// once the same call has held it at two looks (a quarter of a second apart).
 constexpr std::uint32_t kHeldWordMs = 1000;
 
 }  // namespace vls::user

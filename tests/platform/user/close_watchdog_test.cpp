@@ -112,8 +112,8 @@ TEST(CloseWatchdog, EndsAProgramHeldBeforeOrAfterItTookTheRequestButLeavesOneTha
         const char* saidAtOnce;
     };
     const std::string waits = fifo + " to open (openat).\n";
-    for (const Held& h : {Held{&held, ": SIGTERM not answered for 1 second: the program waits for "},
-                          Held{&heldClosing, ": the close after SIGTERM has waited 1 second for "}}) {
+    for (const Held& h : {Held{&held, ": SIGTERM not answered yet: the program waits for "},
+                          Held{&heldClosing, ": the close after SIGTERM waits for "}}) {
         std::string errors;
         EXPECT_EQ(Finish(*h.run, errors), -SIGTERM) << errors;
         const auto took = Clock::now() - start;
