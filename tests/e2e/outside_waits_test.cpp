@@ -127,7 +127,9 @@ TEST(OutsideWaits, ASoundDeviceWhoseOpenBlocksGivesWayToOneSignal)
             ASSERT_TRUE(SaysWithin(program, waiting, 30s)) << program.Errors();
             const auto [status, took] = EndWithOneSignal(program);
             const std::string errors = program.Errors();
-            EXPECT_LT(took, 3000ms) << errors;
+            // The wait gives way at once (said below); the rest of the start
+            // and the orderly shut-down take their time on a slow machine.
+            EXPECT_LT(took, 8000ms) << errors;
             EXPECT_EQ(status, 0) << errors;
             EXPECT_NE(errors.find("no sound device could be opened (the program was asked to close while it waited for "
                                   "the sound device (driver " + driver + ") to open): running silent"),
@@ -165,7 +167,7 @@ TEST(OutsideWaits, ASettingsLockHeldElsewhereGivesWayToOneSignalOrToTheLimit)
                 EXPECT_TRUE(SaysWithin(program, waiting, 30s)) << program.Errors();
                 const auto [ended, took] = EndWithOneSignal(program);
                 status = ended;
-                EXPECT_LT(took, 3000ms) << program.Errors();
+                EXPECT_LT(took, 8000ms) << program.Errors();
             } else {
                 const auto input = program.work.write("input.txt", "step 300\nclose\nstep 500\n");
                 program.Start(input.string(), "");

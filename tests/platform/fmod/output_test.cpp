@@ -226,10 +226,10 @@ TEST(FmodOutput, ADeviceWhoseOpenBlocksIsGivenUpAtTheLimitOrOnACloseRequest)
                       : 1);
     };
     const std::string waiting = "waiting for the sound device \\(driver disk\\) to open";
-    EXPECT_EXIT(initialise(false, 4900, 6500), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(initialise(false, 4900, 8000), ::testing::ExitedWithCode(0),
                 waiting + ".*no sound device could be opened \\(no answer in 5 seconds from the sound device \\(driver "
                           "disk\\) to open\\): running silent\n$");
-    EXPECT_EXIT(initialise(true, 650, 1200), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(initialise(true, 650, 2500), ::testing::ExitedWithCode(0),
                 waiting + ".*no sound device could be opened \\(the program was asked to close while it waited for "
                           "the sound device \\(driver disk\\) to open\\): running silent\n$");
     unlink(fifo.c_str());

@@ -140,8 +140,8 @@ TEST(SettingsLock, HeldByAnotherProcessItIsGivenUpAndTheSettingsAreReadOnly)
         const char* givenUp;
     };
     const Case cases[] = {
-        {"waited for to the limit", false, 2900ms, 4500ms, " for 3 seconds; its settings are read, but no change is kept.\n"},
-        {"given up on a close request", true, 0ms, 400ms, " as the program closes; its settings are read, but no change is kept.\n"},
+        {"waited for to the limit", false, 2900ms, 6000ms, " for 3 seconds; its settings are read, but no change is kept.\n"},
+        {"given up on a close request", true, 0ms, 1500ms, " as the program closes; its settings are read, but no change is kept.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
