@@ -2,7 +2,8 @@
 // and what holding H marks there, both taken from the rooms' own data. Each
 // hotspot of the room's scene has a whole hint disc on its outline, and each
 // character the room's script lets the player talk to (saved enabled) has a
-// talk disc on him where he stands.
+// talk disc on him where he stands; every way out shows its arrow on the
+// screen.
 #include "tests/e2e/demo_run.h"
 #include "tests/e2e/screenshot_view.h"
 #include "tests/e2e/vls_savegame_view.h"
@@ -35,12 +36,14 @@ struct Room {
     std::function<DemoFloorCamera()> camera;
     std::function<std::vector<HotspotData>()> hotspots;
     std::function<std::vector<vls::tools::Arrival>()> arrivals;
+    std::function<std::vector<vls::tools::HintMark>()> marks;
 };
 
-const Room kHarbour{vls::tools::HarbourQuayCamera, vls::tools::HarbourHotspots, vls::tools::HarbourArrivals};
+const Room kHarbour{vls::tools::HarbourQuayCamera, vls::tools::HarbourHotspots, vls::tools::HarbourArrivals,
+                    vls::tools::HarbourHintMarks};
 const Room kRock{vls::tools::RockCamera, [] { return vls::tools::RockHotspots(vls::tools::RockCamera()); },
-                 vls::tools::RockArrivals};
-const Room kCove{vls::tools::CoveCamera, vls::tools::CoveHotspots, vls::tools::CoveArrivals};
+                 vls::tools::RockArrivals, vls::tools::RockHintMarks};
+const Room kCove{vls::tools::CoveCamera, vls::tools::CoveHotspots, vls::tools::CoveArrivals, vls::tools::CoveHintMarks};
 
 // The quay's far end to the rock (its video plays on the first visit), the
 // rock's far shore back; the steps at the quay's left end down to the cove,
@@ -115,6 +118,21 @@ void ExpectATalkHintOnEveryTalker(const Screenshot& shot, const std::vector<std:
     }
 }
 
+// The white arrow of every way out, round its disc in the direction the
+// way leads: its wedge's middle shows on the screen.
+void ExpectEveryArrowOnTheScreen(const Screenshot& shot, const std::vector<vls::tools::HintMark>& marks, const char* way)
+{
+    for (const vls::tools::HintMark& mark : marks) {
+        if (mark.arrow == 0)
+            continue;
+        const float angle = (mark.arrow - 1) * 3.14159265f / 4.0f;
+        const int x = static_cast<int>(std::lround(mark.spot.x + 24.0f * std::sin(angle)));
+        const int y = static_cast<int>(std::lround(mark.spot.y - 24.0f * std::cos(angle))) + kBandTop;
+        EXPECT_GE(shot.CountNear(x - 3, y - 3, x + 3, y + 3, 0xF8F8F8, 8), 12)
+            << way << ": the arrow " << mark.arrow << " of the mark at " << mark.spot.x << "," << mark.spot.y;
+    }
+}
+
 class VlsDemoWays : public ::testing::TestWithParam<int> {};
 
 TEST_P(VlsDemoWays, PutThePlayerAtTheArrivalAndHMarksEverythingTheRoomAnswers)
@@ -139,6 +157,7 @@ TEST_P(VlsDemoWays, PutThePlayerAtTheArrivalAndHMarksEverythingTheRoomAnswers)
     ASSERT_EQ(shot.error, "") << way.name;
     ExpectAHintOnEveryHotspot(shot, way.room.hotspots(), way.name);
     ExpectATalkHintOnEveryTalker(shot, run.lastgame, camera, way.name);
+    ExpectEveryArrowOnTheScreen(shot, way.room.marks(), way.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(IntoEveryRoom, VlsDemoWays, ::testing::Range(0, static_cast<int>(std::size(kWays))));
