@@ -33,9 +33,21 @@ cKestruneCharacter* Player(cKestruneEngine& engine)
     return engine.gameplay ? engine.gameplay->playerCharacter : nullptr;
 }
 
+template <class State>
+void AddSavedStarts(const State&, std::vector<SavedStart>&)
+{
+}
+
+void AddSavedStarts(const SavedTimers& saved, std::vector<SavedStart>& starts)
+{
+    for (const SavedTimer& timer : saved.timers)
+        starts.push_back({timer.script, timer.functionName});
+}
+
 // The state an owner decoded, held until it is applied.
 template <class State>
 struct HeldState : SavedOwnerState {
+    void AddStarts(std::vector<SavedStart>& starts) const override { AddSavedStarts(state, starts); }
     State state;
 };
 
@@ -148,12 +160,12 @@ std::unique_ptr<SavedOwnerState> cKestruneEngineSavegameHost::DecodeBlock(Savega
     return nullptr;
 }
 
-bool cKestruneEngineSavegameHost::CheckBlock(SavegameOwner owner, SavedOwnerState& state, std::string& why)
+bool cKestruneEngineSavegameHost::CheckBlock(SavegameOwner owner, SavedOwnerState& state, std::string&)
 {
     if (owner == SavegameOwner::Inventory && engine_.inventory)
-        return engine_.inventory->ReadySaved(Held<SavedInventory>(state), why);
+        engine_.inventory->ReadySaved(Held<SavedInventory>(state));
     if (owner == SavegameOwner::Messenger && engine_.messenger)
-        return LoadSavedContactPictures(Held<SavedMessenger>(state), why);
+        LoadSavedContactPictures(Held<SavedMessenger>(state));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/ui/inventory_block.h"
 
+#include "engine/base/engine_link.h"
 #include "engine/script/kestrune_script.h"
 #include "engine/script/savegame_block.h"
 #include "platform/crt/crt_io.h"
@@ -41,53 +42,52 @@ bool DecodeInventoryBlock(const uint8_t* payload, size_t size, SavedInventory& s
 
 void ItemScriptDeleter::operator()(cKestruneScript* script) const { DeleteScript(script); }
 
-bool cKestruneInventory::ReadySaved(SavedInventory& saved, std::string& why)
+// Each item the list names is read once, before anything changes; what the
+// project does not define or its packed data cannot give is not read, and
+// Restore reports it. The pushed list is read when it is popped.
+void cKestruneInventory::ReadySaved(SavedInventory& saved)
 {
-    for (const uint8_t* places : {saved.list, saved.pushed}) {
-        bool named[kItemCount] = {};
-        for (int32_t k = 0; k < kShownCount; ++k) {
-            const uint8_t index = places[k];
-            if (index == kNone)
-                continue;
-            if (index >= kItemCount || items[index].name.GetLength() == 0) {
-                why = "the INV block names item " + std::to_string(index) + ", which the project does not define";
-                return false;
-            }
-            if (named[index]) {
-                why = "the INV block names item " + std::to_string(index) + " twice in one list";
-                return false;
-            }
-            named[index] = true;
-        }
-    }
     saved.read.clear();
+    bool tried[kItemCount] = {};
     for (const uint8_t index : saved.list) {
-        if (index == kNone)
+        if (index >= kItemCount || tried[index] || items[index].name.GetLength() == 0)
             continue;
+        tried[index] = true;
         InventoryItem item = items[index];
         item.icon = item.cursorImage = nullptr;
         item.script = nullptr;
-        if (!ReadItem(item)) {
-            why = "the INV block's item " + std::to_string(index) + " cannot be read from the project's packed data";
-            return false;
-        }
+        if (!ReadItem(item))
+            continue;
         ReadSavedItem& read = saved.read.emplace_back();
         read.index = index;
         read.icon.reset(item.icon);
         read.cursor.reset(item.cursorImage);
         read.script.reset(item.script);
     }
-    return true;
 }
 
-// Every item goes first, then the read ones come back from the last to the
-// first, so that the list is in the saved order, without announcements.
+// Every item goes first, then the list is added again from its last place
+// to its first, silently, so that it is in the saved order: as LoadItem
+// would, an item named twice stays where it was first added and one that
+// was not read is reported and left out. The hand is empty afterwards
+// (RemoveAll dropped what it held): the block keeps no item in hand.
 void cKestruneInventory::Restore(SavedInventory& saved)
 {
     RemoveAll();
     std::memcpy(pushed, saved.pushed, sizeof pushed);
-    for (auto read = saved.read.rbegin(); read != saved.read.rend(); ++read) {
-        InventoryItem& item = items[read->index];
+    for (int32_t k = kShownCount - 1; k >= 0; --k) {
+        const uint8_t index = saved.list[k];
+        if (index == kNone)
+            continue;
+        const auto read = std::find_if(saved.read.begin(), saved.read.end(),
+                                       [index](const ReadSavedItem& item) { return item.index == index; });
+        if (read == saved.read.end()) {
+            ReportError("inventory", "", 0, "Loading inventory item failed.");
+            continue;
+        }
+        if (!read->script)
+            continue;
+        InventoryItem& item = items[index];
         item.icon = read->icon.release();
         item.cursorImage = read->cursor.release();
         item.script = read->script.release();

@@ -74,12 +74,10 @@ public:
 
     // The "INV" savegame block, written to a C run-time descriptor
     // (inventory_block.h decodes it). A loaded game's block is readied by
-    // ReadySaved before anything changes: every place holds none or an item
-    // the project defines, no list names an item twice, and every listed
-    // item is read from the packed data; false, with the reason, otherwise.
-    // Restore then takes the items as they were read.
+    // ReadySaved before anything changes: the listed items are read from the
+    // packed data. Restore then takes the items as they were read.
     void SaveBlock(int file) const;
-    bool ReadySaved(SavedInventory& saved, std::string& why);
+    void ReadySaved(SavedInventory& saved);
     void Restore(SavedInventory& saved);
 
     // Fields, in the engine's order.

@@ -166,9 +166,7 @@ void cKestruneMenu::Open()
     cKestruneGameplay* const gameplay = Gameplay();
     if (!gameplay || host.VideoPlaying() || gameplay->screenControl || host.DialogueState() > 0)
         return;
-    const uint32_t state = gameplay->gameState;
-    if ((state & cKestruneGameplay::kMessengerOpen) || !(state & cKestruneGameplay::kInputEnabled)
-        || gameplay->ScriptedWaitPending())
+    if (!cKestruneGameplay::MenuMayOpenIn(gameplay->gameState) || gameplay->ScriptedWaitPending())
         return;
     if (!gameplay->SaveGame("lastgame", &openedGame))
         openedGame.clear();

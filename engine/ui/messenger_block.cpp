@@ -1,6 +1,7 @@
 #include "engine/ui/messenger_block.h"
 
 #include "engine/base/datafile_bytes.h"
+#include "engine/base/engine_link.h"
 #include "engine/base/printable_text.h"
 #include "engine/script/savegame_block.h"
 #include "engine/ui/kestrune_messenger.h"
@@ -38,23 +39,22 @@ bool DecodeMessengerBlock(const uint8_t* payload, size_t size, SavedMessenger& s
     return true;
 }
 
-bool LoadSavedContactPictures(SavedMessenger& saved, std::string& why)
+void LoadSavedContactPictures(SavedMessenger& saved)
 {
-    for (SavedContact& contact : saved.contacts) {
+    for (SavedContact& contact : saved.contacts)
         contact.picture.reset(cKestruneMessenger::LoadContactPicture(contact.pictureName.c_str()));
-        if (!contact.picture) {
-            why = "the MSN block's contact " + PrintableText(contact.name) + " has picture "
-                + PrintableText(contact.pictureName) + ", which the game cannot load";
-            return false;
-        }
-    }
-    return true;
 }
 
+// A contact whose picture the game lacks is reported and left out, as when
+// a script adds it; the other contacts come back in their saved order.
 void cKestruneMessenger::Restore(SavedMessenger& saved)
 {
     DropContacts();
     for (SavedContact& from : saved.contacts) {
+        if (!from.picture) {
+            ReportError("messenger", "12", 0, "File reading failed.");
+            continue;
+        }
         ContactEntry contact;
         contact.name = from.name.c_str();
         contact.pictureName = from.pictureName.c_str();

@@ -26,6 +26,6 @@ struct SavedMessenger {
 // False, with the reason, otherwise.
 bool DecodeMessengerBlock(const std::uint8_t* payload, std::size_t size, SavedMessenger& saved, std::string& why);
 
-// Loads the picture of every decoded contact; false, with the reason, when
-// one is not a picture the game has (the contact could not be shown).
-bool LoadSavedContactPictures(SavedMessenger& saved, std::string& why);
+// Loads the picture of every decoded contact that the game has; a contact
+// without one is left out when the messenger is restored.
+void LoadSavedContactPictures(SavedMessenger& saved);

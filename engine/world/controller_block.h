@@ -52,8 +52,9 @@ struct ControllerBlock {
     std::int32_t eventHotspot = -1;
 };
 
-// Far more path records than any walk plans: a walk stating more is damaged.
-constexpr std::uint32_t kMaxSavedPathRecords = 100000;
+// No walk plans more path records: a walk stating more was not saved by
+// this game.
+constexpr std::uint32_t kMaxSavedPathRecords = cKestruneWalkMap::kMostPathRecords;
 
 // A walk record and exactly the path records it counts, up to the reader's
 // end. False otherwise.

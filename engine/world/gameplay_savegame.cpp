@@ -8,6 +8,7 @@
 #include "engine/script/savegame_block.h"
 #include "engine/script/savegame_value.h"
 #include "engine/script/script_globals.h"
+#include "engine/script/script_savegame.h"
 #include "engine/world/kestrune_gameplay.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/savegame_clock.h"
@@ -103,6 +104,68 @@ bool OwnersValuesFit(SavegameContents& contents, std::string& why)
     return true;
 }
 
+// Every run the blocks will start once loaded, with the script it names:
+// the timers' (through their owner), the characters' animation and arrival
+// events, and the view overlays' callbacks.
+std::vector<SavedStart> SavedStarts(const SavegameContents& contents)
+{
+    std::vector<SavedStart> starts;
+    for (const std::unique_ptr<SavedOwnerState>& decoded : contents.decoded)
+        if (decoded)
+            decoded->AddStarts(starts);
+    const auto character = [&starts](const SavedCharacter& saved) {
+        const CharacterBlock& block = saved.block.state;
+        starts.push_back({block.slot1EventScriptId, block.slot1EventName});
+        starts.push_back({block.slot2EventScriptId, block.slot2EventName});
+        const ControllerBlock& controller = saved.controller.state;
+        starts.push_back({controller.walk.scriptId, controller.walk.eventName});
+        starts.push_back({controller.eventScriptId, controller.eventName});
+    };
+    if (contents.owners.player.block.Present())
+        character(contents.owners.player);
+    for (const SavedCharacter& saved : contents.owners.scene.characters)
+        character(saved);
+    for (const SavedPart<ViewBlock>& view : contents.owners.scene.views)
+        for (const ViewOverlayBlock& overlay : view.state.overlays) {
+            starts.push_back({overlay.endCallbackScriptId, overlay.endCallbackName});
+            starts.push_back({overlay.frameCallbackScriptId, overlay.frameCallbackName});
+        }
+    return starts;
+}
+
+// A suspended script goes on only from a resume point ("#" and a code
+// offset) that a block holds for it: each must start inside its code, and
+// there must be one for each suspension it counts, or its stack would never
+// be emptied again and no run could start in it.
+bool ResumePointsFit(const std::vector<SavedStart>& starts, const ScriptBlock& block, const cKestruneScript& script,
+                     const char* role, std::string& why)
+{
+    std::uint32_t held = 0;
+    for (const SavedStart& start : starts) {
+        if (start.script == 0 || start.script != block.identity || start.start.empty() || start.start[0] != '#')
+            continue;
+        if (!ScriptStartFits(start.start.c_str(), script)) {
+            why = std::string("the ") + role + " script's resume point " + PrintableText(start.start)
+                + " lies outside its code";
+            return false;
+        }
+        ++held;
+    }
+    if (held != block.suspendCount) {
+        why = std::string("the ") + role + " script counts " + std::to_string(block.suspendCount)
+            + " suspensions but the blocks hold " + std::to_string(held) + " resume points for it";
+        return false;
+    }
+    return true;
+}
+
+std::string Hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
 std::int32_t Refuse(const char* fileName, const std::string& why)
 {
     std::printf("Savegame %s refused: %s.\n", PrintableText(fileName).c_str(), why.c_str());
@@ -164,9 +227,16 @@ std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
     if (!CheckSavegame(bytes.data(), bytes.size(), contents, why) || !OwnersValuesFit(contents, why))
         return Refuse(fileName, why);
     const SavegameInfo& info = contents.info;
+    if (!MenuMayOpenIn(info.gameState))
+        return Refuse(fileName, "its state word " + Hex(info.gameState) + " is not one the menu saves in");
+    if (info.playerSetup.empty() && contents.owners.player.block.Present())
+        return Refuse(fileName, "it holds a player character but no player setup name");
     const std::string playerFunction = "pc_" + info.playerSetup;
     if (!projectScript || !ScriptBlockFits(contents.projectScript, *projectScript))
         return Refuse(fileName, "the project script does not match");
+    const std::vector<SavedStart> starts = SavedStarts(contents);
+    if (!ResumePointsFit(starts, contents.projectScript, *projectScript, "project", why))
+        return Refuse(fileName, why);
     // An empty setup name means no player character was ever set up.
     if (!info.playerSetup.empty() && !HasFunction(*projectScript, playerFunction))
         return Refuse(fileName, "the project has no function " + playerFunction);
@@ -178,6 +248,14 @@ std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
     if (scene->script && !ScriptBlockFits(contents.sceneScript, *scene->script)) {
         delete scene;
         return Refuse(fileName, "the scene script does not match");
+    }
+    if (scene->script && !ResumePointsFit(starts, contents.sceneScript, *scene->script, "scene", why)) {
+        delete scene;
+        return Refuse(fileName, why);
+    }
+    if (contents.owners.scene.block.Present() && !scene->SavedViewFits(contents.owners.scene, why)) {
+        delete scene;
+        return Refuse(fileName, why);
     }
 
     // Everything that can be judged beforehand has been: from here on the
@@ -202,7 +280,7 @@ std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
     if (!info.playerSetup.empty())
         projectScript->Run(playerFunction.c_str());
     playerSetup = info.playerSetup.c_str();
-    gameState = info.gameState;
+    gameState = info.gameState & ~kInventoryBits;
     gameState2 = info.gameState2;
 
     // An owner that decoded its own block takes that state; every other

@@ -140,13 +140,15 @@ void cKestruneCharacter::EnsureHotspot()
 
 void cKestruneCharacter::PickIdleAnimation(float& interval)
 {
-    std::int32_t total = 0;
+    // Weights are whatever a script or a savegame gave, each a full 32-bit
+    // value: their sums are taken in 64 bits, where any list's fit.
+    std::int64_t total = 0;
     for (std::int32_t i = 0; i < idleAnimations.count; ++i)
         total += idleAnimations.data[i].weight;
-    const float r = static_cast<float>(rand()) / 32767.0f;
-    const std::int32_t x = static_cast<std::int32_t>(r * static_cast<float>(total));
+    const double r = static_cast<double>(static_cast<float>(rand()) / 32767.0f);
+    const std::int64_t x = static_cast<std::int64_t>(r * static_cast<double>(total));
     std::int32_t picked = idleAnimations.count - 1;
-    std::int32_t before = 0;
+    std::int64_t before = 0;
     for (std::int32_t i = 0; i < idleAnimations.count; ++i) {
         if (before <= x && x < before + idleAnimations.data[i].weight) {
             picked = i;

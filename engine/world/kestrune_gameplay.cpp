@@ -156,6 +156,11 @@ cString cKestruneGameplay::GetUiInfo(const char* key) const
 
 bool cKestruneGameplay::ScriptedWaitPending() const { return (gameState & kClickWait) != 0 || fadeActive != 0; }
 
+bool cKestruneGameplay::MenuMayOpenIn(std::uint32_t state)
+{
+    return (state & kInputEnabled) && !(state & (kMessengerOpen | kInputLocked | kClickWait));
+}
+
 bool cKestruneGameplay::ConsumeEvent(std::int32_t button, std::int32_t value)
 {
     std::int32_t& slot = button == 0 ? leftEvent : rightEvent;

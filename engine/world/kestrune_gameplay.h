@@ -70,6 +70,14 @@ public:
     // 0x100) or a fade it started. The menu, the messenger and hint keys and
     // the scripts' own messenger test all hold back while it does.
     bool ScriptedWaitPending() const;
+    // Whether the in-game menu, which writes every savegame, may open with
+    // this state word: input enabled, the messenger closed, no line locking
+    // the input and no click that a script waits for.
+    static bool MenuMayOpenIn(std::uint32_t state);
+    // The bits of a saved state word that describe the inventory's hand and
+    // bar, which a load leaves empty and closed: they are not taken from the
+    // file.
+    static constexpr std::uint32_t kInventoryBits = kItemHeld | kBarOpen;
 
     // Savegames (gameplay_savegame.cpp). SaveGame writes a temporary file and
     // puts it in place only when it was written whole, handing the bytes it

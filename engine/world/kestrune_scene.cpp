@@ -452,18 +452,10 @@ void cKestruneScene::Restore(const SavedScene& saved)
         layerTokens[i] = block.layers[i].viewToken;
     }
 
-    // The i-th VIE block of a name goes to the i-th view of that name.
-    std::map<std::string, int> viewsSeen;
-    for (const SavedPart<ViewBlock>& view : saved.views) {
-        const std::string& name = view.state.name;
-        int skip = viewsSeen[name]++;
-        for (std::int32_t v = 0; v < views.count; ++v) {
-            if (name == views.data[v]->Name() && skip-- == 0) {
-                views.data[v]->Restore(view.state);
-                break;
-            }
-        }
-    }
+    const std::vector<std::int32_t> restored = ViewsOfSavedBlocks(saved);
+    for (std::size_t k = 0; k < restored.size(); ++k)
+        if (restored[k] >= 0)
+            views.data[restored[k]]->Restore(saved.views[k].state);
 
     for (std::int32_t i = 0; i < layers.count; ++i)
         layers.data[i]->view = ViewOfToken(layerTokens[static_cast<std::size_t>(i)]);
@@ -478,21 +470,58 @@ void cKestruneScene::Restore(const SavedScene& saved)
         currentView->LoadPicture();
     previousView = ViewOfToken(block.previousViewToken);
 
-    // The i-th OBJ block of a name goes to the i-th cObject variable of that
-    // name; a character goes to the first cCharacter variable of its name.
+    // In file order, the i-th OBJ block of a name goes to the i-th cObject
+    // variable of that name; a character goes to the first cCharacter
+    // variable of its name.
     std::map<std::string, int> objectsSeen;
-    for (const SavedPart<ObjectBlock>& object : saved.objects) {
+    std::size_t nextObject = 0, nextCharacter = 0;
+    for (const SavedScene::Nested nested : saved.order) {
+        if (nested == SavedScene::Nested::Character) {
+            const SavedCharacter& character = saved.characters[nextCharacter++];
+            WorldHost().RestoreCharacter(*this, ObjectVariable("cCharacter", character.block.Name(), 0), character);
+            continue;
+        }
+        const SavedPart<ObjectBlock>& object = saved.objects[nextObject++];
         if (ScriptValue* const target = ObjectVariable("cObject", object.state.variableName, objectsSeen[object.state.variableName]++)) {
             cKestruneObjectHandle* const handle = CreateObjectHandle();
             target->object = handle->Handle();
             handle->Restore(object.state);
         }
     }
-    for (const SavedCharacter& character : saved.characters)
-        WorldHost().RestoreCharacter(*this, ObjectVariable("cCharacter", character.block.Name(), 0), character);
     inDetailView = block.inDetailView;
     if (inDetailView)
         WorldHost().BindExitHotspot(currentViewIndex);
+}
+
+// The i-th VIE block of a name goes to the i-th view of that name; -1 for a
+// block that no view takes.
+std::vector<std::int32_t> cKestruneScene::ViewsOfSavedBlocks(const SavedScene& saved) const
+{
+    std::vector<std::int32_t> restored;
+    std::map<std::string, int> viewsSeen;
+    for (const SavedPart<ViewBlock>& view : saved.views) {
+        const std::string& name = view.state.name;
+        int skip = viewsSeen[name]++;
+        std::int32_t taker = -1;
+        for (std::int32_t v = 0; v < views.count && taker < 0; ++v)
+            if (name == views.data[v]->Name() && skip-- == 0)
+                taker = v;
+        restored.push_back(taker);
+    }
+    return restored;
+}
+
+bool cKestruneScene::SavedViewFits(const SavedScene& saved, std::string& why) const
+{
+    const std::uint32_t current = saved.block.state.currentViewToken;
+    if (current == 0)
+        return true;
+    const std::vector<std::int32_t> restored = ViewsOfSavedBlocks(saved);
+    for (std::size_t k = 0; k < restored.size(); ++k)
+        if (restored[k] >= 0 && saved.views[k].state.token == current)
+            return true;
+    why = "its current view token " + std::to_string(current) + " names no view of scene " + RoomName();
+    return false;
 }
 
 ScriptValue* cKestruneScene::ObjectVariable(const char* className, const std::string& name, int skip) const

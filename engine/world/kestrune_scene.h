@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class cKestruneScript;
 class cKestruneView;
@@ -65,6 +66,10 @@ public:
     // Takes a decoded scene block: its views, layers and detail stack, and
     // its objects and characters into the script variables that name them.
     void Restore(const SavedScene& saved);
+    // Whether a decoded scene block shows a view of this scene once
+    // restored: a current view token that no restored view carries would
+    // leave the room black. False, with the reason, otherwise.
+    bool SavedViewFits(const SavedScene& saved, std::string& why) const;
 
     // A new script object handle of this scene, owned by it.
     cKestruneObjectHandle* CreateObjectHandle();
@@ -94,6 +99,7 @@ private:
     void DropPendingArrival();
     std::uint32_t TokenOf(const cKestruneView* view) const;
     cKestruneView* ViewOfToken(std::uint32_t token) const;
+    std::vector<std::int32_t> ViewsOfSavedBlocks(const SavedScene& saved) const;
     // The script's object variable of that class and name, the skip-th of
     // them; null when there is none.
     ScriptValue* ObjectVariable(const char* className, const std::string& name, int skip) const;

@@ -306,11 +306,11 @@ cKestruneImage* cKestruneView::OverlayNamed(const std::string& name)
             return overlays.data[j];
     }
     // An overlay the view did not start with is opened from the view's own
-    // resources; one that is gone now (or a name no data has) is left out
-    // quietly, as the restore that asks cannot stop to show a box.
+    // resources; one that is gone now (or a name no data has) is left out,
+    // with the file system's own report of the missing picture.
     cKestruneFileSystem* const files = cKestruneFileSystem::Current();
     const std::string resource = header.name + "_" + name + ".image";
-    const std::int32_t slot = files && files->Exists(resource.c_str()) ? files->Open(resource.c_str()) : 0;
+    const std::int32_t slot = files ? files->Open(resource.c_str()) : 0;
     if (slot <= 0)
         return nullptr;
     auto* image = new cKestruneImage();

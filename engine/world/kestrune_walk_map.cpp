@@ -14,7 +14,6 @@ namespace {
 
 constexpr float kBoundsStart = 100000.0f;
 constexpr float kClampReach = 100.0f;
-constexpr int kMaxHops = 1000;
 // Handles that reach past this many cells of the edge grid from their point
 // test only the edges gathered along them.
 constexpr double kCellsAroundHandles = 2.0;
@@ -228,7 +227,7 @@ bool cKestruneWalkMap::PlanOverNodes(float startX, float startZ, float targetX, 
     path.push_back(start);
     path.push_back(nodeRecord(a));
     std::int32_t current = a;
-    for (int hops = 0; current != b && hops < kMaxHops; ++hops) {
+    for (int hops = 0; current != b && hops < kMostHops; ++hops) {
         current = static_cast<std::int32_t>(data.rows[static_cast<std::size_t>(current) * n + static_cast<std::size_t>(b)].next);
         path.push_back(nodeRecord(current));
     }

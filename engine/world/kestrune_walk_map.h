@@ -46,6 +46,10 @@ public:
     static constexpr std::uint32_t kSaveRecordSize = 88;
     static constexpr float kWalkSpeed = 1.2f;
     static constexpr float kRunSpeed = 2.4f;
+    // A planned walk follows the node graph's rows for at most this many
+    // hops; its path is the start, the first node, the hops and the target.
+    static constexpr int kMostHops = 1000;
+    static constexpr std::uint32_t kMostPathRecords = kMostHops + 3;
 
     explicit cKestruneWalkMap(cKestrunePlayerControl* owner);
     cKestruneWalkMap(const cKestruneWalkMap&) = delete;

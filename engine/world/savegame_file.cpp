@@ -4,6 +4,7 @@
 #include "engine/base/printable_text.h"
 #include "engine/script/savegame_block.h"
 #include "engine/script/savegame_value.h"
+#include "engine/script/script_format.h"
 #include "platform/crt/crt_io.h"
 #include "platform/win32/kernel/file_problem.h"
 #include "platform/win32/kernel/files.h"
@@ -41,8 +42,17 @@ bool CheckInfo(const SavedBlock& block, SavegameContents& contents, std::string&
         why = "the INF block's global count disagrees with its length";
         return false;
     }
-    for (std::uint32_t i = 0; i < contents.info.globalCount; ++i)
+    for (std::uint32_t i = 0; i < contents.info.globalCount; ++i) {
         contents.globals.push_back(ReadSavegameValue(reader));
+        // A global of no type the machine has would vanish at the next New
+        // game's reset instead of being played with.
+        const std::uint32_t type = contents.globals.back().type;
+        if (type < kScriptInteger || type > kScriptObject) {
+            why = "the INF block's global " + PrintableText(contents.globals.back().name.GetText()) + " has type "
+                + std::to_string(type) + ", which no value has";
+            return false;
+        }
+    }
     return true;
 }
 

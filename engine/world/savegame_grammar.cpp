@@ -174,10 +174,12 @@ bool Decoder::SceneAfter(SavedScene& scene)
     for (;;) {
         if (Next("OBJ")) {
             scene.objects.emplace_back();
+            scene.order.push_back(SavedScene::Nested::Object);
             if (!Take("OBJ", scene.objects.back(), DecodeObjectBlock))
                 return false;
         } else if (Next("CHR")) {
             scene.characters.emplace_back();
+            scene.order.push_back(SavedScene::Nested::Character);
             if (!Character(scene.characters.back()))
                 return false;
         } else {

@@ -60,10 +60,15 @@ struct SavedCharacter {
 };
 
 struct SavedScene {
+    enum class Nested { Object, Character };
+
     SavedPart<SceneBlock> block;
     std::vector<SavedPart<ViewBlock>> views;
     std::vector<SavedPart<ObjectBlock>> objects;
     std::vector<SavedCharacter> characters;
+    // The kinds of the OBJ and CHR blocks in file order, which is the order
+    // they are restored in: an object may refer to a character before it.
+    std::vector<Nested> order;
 };
 
 // In the order the owners read them; absent owners' blocks are not present.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class cKestruneScene;
 class SavegameReader;
@@ -27,11 +28,21 @@ const SavedBlock& SavedOwnerBlock(const SavedOwners& owners, SavegameOwner owner
 // through the host's DecodeBlock; the others are read by this layer's grammar.
 bool DecodedByOwner(SavegameOwner owner);
 
+// A run that a savegame's block will start in a script once loaded: the
+// script's saved identity and the function name or "#" resume point.
+struct SavedStart {
+    std::uint32_t script = 0;
+    std::string start;
+};
+
 // What an owner above this layer made of its block: its plain state, decoded
 // whole before anything changes and handed back to the same owner to apply.
 class SavedOwnerState {
 public:
     virtual ~SavedOwnerState() = default;
+    // The runs the block will start (its timers' and events'), so that the
+    // load can judge them against the scripts they name.
+    virtual void AddStarts(std::vector<SavedStart>&) const {}
 };
 
 // What the savegame writer and reader ask of the members that own blocks and

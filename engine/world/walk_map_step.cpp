@@ -74,9 +74,12 @@ void cKestruneWalkMap::Step(float speedFactor)
     float old[3];
     owner->GetPosition(old);
     owner->SetPosition(second.x, old[1], second.z);
-    path.erase(path.begin());
-    while (path.size() > 1 && path[1].table[1] == 0.0f)
-        path.erase(path.begin());
+    // The finished record and the zero-length segments after it go at once:
+    // a path is dropped from its front in one move, never record by record.
+    std::size_t finished = 1;
+    while (path.size() - finished > 1 && path[finished + 1].table[1] == 0.0f)
+        ++finished;
+    path.erase(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(finished));
     if (path.size() < 2) {
         mode = 0;
         if (finalDirX != 0.0f || finalDirZ != 0.0f)
@@ -145,7 +148,14 @@ void cKestruneWalkMap::Restore(const WalkBlock& walk)
         return;
     path = walk.path;
     // A walk saved under way goes on after loading, so its arrival event
-    // still fires; the record does not say whether it was a run.
-    if (path.size() > 1)
+    // still fires; the record does not say whether it was a run. It goes on
+    // from where the owner stood: the distance along the current segment is
+    // not saved, but it is the straight distance from the segment's start to
+    // the owner, which is what the step measures it by.
+    if (path.size() > 1) {
         mode = 1;
+        float at[3];
+        owner->GetPosition(at);
+        segmentDistance = std::hypot(at[0] - path[0].x, at[2] - path[0].z);
+    }
 }

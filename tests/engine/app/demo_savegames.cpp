@@ -2,6 +2,7 @@
 
 #include "engine/app/engine_members.h"
 #include "engine/audio/kestrune_sound.h"
+#include "engine/base/retired_objects.h"
 #include "engine/world/kestrune_gameplay.h"
 #include "tests/e2e/demo_run.h"
 #include "tests/support/file_bytes.h"
@@ -87,6 +88,20 @@ int DemoSavegameTest::Load(const Bytes& bytes, std::string& said)
     const int result = engine_->gameplay->LoadGame("variant");
     said = testing::internal::GetCapturedStdout();
     return result;
+}
+
+void DemoSavegameTest::RunFrames(int count)
+{
+    cKestruneMembers& members = engine_->Members();
+    for (int frame = 0; frame < count; ++frame) {
+        microseconds_ += 40'000;
+        if (!members.FrameDue(*engine_))
+            continue;
+        members.UpdateSound(*engine_);
+        members.InputStep(*engine_);
+        members.DrawFrame(*engine_);
+        DeleteRetiredObjects();
+    }
 }
 
 Bytes DemoSavegameTest::Save()

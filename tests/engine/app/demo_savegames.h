@@ -52,6 +52,8 @@ protected:
     // "lastgame".
     void StartNewGame();
     Bytes Save();
+    // Frames as the main loop runs them, up to its safe point.
+    void RunFrames(int count);
 
     // The game as it was saved just before the last load.
     Bytes before_;

@@ -2,10 +2,13 @@
 // own savegames, made by the real program in each room, changed one way at
 // a time: cut, grown, with counts that disagree with what follows them,
 // with records naming what the project lacks, and with records added (the
-// demo's messenger contact among them) or lists shortened as a writer may. Loaded through the engine's own load
-// path, a damaged block is refused with the running game as it was; a block
-// that is whole loads, and the game then saves exactly the bytes it loaded
-// (or, where the variant only wrote a list shorter, the original's).
+// demo's messenger contact among them) or lists shortened as a writer may.
+// Loaded through the engine's own load path, a damaged block is refused with
+// the running game as it was; a block that is whole loads, and the game then
+// saves exactly the bytes it loaded (or, where the variant only wrote a list
+// shorter or named what the game cannot give, the original's). A contact
+// whose picture the game lacks and an item it cannot read are reported and
+// left out, the rest of the game loaded.
 
 #include "engine/app/engine_members.h"
 #include "engine/app/kestrune_engine.h"
@@ -22,12 +25,15 @@
 namespace vls::test {
 namespace {
 
-enum class Outcome { Refused, LoadsAsWritten, LoadsAsOriginal };
+// Loads: loads, and what it saves loads again.
+enum class Outcome { Refused, LoadsAsWritten, LoadsAsOriginal, Loads };
 
 struct Variant {
     std::string what;
     Bytes bytes;
     Outcome outcome;
+    // What the load reports of what it left out; empty: nothing.
+    std::string reported;
 };
 
 constexpr std::size_t kNameField = 64;
@@ -71,11 +77,12 @@ struct BlockVariants {
         : save(save), block(block), out(out), payload(PayloadOf(save, block))
     {
     }
-    void Add(const std::string& what, const std::function<void(Bytes&)>& change, Outcome outcome)
+    void Add(const std::string& what, const std::function<void(Bytes&)>& change, Outcome outcome,
+             const std::string& reported = "")
     {
         Bytes bytes = payload;
         change(bytes);
-        out.push_back({block.tag + " " + what, WithPayload(save, block, bytes), outcome});
+        out.push_back({block.tag + " " + what, WithPayload(save, block, bytes), outcome, reported});
     }
 
     const Bytes& save;
@@ -150,8 +157,10 @@ void MessengerVariants(BlockVariants& variants)
         };
     };
     variants.Add("with the keeper added twice", both(keeper), Outcome::LoadsAsWritten);
-    variants.Add("with a contact whose picture the game lacks", add(stranger), Outcome::Refused);
-    variants.Add("with the keeper and then one whose picture the game lacks", both(stranger), Outcome::Refused);
+    const std::string noPicture = "Error in module messenger[12]\n-> File reading failed.";
+    variants.Add("with a contact whose picture the game lacks", add(stranger), Outcome::LoadsAsOriginal, noPicture);
+    variants.Add("with the keeper and then one whose picture the game lacks", both(stranger), Outcome::Loads,
+                 noPicture);
     const auto keeperCut = [&](Bytes& b) {
         add(keeper)(b);
         b.pop_back();
@@ -169,10 +178,17 @@ void InventoryVariants(BlockVariants& variants)
     variants.Add("grown by one byte", [](Bytes& b) { b.push_back(255); }, Outcome::Refused);
     variants.Add("whose list counts one place fewer than it holds", [](Bytes& b) { --b[0]; }, Outcome::Refused);
     variants.Add("whose pushed list counts 255 places", [](Bytes& b) { b[1] = 255; }, Outcome::Refused);
-    variants.Add("whose pushed list names item 200", [&](Bytes& b) { b[pushed] = 200; }, Outcome::Refused);
-    variants.Add("whose last place names item 130", [&](Bytes& b) { b[pushed - 1] = 130; }, Outcome::Refused);
+    // A pushed list is read when it is popped.
+    variants.Add("whose pushed list names item 200", [&](Bytes& b) { b[pushed] = 200; }, Outcome::LoadsAsWritten);
+    const std::string unreadable = "Error in module inventory[]\n-> Loading inventory item failed.";
+    if (payload[pushed - 1] == 255)
+        variants.Add("whose last place names item 130", [&](Bytes& b) { b[pushed - 1] = 130; },
+                     Outcome::LoadsAsOriginal, unreadable);
     if (payload[2] != 255)
-        variants.Add("whose first item is in its second place too", [](Bytes& b) { b[3] = b[2]; }, Outcome::Refused);
+        variants.Add("whose first item is in its second place too", [](Bytes& b) { b[3] = b[2]; }, Outcome::Loads);
+    if (payload[2] != 255 && payload[3] == 255)
+        variants.Add("whose only item is in its second place too", [](Bytes& b) { b[3] = b[2]; },
+                     Outcome::LoadsAsOriginal);
     // The writer fills the places after the last item with none; a list
     // that leaves them out holds the same items.
     if (payload[pushed - 1] == 255 && payload[pushed + kInventoryPlaces - 1] == 255)
@@ -249,8 +265,17 @@ TEST_F(OwnerBlocksTest, DamagedBlocksAreRefusedUnchangedAndWholeOnesLoadAsWritte
                 EXPECT_EQ(FirstDifference(Save(), before_), "") << "refused, the game is as it was: " << said;
             } else {
                 ASSERT_EQ(result, 0) << said;
-                const Bytes& expected = variant.outcome == Outcome::LoadsAsWritten ? variant.bytes : original;
-                EXPECT_EQ(FirstDifference(Save(), expected), "") << "loaded, the game is the file's";
+                EXPECT_EQ(said.find("Error in module") != std::string::npos, !variant.reported.empty()) << said;
+                if (!variant.reported.empty()) {
+                    EXPECT_NE(said.find(variant.reported), std::string::npos) << said;
+                }
+                if (variant.outcome == Outcome::Loads) {
+                    std::string again;
+                    EXPECT_EQ(Load(Save(), again), 0) << again;
+                } else {
+                    const Bytes& expected = variant.outcome == Outcome::LoadsAsWritten ? variant.bytes : original;
+                    EXPECT_EQ(FirstDifference(Save(), expected), "") << "loaded, the game is the file's";
+                }
             }
             ASSERT_EQ(Load(originals[r], said), 0) << said;
         }

@@ -92,7 +92,8 @@ std::vector<Variant> ValueVariants(const Bytes& save, const cKestruneInventory& 
                     continue;
                 Bytes bytes = save;
                 bytes[firstPlace] = static_cast<std::uint8_t>(item);
-                variants.push_back({"an inventory place naming item " + std::to_string(item), bytes, true});
+                // Reported and left out, as the scripts' own additions are.
+                variants.push_back({"an inventory place naming item " + std::to_string(item), bytes, false});
             }
             // A count one above its 65-byte field, with the length to match.
             Bytes bytes = Spliced(save, firstPlace, firstPlace, {cKestruneInventory::kNone}, firstPlace);
@@ -116,23 +117,7 @@ std::vector<Variant> ValueVariants(const Bytes& save, const cKestruneInventory& 
     return variants;
 }
 
-class SavegameGrammarTest : public DemoSavegameTest {
-protected:
-    // Frames as the main loop runs them, up to its safe point.
-    void RunFrames(int count)
-    {
-        cKestruneMembers& members = engine_->Members();
-        for (int frame = 0; frame < count; ++frame) {
-            microseconds_ += 40'000;
-            if (!members.FrameDue(*engine_))
-                continue;
-            members.UpdateSound(*engine_);
-            members.InputStep(*engine_);
-            members.DrawFrame(*engine_);
-            DeleteRetiredObjects();
-        }
-    }
-};
+using SavegameGrammarTest = DemoSavegameTest;
 
 TEST_F(SavegameGrammarTest, EveryStructuralOrValueVariantIsRefusedUnchangedOrLoadsAndRuns)
 {

@@ -281,7 +281,7 @@ TEST_F(Inventory, TheBlockKeepsOrderAndPushedItems)
     SavedInventory saved;
     std::string why;
     ASSERT_TRUE(DecodeInventoryBlock(payload.data(), payload.size(), saved, why)) << why;
-    ASSERT_TRUE(inventory.ReadySaved(saved, why)) << why;
+    inventory.ReadySaved(saved);
     inventory.Restore(saved);
     EXPECT_EQ(List(), (std::vector<int32_t>{2, 1}));
     inventory.Pop();
@@ -290,51 +290,105 @@ TEST_F(Inventory, TheBlockKeepsOrderAndPushedItems)
     // Shorter lists than the fields; a gap of none is passed over.
     const std::vector<uint8_t> shorter = {3, 1, 5, 255, 6, 9};
     ASSERT_TRUE(DecodeInventoryBlock(shorter.data(), shorter.size(), saved, why)) << why;
-    ASSERT_TRUE(inventory.ReadySaved(saved, why)) << why;
+    inventory.ReadySaved(saved);
     inventory.Restore(saved);
     EXPECT_EQ(List(), (std::vector<int32_t>{5, 6}));
     inventory.Pop();
     EXPECT_EQ(List(), (std::vector<int32_t>{9}));
 }
 
-// Refused without a word on the screen: the load says why in the log.
-TEST_F(Inventory, ABlockItCannotTakeIsRefusedBeforeTheItemsChange)
+// Only a layout that is not the block's is refused, before the items
+// change, without a word on the screen.
+TEST_F(Inventory, ABlockOfAnotherLayoutIsRefusedBeforeTheItemsChange)
+{
+    StartInventory();
+    inventory.LoadItem(4, 1);
+    reports.reports.clear();
+    const std::vector<std::vector<uint8_t>> payloads = {
+        {66, 0}, {0, 66}, {3, 0, 5, 6}, {1, 0, 5, 6}, {1}, {},
+    };
+    for (const std::vector<uint8_t>& payload : payloads) {
+        SavedInventory saved;
+        std::string why;
+        EXPECT_FALSE(DecodeInventoryBlock(payload.data(), payload.size(), saved, why)) << payload.size();
+        EXPECT_NE(why.find("INV"), std::string::npos) << why;
+    }
+    EXPECT_EQ(List(), (std::vector<int32_t>{4}));
+    EXPECT_TRUE(reports.reports.empty());
+}
+
+// The listed items are added back as the script's LoadItem adds them: an
+// item named twice stays at the place it was added first (the last place of
+// the list), and an item the project does not define, past the table or
+// with damaged packed data is reported once per place and left out while
+// the rest loads. The pushed list is kept as it was; popping it loads what
+// can be loaded.
+TEST_F(Inventory, ListedItemsAreAddedBackAsTheScriptsAddThem)
 {
     StartInventory(true);
     project.itemNames[20] = "";
     inventory.TakeItems(project);
-    inventory.LoadItem(4, 1);
-    reports.reports.clear();
     struct Case {
         const char* what;
         std::vector<uint8_t> payload;
-        bool decodes;
+        std::vector<int32_t> list;
+        std::size_t failures;
     };
     const Case cases[] = {
-        {"counts past the fields", {66, 0}, false},
-        {"a count past the pushed field", {0, 66}, false},
-        {"a list cut", {3, 0, 5, 6}, false},
-        {"bytes after the lists", {1, 0, 5, 6}, false},
-        {"no counts", {1}, false},
-        {"an index past the table", {1, 0, 130}, true},
-        {"a pushed index past the table", {0, 1, 200}, true},
-        {"an item the project does not define", {1, 0, 20}, true},
-        {"an item twice in the list", {3, 0, 5, 6, 5}, true},
-        {"an item twice in the pushed list", {0, 2, 6, 6}, true},
-        {"an item whose packed data is damaged", {2, 0, 5, 7}, true},
+        {"an item twice in the list", {3, 0, 5, 6, 5}, {6, 5}, 0},
+        {"an item in its first and second place", {3, 0, 5, 5, 6}, {5, 6}, 0},
+        {"an index past the table", {3, 0, 5, 130, 6}, {5, 6}, 1},
+        {"an item the project does not define", {2, 0, 20, 6}, {6}, 1},
+        {"an item whose packed data is damaged, twice", {4, 0, 7, 5, 7, 6}, {5, 6}, 2},
+        {"an item twice in the pushed list", {1, 2, 5, 6, 6}, {5}, 0},
+        {"a pushed index past the table", {1, 1, 5, 200}, {5}, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inventory.Clear();
+        inventory.LoadItem(4, 1);
+        reports.reports.clear();
         SavedInventory saved;
         std::string why;
-        const bool decoded = DecodeInventoryBlock(c.payload.data(), c.payload.size(), saved, why);
-        EXPECT_EQ(decoded, c.decodes) << c.what << ": " << why;
-        if (decoded) {
-            EXPECT_FALSE(inventory.ReadySaved(saved, why)) << c.what;
+        ASSERT_TRUE(DecodeInventoryBlock(c.payload.data(), c.payload.size(), saved, why)) << why;
+        inventory.ReadySaved(saved);
+        EXPECT_TRUE(reports.reports.empty()) << "nothing is said before the game changes";
+        EXPECT_EQ(List(), (std::vector<int32_t>{4}));
+        inventory.Restore(saved);
+        EXPECT_EQ(List(), c.list);
+        ASSERT_EQ(reports.reports.size(), c.failures);
+        for (const auto& report : reports.reports) {
+            EXPECT_EQ(report.module, "inventory");
+            EXPECT_EQ(report.text, "Loading inventory item failed.");
         }
-        EXPECT_NE(why.find("INV"), std::string::npos) << c.what << ": " << why;
-        EXPECT_EQ(List(), (std::vector<int32_t>{4})) << c.what;
+        EXPECT_EQ(std::memcmp(inventory.pushed, saved.pushed, sizeof saved.pushed), 0);
     }
-    EXPECT_TRUE(reports.reports.empty());
+    // Popping a pushed list with a duplicate and a stranger loads the one
+    // item once and passes the stranger over.
+    const std::vector<uint8_t> pushedOdd = {0, 3, 6, 200, 6};
+    SavedInventory saved;
+    std::string why;
+    ASSERT_TRUE(DecodeInventoryBlock(pushedOdd.data(), pushedOdd.size(), saved, why)) << why;
+    inventory.ReadySaved(saved);
+    inventory.Restore(saved);
+    inventory.Pop();
+    EXPECT_EQ(List(), (std::vector<int32_t>{6}));
+}
+
+// A load leaves the hand empty: the block keeps no item in hand.
+TEST_F(Inventory, RestoringEmptiesTheHand)
+{
+    StartInventory();
+    inventory.LoadItem(3, 1);
+    inventory.heldItem = &inventory.items[3];
+    const std::vector<uint8_t> payload = {1, 0, 3};
+    SavedInventory saved;
+    std::string why;
+    ASSERT_TRUE(DecodeInventoryBlock(payload.data(), payload.size(), saved, why)) << why;
+    inventory.ReadySaved(saved);
+    inventory.Restore(saved);
+    EXPECT_EQ(List(), (std::vector<int32_t>{3}));
+    EXPECT_EQ(inventory.Held(), nullptr);
 }
 
 } // namespace

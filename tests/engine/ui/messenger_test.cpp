@@ -183,7 +183,7 @@ TEST_F(Messenger, TheBlockRestoresTheContactsInOrder)
     SavedMessenger saved;
     std::string why;
     ASSERT_TRUE(DecodeMessengerBlock(payload.data(), payload.size(), saved, why)) << why;
-    ASSERT_TRUE(LoadSavedContactPictures(saved, why)) << why;
+    LoadSavedContactPictures(saved);
     messenger->ClearItems();
     messenger->Restore(saved);
     ASSERT_EQ(messenger->contacts.size(), 3u);
@@ -199,34 +199,44 @@ TEST_F(Messenger, TheBlockRestoresTheContactsInOrder)
     std::memcpy(one.data(), "ben", 3);
     std::memcpy(one.data() + 64, "ben", 3);
     ASSERT_TRUE(DecodeMessengerBlock(one.data(), one.size(), saved, why)) << why;
-    ASSERT_TRUE(LoadSavedContactPictures(saved, why)) << why;
+    LoadSavedContactPictures(saved);
     messenger->Restore(saved);
     ASSERT_EQ(messenger->contacts.size(), 1u);
     EXPECT_STREQ(messenger->contacts[0].name.GetText(), "ben");
     EXPECT_EQ(messenger->currentImage, nullptr);
 }
 
-// A payload that is not whole contacts is not decoded; a contact whose
-// picture the game lacks is refused when checked, before the messenger
-// changes; nothing is reported on the screen.
-TEST_F(Messenger, ADamagedBlockIsRefusedBeforeTheContactsChange)
+// A payload that is not whole contacts is not decoded. A contact whose
+// picture the game lacks is loaded as a script's AddItem would take it:
+// reported once, when the messenger is restored, and left out, the others
+// kept in their order.
+TEST_F(Messenger, ASavedContactWithoutItsPictureIsReportedAndLeftOut)
 {
     StartMessenger();
-    AddContacts();
-    std::vector<uint8_t> payload(cKestruneMessenger::kRecordSize, 0);
-    std::memcpy(payload.data(), "ghost", 5);
-    std::memcpy(payload.data() + 64, "ghost", 5);
+    std::vector<uint8_t> payload(3 * cKestruneMessenger::kRecordSize, 0);
+    const char* const names[] = {"anna", "ghost", "cleo"};
+    for (size_t k = 0; k < 3; ++k) {
+        std::memcpy(payload.data() + k * cKestruneMessenger::kRecordSize, names[k], std::strlen(names[k]));
+        std::memcpy(payload.data() + k * cKestruneMessenger::kRecordSize + 64, names[k], std::strlen(names[k]));
+    }
     SavedMessenger saved;
     std::string why;
     for (const size_t size : {cKestruneMessenger::kRecordSize - 1, cKestruneMessenger::kRecordSize + 100})
         EXPECT_FALSE(DecodeMessengerBlock(payload.data(), size, saved, why)) << size;
     EXPECT_NE(why.find("MSN"), std::string::npos) << why;
-    const size_t reported = reports.reports.size();
+
     ASSERT_TRUE(DecodeMessengerBlock(payload.data(), payload.size(), saved, why)) << why;
-    EXPECT_FALSE(LoadSavedContactPictures(saved, why));
-    EXPECT_NE(why.find("ghost"), std::string::npos) << why;
-    EXPECT_EQ(reports.reports.size(), reported);
-    EXPECT_EQ(messenger->contacts.size(), 3u);
+    const size_t reported = reports.reports.size();
+    LoadSavedContactPictures(saved);
+    EXPECT_EQ(reports.reports.size(), reported) << "nothing is said before the game changes";
+    messenger->Restore(saved);
+    ASSERT_EQ(reports.reports.size(), reported + 1);
+    EXPECT_EQ(reports.reports.back().module, "messenger");
+    EXPECT_EQ(reports.reports.back().where, "12");
+    EXPECT_EQ(reports.reports.back().text, "File reading failed.");
+    ASSERT_EQ(messenger->contacts.size(), 2u);
+    EXPECT_STREQ(messenger->contacts[0].name.GetText(), "anna");
+    EXPECT_STREQ(messenger->contacts[1].name.GetText(), "cleo");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace vls::test {
 namespace {
@@ -82,6 +83,26 @@ TEST_F(CharacterTest, WalksOnTheClockAndRunsItsArrivalEventOnce)
         Frame(1000);
     EXPECT_FLOAT_EQ(X(), 2.0f);
     EXPECT_EQ(script->Variable(0)->intValue, 0) << "a new walk cancels the pending event";
+}
+
+// Weights come from scripts and savegames as any 32-bit values; the pick
+// that sums them never overflows, whatever the list holds.
+TEST_F(CharacterTest, IdlePicksTakeWeightsOfAnySize)
+{
+    constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+    const std::vector<std::vector<std::int32_t>> lists = {
+        {kMost, kMost}, {-5, kLeast}, {kLeast, kLeast, kLeast}, {kMost, kLeast, kMost}, {0, 0}, {1, -1},
+    };
+    character.visible = 1;
+    for (const std::vector<std::int32_t>& weights : lists) {
+        character.idleAnimations.count = 0;
+        for (const std::int32_t weight : weights)
+            character.idleAnimations.Add(IdleAnimation{cString("yawn"), weight});
+        for (int pick = 0; pick < 8; ++pick)
+            Frame(20000); // past the longest idle interval: one pick each
+    }
+    EXPECT_EQ(character.idleAnimations.count, 2);
 }
 
 TEST_F(CharacterTest, InvisibleCharactersNeitherMoveNorFireEvents)
@@ -185,7 +206,14 @@ TEST_F(CharacterTest, ChrAndPcrRoundTripInTheMiddleOfAWalk)
     EXPECT_EQ(control.walkMap.path.size(), records);
     EXPECT_EQ(control.walking, 1);
 
-    loaded.controller->SetPosition(X(), 0, character.model->position[2]);
+    // The walk goes on from where he stood (as near as the segment's
+    // distance table places him), not from the start of the segment he was
+    // on, half a unit behind.
+    const float stood = X();
+    EXPECT_NEAR(loaded.model->position[0], stood, 1e-4);
+    host.now += 10;
+    loaded.UpdateAnimation();
+    EXPECT_NEAR(loaded.model->position[0], stood, 0.05f);
     for (int i = 0; i < 20; ++i) {
         host.now += 1000;
         loaded.UpdateAnimation();

@@ -82,8 +82,22 @@ public:
 constexpr std::uint8_t kUndecodable = 0xEE;
 constexpr std::uint8_t kUnknownValue = 0xEF;
 
+// The timers' bytes are laid out as the timers' block: 136-byte records of a
+// start name, 64 unused bytes, the script's identity and the time left.
 struct HeldBytes : SavedOwnerState {
+    static constexpr std::size_t kTimerRecord = 136;
+
+    void AddStarts(std::vector<SavedStart>& starts) const override
+    {
+        for (std::size_t at = 0; timers && at + kTimerRecord <= bytes.size(); at += kTimerRecord) {
+            const char* const name = reinterpret_cast<const char*>(bytes.data() + at);
+            std::uint32_t script = 0;
+            std::memcpy(&script, bytes.data() + at + 128, 4);
+            starts.push_back({script, std::string(name, strnlen(name, 64))});
+        }
+    }
     Bytes bytes;
+    bool timers = false;
 };
 
 // Every owner but the scene keeps its state as bytes; the player's block
@@ -125,9 +139,10 @@ public:
             nested.push_back(tag + ":" + std::to_string(Read(file, header).size()));
         }
     }
-    std::unique_ptr<SavedOwnerState> DecodeBlock(SavegameOwner, const SavedBlock& block, std::string& why) override
+    std::unique_ptr<SavedOwnerState> DecodeBlock(SavegameOwner owner, const SavedBlock& block, std::string& why) override
     {
         auto held = std::make_unique<HeldBytes>();
+        held->timers = owner == SavegameOwner::Timers;
         held->bytes.assign(block.payload, block.payload + block.header.length);
         if (!held->bytes.empty() && held->bytes[0] == kUndecodable) {
             why = "undecodable";
@@ -274,7 +289,13 @@ protected:
         owners.state[SavegameOwner::Messenger] = Bytes(196, 2);
         owners.state[SavegameOwner::Inventory] = {1, 0, 3}; // one item shown, none pushed
         owners.state[SavegameOwner::Sprites] = SpritesPayload(1);
-        owners.state[SavegameOwner::Timers] = {};
+        // The suspended project script's resume point, held by a timer.
+        Bytes timer(HeldBytes::kTimerRecord, 0);
+        timer[0] = '#';
+        timer[1] = '0';
+        const std::uint32_t identity = project.SaveIdentity();
+        std::memcpy(timer.data() + 128, &identity, 4);
+        owners.state[SavegameOwner::Timers] = timer;
         Bytes fountain(kFountainSize, 6);
         fountain[kParticleCountOffset + 1] = fountain[kParticleCountOffset + 2] = fountain[kParticleCountOffset + 3] = 0;
         owners.effects = {{"Fountain", fountain}, {"Smoke", {7}}};

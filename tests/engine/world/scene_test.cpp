@@ -84,9 +84,13 @@ public:
         _write(file, "body", 4);
         return true;
     }
-    void RestoreCharacter(cKestruneScene&, ScriptValue* variable, const SavedCharacter& saved) override
+    // Says whether the scene's first object variable was restored before the
+    // character: the blocks are restored in file order.
+    void RestoreCharacter(cKestruneScene& scene, ScriptValue* variable, const SavedCharacter& saved) override
     {
-        calls.push_back("character " + saved.block.Name() + (variable ? " into its variable" : " passed over"));
+        const bool objectFirst = scene.script && scene.script->Variable(0)->object != kNoObject;
+        calls.push_back("character " + saved.block.Name() + (variable ? " into its variable" : " passed over")
+                        + (objectFirst ? " after the object" : ""));
     }
 
     std::vector<std::string> calls;
@@ -382,8 +386,8 @@ TEST_F(SceneTest, BlockSizesPastTheEndOfTheFileAreRefused)
 }
 
 // A decoded character goes to the character variable of its name and an
-// object to the object variable of its name; one that matches none is passed
-// over.
+// object to the object variable of its name, in the order of the file; one
+// that matches none is passed over.
 TEST_F(SceneTest, RestoredCharactersAndObjectsReachTheirVariables)
 {
     const auto named = [](SavedBlock& block, const char* name) {
@@ -397,6 +401,8 @@ TEST_F(SceneTest, RestoredCharactersAndObjectsReachTheirVariables)
     saved.characters.resize(2);
     named(saved.characters[0].block, "hero");
     named(saved.characters[1].block, "stranger");
+    using Nested = SavedScene::Nested;
+    saved.order = {Nested::Character, Nested::Object, Nested::Character, Nested::Object};
 
     auto restored = LoadScene();
     host.calls.clear();
@@ -405,7 +411,8 @@ TEST_F(SceneTest, RestoredCharactersAndObjectsReachTheirVariables)
     for (const std::string& call : host.calls)
         if (call.rfind("character ", 0) == 0)
             seen.push_back(call);
-    EXPECT_EQ(seen, (std::vector<std::string>{"character hero into its variable", "character stranger passed over"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"character hero into its variable",
+                                              "character stranger passed over after the object"}));
     const auto* const door = ResolveObjectAs<cKestruneObjectHandle>(restored->script->Variable(0)->object,
                                                                      ObjectKind::Object);
     ASSERT_NE(door, nullptr);

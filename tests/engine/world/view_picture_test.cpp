@@ -313,9 +313,9 @@ TEST_F(ViewPictureTest, ARestoredSceneReadsThePicturesItShowsOrMirrors)
 }
 
 // A savegame's overlay that the view's data does not have (found by the
-// savegame fuzzer: an empty name, which names "<view>_.image") is left out
-// without an error box in the middle of the load.
-TEST_F(ViewPictureTest, ARestoredOverlayTheDataLacksIsLeftOutWithoutAReport)
+// savegame fuzzer: an empty name, which names "<view>_.image") is left out,
+// with the file system's report of each picture it lacks.
+TEST_F(ViewPictureTest, ARestoredOverlayTheDataLacksIsLeftOutWithTheFileSystemsReport)
 {
     Pack();
     auto scene = LoadStudio();
@@ -327,7 +327,14 @@ TEST_F(ViewPictureTest, ARestoredOverlayTheDataLacksIsLeftOutWithoutAReport)
     }
     cKestruneView& view = *scene->views.data[1];
     view.Restore(block);
-    EXPECT_TRUE(reports.reports.empty());
+    ASSERT_EQ(reports.reports.size(), 2u);
+    const std::string prefix = view.Name();
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(reports.reports[k].module, "filesystem");
+        EXPECT_EQ(reports.reports[k].text, "File not found.");
+    }
+    EXPECT_EQ(reports.reports[0].where, prefix + "_.image");
+    EXPECT_EQ(reports.reports[1].where, prefix + "_gone.image");
     EXPECT_EQ(view.overlays.count, 0);
 }
 
