@@ -224,13 +224,15 @@ std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
     if (!ReadSavegameFile(fileName, bytes, why))
         return why.empty() ? -1 : Refuse(fileName, why);
     SavegameContents contents;
-    if (!CheckSavegame(bytes.data(), bytes.size(), contents, why) || !OwnersValuesFit(contents, why))
+    if (!CheckSavegame(bytes.data(), bytes.size(), contents, why))
         return Refuse(fileName, why);
     const SavegameInfo& info = contents.info;
     if (!MenuMayOpenIn(info.gameState))
         return Refuse(fileName, "its state word " + Hex(info.gameState) + " is not one the menu saves in");
     if (info.playerSetup.empty() && contents.owners.player.block.Present())
         return Refuse(fileName, "it holds a player character but no player setup name");
+    if (!OwnersValuesFit(contents, why))
+        return Refuse(fileName, why);
     const std::string playerFunction = "pc_" + info.playerSetup;
     if (!projectScript || !ScriptBlockFits(contents.projectScript, *projectScript))
         return Refuse(fileName, "the project script does not match");

@@ -1,7 +1,7 @@
 // The real engine given, as its "lastgame", a savegame of the demo's own
 // whose structure or values it cannot run as written: a character whose
 // controller kind disagrees with its controller block, nested blocks
-// repeated or moved out of their owner, an inventory item the project lacks,
+// repeated or moved out of their owner, a state word the menu never saves in,
 // bytes after END, an effect with more particles than one holds, a file too
 // large to be a savegame. Each is refused with its reason in the log and
 // kept aside, the engine never ends on it, and the new game it starts saves
@@ -94,8 +94,8 @@ TEST(VlsSavegameGrammar, AVariantTheEngineCannotRunIsRefusedKeptAsideAndChangesN
     const Block* const player = Find(blocks, "CHR", "$pc$");
     const Block* const diver = Find(blocks, "PCR", "PCtrlDiver");
     const Block* const view = Find(blocks, "VIE");
-    const Block* const inventory = Find(blocks, "INV");
-    ASSERT_TRUE(player && diver && view && inventory) << "the cove's save holds a player, a diver, a view and an inventory";
+    const Block* const info = Find(blocks, "INF");
+    ASSERT_TRUE(player && diver && view && info) << "the cove's save holds a player, a diver and a view";
     const Block* const diverSwim = Find(blocks, "MAN", "", static_cast<std::size_t>(diver - blocks.data()) + 1);
     const Block* const playerController = Find(blocks, "PCR", "", static_cast<std::size_t>(player - blocks.data()) + 1);
     ASSERT_TRUE(diverSwim && playerController);
@@ -128,9 +128,10 @@ TEST(VlsSavegameGrammar, AVariantTheEngineCannotRunIsRefusedKeptAsideAndChangesN
         {"the diver's swim cycle moved after the next block",
          [&] { return Moved(cove, *diverSwim, (diverSwim + 1)->end); }},
         {"an animation right after a view", [&] { return Repeated(cove, *diverSwim, view->end); }},
-        {"an inventory place naming no item", [&] {
+        // Input off: the menu, which writes every savegame, never opens so.
+        {"a state word the menu never saves in", [&] {
              Bytes b = cove;
-             b[inventory->at + kBlockHeader + 2] = 129;
+             vls::e2e::PutU32(b, info->at + kBlockHeader + 276, 0x206);
              return b;
          }},
         {"bytes after END", [&] {
