@@ -3,6 +3,7 @@
 
 #include "engine/base/datafile_bytes.h"
 #include "engine/base/engine_link.h"
+#include "engine/base/kestrune_file_system.h"
 #include "engine/base/printable_text.h"
 #include "engine/script/kestrune_script.h"
 #include "engine/script/savegame_block.h"
@@ -166,6 +167,32 @@ std::string Hex(std::uint32_t value)
     return text;
 }
 
+// A character's model, and what hangs on it, is one the data has: a model
+// the data lacks loads as nothing, and the character would stay invisible.
+bool ModelsFit(const SavedCharacter& character, std::string& why)
+{
+    cKestruneFileSystem* const files = cKestruneFileSystem::Current();
+    for (const SavedPart<MeshSpriteBlock>* model : {&character.model, &character.linked}) {
+        const std::string& name = model->state.name;
+        if (!files || !model->Present() || name.empty() || files->Exists((name + ".gr2").c_str()))
+            continue;
+        why = "character " + PrintableText(character.block.Name()) + " has model " + PrintableText(name)
+            + ", which the data lacks";
+        return false;
+    }
+    return true;
+}
+
+bool SavedModelsFit(const SavedOwners& owners, std::string& why)
+{
+    if (owners.player.block.Present() && !ModelsFit(owners.player, why))
+        return false;
+    for (const SavedCharacter& character : owners.scene.characters)
+        if (!ModelsFit(character, why))
+            return false;
+    return true;
+}
+
 std::int32_t Refuse(const char* fileName, const std::string& why)
 {
     std::printf("Savegame %s refused: %s.\n", PrintableText(fileName).c_str(), why.c_str());
@@ -231,7 +258,7 @@ std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
         return Refuse(fileName, "its state word " + Hex(info.gameState) + " is not one the menu saves in");
     if (info.playerSetup.empty() && contents.owners.player.block.Present())
         return Refuse(fileName, "it holds a player character but no player setup name");
-    if (!OwnersValuesFit(contents, why))
+    if (!SavedModelsFit(contents.owners, why) || !OwnersValuesFit(contents, why))
         return Refuse(fileName, why);
     const std::string playerFunction = "pc_" + info.playerSetup;
     if (!projectScript || !ScriptBlockFits(contents.projectScript, *projectScript))

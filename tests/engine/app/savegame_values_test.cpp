@@ -2,10 +2,11 @@
 // with the rope in hand, changed one field at a time to what the game can or
 // cannot run. A value the running game cannot take (a state word the menu
 // never saves in, a global of no type, a player block without its setup, a
-// view the room lacks, more path records than a walk plans, a suspension
-// that no block will resume or a resume point past the code) is refused with
-// the game as it was; a value the game runs loads, and the game plays on:
-// with the rope that was in hand back in the inventory and the hand empty.
+// model or a view the data lacks, more path records than a walk plans, a
+// suspension that no block will resume or a resume point past the code) is
+// refused with the game as it was; a value the game runs loads, and the game
+// plays on: with the rope that was in hand back in the inventory and the
+// hand empty.
 
 #include "engine/app/engine_members.h"
 #include "engine/app/kestrune_engine.h"
@@ -126,6 +127,12 @@ TEST_F(SavegameValuesTest, EachFieldIsRefusedWholeOrLoadsAGameThatPlays)
     const std::uint32_t projectIdentity = U32At(original, projectBlock.at + kBlockHeader);
     const std::size_t scene = PayloadOf(blocks, "SCN");
     const Block& timers = Find(blocks, "TMR");
+    // The player's model: the first after the player's block.
+    Block player;
+    for (std::size_t k = 0; k + 1 < blocks.size(); ++k)
+        if (blocks[k].tag == "CHR" && blocks[k].name == "$pc$")
+            player = blocks[k + 1];
+    ASSERT_EQ(player.tag, "MSP");
     ASSERT_GE(Find(blocks, "INF").length, kInfoRecord + 240) << "the save has a global";
 
     const auto word = [info](std::uint32_t value) { return [info, value](Bytes& b) { PutU32(b, info + kStateWord, value); }; };
@@ -161,6 +168,9 @@ TEST_F(SavegameValuesTest, EachFieldIsRefusedWholeOrLoadsAGameThatPlays)
          "counts 0 suspensions but the blocks hold 1"},
         {"a timer running a function of the project script",
          [&](Bytes& b) { b = Grown(b, timers, Timer("initiate", projectIdentity)); }, true},
+        {"the player's model named one the data lacks",
+         [player](Bytes& b) { std::memcpy(b.data() + player.at + 4, "nobody", 7); }, false,
+         "model nobody, which the data lacks"},
         {"the player's walk with as many path records as a walk plans",
          [](Bytes& b) { b = WithPathRecords(b, 1003); }, true},
         {"the player's walk with one path record more than a walk plans",
