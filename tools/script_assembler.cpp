@@ -409,7 +409,7 @@ bool Assembler::Finish(std::string& error)
 
 } // namespace
 
-bool AssembleScript(const std::string& source, ScriptStream& out, std::string& error)
+bool AssembleScript(const std::string& source, ScriptStream& out, std::string& error, ScriptCodeEnd end)
 {
     out = ScriptStream{};
     Assembler assembler(out);
@@ -428,14 +428,18 @@ bool AssembleScript(const std::string& source, ScriptStream& out, std::string& e
         }
         start = end + 1;
     }
-    return assembler.Finish(error);
+    if (!assembler.Finish(error))
+        return false;
+    if (end == ScriptCodeEnd::EndInstruction && (out.code.empty() || out.code.back() != kOpEnd))
+        out.code.push_back(kOpEnd);
+    return true;
 }
 
-std::vector<std::uint8_t> AssembleScriptBytes(const std::string& source)
+std::vector<std::uint8_t> AssembleScriptBytes(const std::string& source, ScriptCodeEnd end)
 {
     ScriptStream stream;
     std::string error;
-    if (!AssembleScript(source, stream, error))
+    if (!AssembleScript(source, stream, error, end))
         throw std::runtime_error(error);
     return EncodeScriptStream(stream);
 }

@@ -26,10 +26,17 @@ namespace vls::tools {
 // code bytes, for damaged scripts.
 //
 // Names may be written bare or quoted; quoted text knows \" \\ \n \t \xHH.
-bool AssembleScript(const std::string& source, ScriptStream& out, std::string& error);
+//
+// The code of a compiled script ends with the end instruction 0xFF: one is
+// appended unless the code's last byte already is 0xFF. AsWritten leaves
+// the code as the source has it, for damaged scripts cut short.
+enum class ScriptCodeEnd { EndInstruction, AsWritten };
+bool AssembleScript(const std::string& source, ScriptStream& out, std::string& error,
+    ScriptCodeEnd end = ScriptCodeEnd::EndInstruction);
 
 // Assembles and encodes; an error throws std::runtime_error with its line.
-std::vector<std::uint8_t> AssembleScriptBytes(const std::string& source);
+std::vector<std::uint8_t> AssembleScriptBytes(
+    const std::string& source, ScriptCodeEnd end = ScriptCodeEnd::EndInstruction);
 
 // The text form of a stream; assembling it gives the same bytes back.
 std::string DisassembleScript(const ScriptStream& stream);

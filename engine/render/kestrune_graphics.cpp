@@ -218,9 +218,14 @@ int32_t cKestruneGraphics::LoadUIImages(int32_t slot, int32_t cursorCount)
         files->Close(file);
     }
     if (loadingImage) loadingImage->SetPosition(screenWidth - 64, screenHeight - 64, -1, -1);
+    // The cursors lie one after another: past one that failed to load,
+    // the slot's position says nothing about where the next one starts.
     for (int32_t i = 0; i < cursorCount; ++i) {
         auto* cursor = new cKestruneImage(0);
-        cursor->Load(slot);
+        if (cursor->Load(slot) != 0) {
+            delete cursor;
+            break;
+        }
         cursor->SetDepth(1.1f);
         cursors.Add(cursor);
     }

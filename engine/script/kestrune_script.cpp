@@ -148,6 +148,8 @@ std::int32_t cKestruneScript::Load(std::int32_t slot)
 {
     ResetTables();
     cKestruneFileSystem* const files = cKestruneFileSystem::Current();
+    if (files && role_.empty())
+        role_ = files->SlotName(slot);
     std::uint8_t headerBytes[kScriptHeaderSize];
     if (!files || files->Read(slot, headerBytes, sizeof headerBytes) != 0)
         return -1;
@@ -157,7 +159,7 @@ std::int32_t cKestruneScript::Load(std::int32_t slot)
     // Counts are trusted only as far as the entry holds their records.
     const std::uint64_t tablesSize = ScriptTablesSize(header);
     if (tablesSize + header.codeSize > static_cast<std::uint64_t>(files->GetRemaining(slot))) {
-        ReportError("script", "", 0, "Compiled script is larger than the rest of its resource.");
+        ReportLoadFailure(script_detail::kScriptLargerThanResource);
         return -1;
     }
     std::vector<std::uint8_t> tables(static_cast<std::size_t>(tablesSize));
@@ -176,14 +178,14 @@ std::int32_t cKestruneScript::LoadFromMemory(const std::uint8_t* data, std::size
     DatafileByteReader reader(data, size);
     const ScriptStreamHeader header = ReadScriptHeader(reader);
     if (reader.Failed() || ScriptTablesSize(header) + header.codeSize > reader.Remaining()) {
-        ReportError("script", "", 0, "Compiled script is larger than the rest of its resource.");
+        ReportLoadFailure(script_detail::kScriptLargerThanResource);
         return -1;
     }
     FillTables(reader, header);
     const std::uint8_t* const bytes = reader.Take(header.codeSize);
     code = static_cast<std::uint8_t*>(std::malloc(header.codeSize > 0 ? header.codeSize : 1));
     if (!code) {
-        ReportError("script", "", 0, "Memory allocation failed.");
+        ReportLoadFailure("Memory allocation failed.");
         return -1;
     }
     if (header.codeSize > 0)
@@ -224,10 +226,11 @@ std::string SuspendScript(cKestruneScript* script)
 {
     std::string resumePoint = "#";
     resumePoint += std::to_string(script->pc);
-    // The code's last byte is the end instruction: the run stops there and
-    // keeps its stack for the resume.
+    // The run that made the call stops when the native returns, whatever
+    // the code's last byte is, and keeps its stack for the resume.
     script->pc = script->codeSize > 0 ? script->codeSize - 1 : 0;
     script->suspendCount += 1;
+    script->suspendedAtDepth_ = script->runDepth_;
     return resumePoint;
 }
 

@@ -88,6 +88,10 @@ public:
     }
 
     std::int32_t CallNative(std::uint32_t callSiteIndex, std::uint32_t variableIndex);
+    // CallNative's result, or kCallSuspended after a native that suspended
+    // the script: the run that made the call then stops.
+    static constexpr std::int32_t kCallSuspended = 1;
+    std::int32_t CallNativeInRun(std::uint32_t callSiteIndex, std::uint32_t variableIndex);
     // The fast code's runner of a native call (script_typed.h).
     static std::uint64_t RunNativeInFastCode(ScriptFastInstruction& in, ScriptFastState& state,
         ScriptValue* variables, std::uint8_t* code, std::uint32_t chain);
@@ -162,6 +166,16 @@ public:
     }
     // Whether code was loaded (a script whose code failed to load never runs).
     bool HasCode() const { return code != nullptr; }
+    // What the script is to the game: "project", a scene's or a dialogue's
+    // resource name, an inventory item. The machine's reports name it,
+    // with the function (or the "#offset") the failing run started at, so
+    // that a data author can tell which script failed. Load from a slot
+    // takes the slot's resource name unless a role was given before.
+    void SetRole(std::string role) { role_ = std::move(role); }
+    const std::string& Role() const { return role_; }
+    // The place of a report about the run in progress: the role, a colon
+    // and the run's start.
+    std::string RunPlace() const;
     // The identity a savegame records for this script: a serial number, never
     // 0, unique among the scripts of the process. A savegame reader hands it
     // back to the script it restores as id, which FindScriptById matches.
@@ -197,6 +211,13 @@ public:
 private:
     struct RunState;
     struct StackItem;
+    // Where the run in progress started: a function's code offset (named)
+    // or a resume point's, for the place of its reports; the function's
+    // name is looked up only when a report needs it.
+    struct RunStart {
+        std::uint32_t offset = 0;
+        bool named = false;
+    };
 
     // Runs the program from pc, or from first (an instruction of the
     // program's tables) when given.
@@ -287,7 +308,7 @@ private:
     // and the run from pc.
     std::uint32_t EnterBase();
     std::int32_t RunFunctionAt(std::optional<std::uint32_t> start);
-    std::int32_t RunFromPc(std::uint32_t base);
+    std::int32_t RunFromPc(std::uint32_t base, bool named);
     // A native call from the fast code, whose stack top is state.top: 0 when
     // it goes on with the tables it has and room on the stack, 1 when the run
     // loop must take up pc, sp and the tables again, -1 when the run ends.
@@ -345,6 +366,10 @@ private:
     void FillValue(const StackItem& item, ScriptValue& value) const;
     void AssignItem(ScriptValue& variable, std::uint32_t type, std::uint32_t payload, const std::string& text) const;
     std::int32_t Fail(const char* message);
+    // Fail for a run that stops before it starts, at start.
+    std::int32_t FailAt(const char* message, RunStart start);
+    // Reports a failure to load, at the role alone.
+    void ReportLoadFailure(const char* message) const;
     void ResetTables();
     bool FillTables(DatafileByteReader& reader, const ScriptStreamHeader& header);
     // Makes the program from the loaded code and tables.
@@ -353,6 +378,8 @@ private:
     // The lowest byte a pop may consume: a re-entrant run works above the
     // stack top of the run it interrupted.
     std::uint32_t stackBase_ = 0;
+    RunStart runStart_;
+    std::string role_;
     // What the run loop executes: the code translated once, at load.
     ScriptProgram program_;
     std::uint32_t serial_ = 0;
@@ -362,6 +389,11 @@ private:
     // Set by DeleteScript while a run is in progress: the outermost run
     // deletes the script when it ends.
     bool deletePending_ = false;
+    // The run depth at which SuspendScript last suspended the script, while
+    // a native called from that depth runs (0: none). The call sees it when
+    // the native returns, and that run stops there without running another
+    // code byte.
+    std::int32_t suspendedAtDepth_ = 0;
     // The text of the last string PopInto took off the stack.
     std::string poppedText_;
     // The entry PopFrame freed last, for PushFrame to reuse; owned.
@@ -392,6 +424,7 @@ private:
     mutable std::int32_t lastFunction_ = -1;
 
     friend void DeleteScript(cKestruneScript* script);
+    friend std::string SuspendScript(cKestruneScript* script);
 };
 
 // Owners delete scripts through this. A native may delete the script that

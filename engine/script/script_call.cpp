@@ -404,7 +404,13 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
     if (cache.entries.count <= 0)
         return Fail(kBadCallSite);
     const std::int32_t suspensionsBefore = suspendCount;
+    // A suspension made for a call further out (before the native ran this
+    // script again) stays that call's.
+    const std::int32_t outerSuspension = suspendedAtDepth_;
+    suspendedAtDepth_ = 0;
     cache.entries.At(site.binding).function(&frame);
+    const bool suspended = runDepth_ > 0 && suspendedAtDepth_ == runDepth_;
+    suspendedAtDepth_ = outerSuspension;
     // The native deleted this script: its run ends here, nothing more is
     // written into it.
     if (deletePending_)
@@ -422,17 +428,27 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeBo
     if (type != kScriptString) {
         const std::uint32_t payload =
             type == kScriptInteger ? static_cast<std::uint32_t>(result.intValue) : PayloadOf(result);
-        if (held && PopsAsItself(type)) {
+        // A suspended run leaves the result on the stack for the resume.
+        if (held && !suspended && PopsAsItself(type)) {
             *held = {true, type, payload};
             return 0;
         }
-        return PushPayload(stack, sp, type, payload) ? 0 : Fail(kStackOverflow);
+        if (!PushPayload(stack, sp, type, payload))
+            return Fail(kStackOverflow);
+        return suspended ? kCallSuspended : 0;
     }
-    const bool pushed = PushText(stack, sp, result.GetText(), static_cast<std::size_t>(result.Text().GetLength()));
-    return pushed ? 0 : Fail(kStackOverflow);
+    if (!PushText(stack, sp, result.GetText(), static_cast<std::size_t>(result.Text().GetLength())))
+        return Fail(kStackOverflow);
+    return suspended ? kCallSuspended : 0;
 }
 
 std::int32_t cKestruneScript::CallNative(std::uint32_t callSiteIndex, std::uint32_t variableIndex)
+{
+    const std::int32_t result = CallNativeBody(callSiteIndex, variableIndex, nullptr, nullptr);
+    return result == kCallSuspended ? 0 : result;
+}
+
+std::int32_t cKestruneScript::CallNativeInRun(std::uint32_t callSiteIndex, std::uint32_t variableIndex)
 {
     return CallNativeBody(callSiteIndex, variableIndex, nullptr, nullptr);
 }
@@ -446,6 +462,7 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::CallNativeIn
     pc = next;
     sp = state.top;
     const std::uint64_t serial = program_.serial;
+    // A suspension ends the run at the call, as a failure does.
     if (CallNativeBody(call.b, call.a, bound, held) != 0)
         return -1;
     // A native may suspend the script (moving pc), grow the variable table

@@ -301,8 +301,9 @@ std::int32_t cKestruneScript::Execute(RunState& state, const ScriptInstruction* 
 
     op_CallNative:
         save();
-        // A native may suspend the script (moving pc to the end) or run it again.
-        if (CallNative(in->b, in->a) != 0)
+        // A native that suspended the script ends the run here; one may also
+        // run the script again.
+        if (CallNativeInRun(in->b, in->a) != 0)
             return -1;
         load();
         DISPATCH_FROM_PC();

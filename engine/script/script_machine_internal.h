@@ -70,6 +70,7 @@ inline constexpr const char* kStackUnderflow = "Script stack underflow.";
 inline constexpr const char* kDivisionByZero = "Script integer division by zero.";
 inline constexpr const char* kJumpBudgetSpent = "Script jump budget spent.";
 inline constexpr const char* kRunsNestedTooDeeply = "Script runs nested too deeply.";
+inline constexpr const char* kScriptLargerThanResource = "Compiled script is larger than the rest of its resource.";
 
 // How many runs, of any script, are in progress, each started inside a
 // native that the one before called. A run past kMaxNestedRuns is refused:

@@ -20,10 +20,40 @@ std::uint32_t script_detail::ParseResumeOffset(const char* digits)
     return static_cast<std::uint32_t>(offset);
 }
 
+std::string cKestruneScript::RunPlace() const
+{
+    std::string place = role_;
+    place += ':';
+    if (runStart_.named) {
+        for (std::int32_t i = 0; i < functions.count; ++i) {
+            if (functions.data[i].offset == runStart_.offset)
+                return place + functions.data[i].name;
+        }
+    }
+    return place + '#' + std::to_string(runStart_.offset);
+}
+
 std::int32_t cKestruneScript::Fail(const char* message)
 {
-    ReportError("script", "", 0, "%s", message);
+    // An unsupported opcode is reported without a place, as the data's
+    // authors know it.
+    const std::string place = message == kOpcodeNotSupported ? std::string() : RunPlace();
+    ReportError("script", place.c_str(), 0, "%s", message);
     return -1;
+}
+
+std::int32_t cKestruneScript::FailAt(const char* message, RunStart start)
+{
+    const RunStart outer = runStart_;
+    runStart_ = start;
+    Fail(message);
+    runStart_ = outer;
+    return -1;
+}
+
+void cKestruneScript::ReportLoadFailure(const char* message) const
+{
+    ReportError("script", role_.c_str(), 0, "%s", message);
 }
 
 void DeleteScript(cKestruneScript* script)
@@ -105,18 +135,15 @@ std::int32_t cKestruneScript::Run(const char* name)
     if (name[0] != 0 && name[0] != '#') {
         return RunFunctionAt(FunctionStart(*this, FindFunction(name)));
     }
+    const std::uint32_t start = name[0] == 0 ? 0 : ParseResumeOffset(name + 1);
     // Only a damaged savegame can leave sp outside the stack.
     if (sp > kStackLast)
-        return Fail(kStackOverflow);
+        return FailAt(kStackOverflow, {start, false});
     const std::uint32_t base = EnterBase();
-    if (name[0] == 0) {
-        pc = 0;
-    } else {
-        pc = ParseResumeOffset(name + 1);
-        if (suspendCount > 0)
-            --suspendCount;
-    }
-    return RunFromPc(base);
+    pc = start;
+    if (name[0] == '#' && suspendCount > 0)
+        --suspendCount;
+    return RunFromPc(base, false);
 }
 
 // A run that starts while another run of this script waits inside a native
@@ -132,19 +159,24 @@ std::uint32_t cKestruneScript::EnterBase()
 std::int32_t cKestruneScript::RunFunctionAt(std::optional<std::uint32_t> start)
 {
     if (sp > kStackLast)
-        return Fail(kStackOverflow);
+        return start ? FailAt(kStackOverflow, {*start, true}) : Fail(kStackOverflow);
     const std::uint32_t base = EnterBase();
     if (!start)
         return -10;
     pc = *start;
-    return RunFromPc(base);
+    return RunFromPc(base, true);
 }
 
-__attribute__((always_inline)) inline std::int32_t cKestruneScript::RunFromPc(std::uint32_t base)
+__attribute__((always_inline)) inline std::int32_t cKestruneScript::RunFromPc(std::uint32_t base, bool named)
 {
+    const RunStart outerStart = runStart_;
+    runStart_ = {pc, named};
     LoadGlobals();
-    if (const char* const refusal = RunRefusal())
-        return Fail(refusal);
+    if (const char* const refusal = RunRefusal()) {
+        Fail(refusal);
+        runStart_ = outerStart;
+        return -1;
+    }
 
     const std::uint32_t savedBase = stackBase_;
     stackBase_ = base;
@@ -154,6 +186,7 @@ __attribute__((always_inline)) inline std::int32_t cKestruneScript::RunFromPc(st
     --g_nestedRuns;
     --runDepth_;
     stackBase_ = savedBase;
+    runStart_ = outerStart;
     if (deletePending_) {
         if (runDepth_ == 0)
             delete this;

@@ -8,6 +8,7 @@
 #include "engine/world/world_host.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -87,6 +88,7 @@ int32_t cKestruneDialogue::PlayFromMemory(const uint8_t* bytes, size_t size, con
     uint32_t count = 0;
     std::memcpy(&count, bytes, 4);
     auto* loaded = new cKestruneScript();
+    loaded->SetRole(std::string(dialogueName) + ".dialogue");
     // A damaged script, or a count no record could hold, leaves the dialogue
     // that plays now as it is.
     if (loaded->LoadFromMemory(bytes + 4, size - 4) != 0 || count >= 0x10000) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -137,6 +138,7 @@ bool cKestruneInventory::ReadItem(InventoryItem& item)
     if (item.cursorImage && item.scriptOffset < static_cast<uint32_t>(size) &&
         files->Seek(slot, static_cast<int32_t>(item.scriptOffset)) == 0) {
         item.script = new cKestruneScript();
+        item.script->SetRole(std::string("inventory ") + item.name.GetText());
         if (item.script->Load(slot) != 0) {
             DeleteScript(item.script);
             item.script = nullptr;

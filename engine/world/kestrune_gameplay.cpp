@@ -100,7 +100,13 @@ void cKestruneGameplay::Load(cKestruneFileSystem& files)
     std::printf("Project, Build: %s, %s\n", project.name.c_str(), project.build.c_str());
     std::fflush(stdout);
     projectScript = new cKestruneScript();
-    projectScript->Load(slot);
+    projectScript->SetRole("project");
+    // The script's loader has reported why; a game without its project
+    // script has no logic to run, and the cursors after it cannot be found.
+    if (projectScript->Load(slot) != 0) {
+        files.Close(slot);
+        return;
+    }
     if (project.cursorCount == 0) {
         ReportError("gameplay", "", 1, "Project does not have any cursor.");
         files.Close(slot);

@@ -3,6 +3,7 @@
 #include "tests/e2e/demo_run.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/file_bytes.h"
+#include "tools/demo/demo_data.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,56 @@ TEST(VlsErrorTexts, AMissingArchiveIsNamedWithTheGameFolder)
         std::string::npos)
         << log;
     EXPECT_EQ(log.find("z:\\resource"), std::string::npos) << log;
+}
+
+// The demo's project with one field of its script's header replaced.
+std::string ProjectWithScriptField(std::size_t field, std::uint32_t value)
+{
+    std::vector<std::uint8_t> project = vls::tools::MakeDemoProject(vls::tools::DemoProjectScriptSource());
+    // The script follows the project's 10076-byte header.
+    const std::size_t at = 10076 + field;
+    for (int i = 0; i < 4; ++i)
+        project.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
+    return std::string(project.begin(), project.end());
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A project whose script claims more than the entry holds cannot be played:
+// the start ends with one box that names the project and says why, with the
+// status of a start whose project cannot be read, and nothing is read from
+// where the script would have ended.
+TEST(VlsErrorTexts, AProjectScriptThatCannotLoadEndsTheStart)
+{
+    DrivenProgram unreadable(VLS_PROGRAM_PATH);
+    unreadable.work.write("updates/project", std::string(100, 'p'));
+    const DemoRun cut = PlayDemo(unreadable, kQuietScript);
+    EXPECT_NE(cut.status, 0) << cut.log;
+
+    const struct {
+        const char* name;
+        std::size_t field;
+        std::uint32_t value;
+    } kClaims[] = {{"code size", 0, 0x7FFFFFF0u}, {"variable count", 4, 0x01000000u}};
+    for (const auto& claim : kClaims) {
+        SCOPED_TRACE(claim.name);
+        DrivenProgram program(VLS_PROGRAM_PATH);
+        program.work.write("updates/project", ProjectWithScriptField(claim.field, claim.value));
+        const DemoRun run = PlayDemo(program, kQuietScript);
+        EXPECT_EQ(run.status, cut.status) << run.log;
+        EXPECT_EQ(CountOf(run.log, "Error in module"), 1u) << run.log;
+        EXPECT_NE(run.log.find("Error in module script[project]\n-> Compiled script is larger than the rest of its "
+                               "resource.\n"),
+            std::string::npos)
+            << run.log;
+        EXPECT_NE(run.log.find("-- Shut down successful."), std::string::npos) << run.log;
+    }
 }
 
 }  // namespace

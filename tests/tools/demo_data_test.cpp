@@ -116,6 +116,7 @@ TEST_F(DemoDataTest, ProjectHoldsHeaderScriptAndEveryCursorTheEngineUses)
     const std::size_t restSize = project.size() - kProjectHeaderSize;
     ASSERT_TRUE(ParseScriptStream(rest, restSize, script));
     ASSERT_FALSE(script.functions.empty());
+    EXPECT_EQ(script.code.back(), kOpEnd);
     const std::size_t scriptSize = EncodeScriptStream(script).size();
     ASSERT_LE(scriptSize + kImageHeaderSize, restSize);
 

@@ -118,7 +118,39 @@ TEST(ScriptAssembler, DisassemblesTruncatedCodeAsRawBytes)
     stream.code = {0x01, 0x01, 0x00, 0x13};
     const std::string text = DisassembleScript(stream);
     EXPECT_NE(text.find(".byte 0x01"), std::string::npos);
-    EXPECT_EQ(AssembleScriptBytes(text), EncodeScriptStream(stream));
+    EXPECT_EQ(AssembleScriptBytes(text, ScriptCodeEnd::AsWritten), EncodeScriptStream(stream));
+}
+
+// A suspended run stops on the code's last byte, which the format makes
+// the end instruction: code that ends otherwise gets one.
+TEST(ScriptAssembler, EveryStreamEndsWithTheEndInstruction)
+{
+    const struct {
+        const char* source;
+        std::vector<std::uint8_t> tail;
+    } cases[] = {
+        {"", {0xFF}},
+        {"ret\n", {0x15, 0xFF}},
+        {"end\n", {0xFF}},
+        {"top:\n jmp top\n", {0x13, 0x00, 0x00, 0xFF}},
+        {"push int -1\n", {0xFF, 0xFF, 0xFF, 0xFF}},
+        {".byte 0x0A\n", {0x0A, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        ScriptStream stream;
+        std::string error;
+        ASSERT_TRUE(AssembleScript(c.source, stream, error)) << error;
+        ASSERT_GE(stream.code.size(), c.tail.size());
+        EXPECT_EQ(std::vector<std::uint8_t>(stream.code.end() - static_cast<std::ptrdiff_t>(c.tail.size()),
+                      stream.code.end()),
+            c.tail);
+        EXPECT_EQ(stream.code.back(), kOpEnd);
+    }
+    ScriptStream cut;
+    std::string error;
+    ASSERT_TRUE(AssembleScript("ret\n", cut, error, ScriptCodeEnd::AsWritten));
+    EXPECT_EQ(cut.code, std::vector<std::uint8_t>{0x15});
 }
 
 } // namespace

@@ -46,7 +46,7 @@ class ScriptDamageTable : public ScriptTest, public ::testing::WithParamInterfac
 TEST_P(ScriptDamageTable, RunStopsWithAReport)
 {
     RegisterScriptNative("test__Capture", CaptureNative);
-    const auto script = Load(GetParam().source);
+    const auto script = Load(GetParam().source, tools::ScriptCodeEnd::AsWritten);
     EXPECT_EQ(script->Run(""), -1);
     ASSERT_EQ(link.reports.size(), 1u);
     EXPECT_EQ(link.reports[0].text, GetParam().report);

@@ -73,7 +73,7 @@ TEST_F(ScriptTest, JumpsAreAbsoluteAndOffset65535IsReachable)
     for (int i = 0; i < 65535 - 3; ++i)
         source += ".byte 0\n";
     source += "ret\n";
-    const auto script = Load(source);
+    const auto script = Load(source, tools::ScriptCodeEnd::AsWritten);
     ASSERT_EQ(script->codeSize, 65536u);
     EXPECT_EQ(script->Run(""), 0);
     EXPECT_TRUE(link.reports.empty());

@@ -5,9 +5,9 @@
 
 namespace vls::test {
 
-std::unique_ptr<cKestruneScript> ScriptTest::Load(const std::string& source)
+std::unique_ptr<cKestruneScript> ScriptTest::Load(const std::string& source, tools::ScriptCodeEnd end)
 {
-    const std::vector<std::uint8_t> bytes = tools::AssembleScriptBytes(source);
+    const std::vector<std::uint8_t> bytes = tools::AssembleScriptBytes(source, end);
     auto script = std::make_unique<cKestruneScript>();
     EXPECT_EQ(script->LoadFromMemory(bytes.data(), bytes.size()), 0);
     return script;

@@ -4,6 +4,7 @@
 #include "engine/script/kestrune_script.h"
 #include "engine/script/script_globals.h"
 #include "engine/script/script_natives.h"
+#include "tools/script_assembler.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,10 @@ protected:
         SetScriptNativeCache(nullptr);
     }
 
-    // Assembles source and loads it into a new live script.
-    std::unique_ptr<cKestruneScript> Load(const std::string& source);
+    // Assembles source and loads it into a new live script; AsWritten keeps
+    // code that does not end with the end instruction so.
+    std::unique_ptr<cKestruneScript> Load(
+        const std::string& source, tools::ScriptCodeEnd end = tools::ScriptCodeEnd::EndInstruction);
 
     RecordingEngineLink link;
     ScriptGlobalTable globals;
