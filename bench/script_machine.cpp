@@ -17,6 +17,7 @@
 #include "bench/paired_rounds.h"
 #include "bench/script_machine_kernels.h"
 #include "bench/script_machine_statement_kernels.h"
+#include "bench/script_machine_text_kernels.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -346,6 +347,7 @@ const bool kRegistered = [] {
     static const std::vector<bench::ScriptKernel> kernels = [] {
         std::vector<bench::ScriptKernel> all = bench::ScriptMachineKernels();
         bench::AddStatementKernels(all);
+        bench::AddTextKernels(all);
         return all;
     }();
     for (const bench::ScriptKernel& kernel : kernels) {

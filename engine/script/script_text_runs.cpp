@@ -149,6 +149,35 @@ std::uint64_t JoinAndCompare(VLS_RUNNER_ARGUMENTS)
     return Branch(in, equal, VLS_GO_ON);
 }
 
+// A text variable against a text constant, eq, a conditional jump: the
+// variable's own text is compared where it lies. ASCII case folding keeps
+// lengths, so a text of another length differs without a look at its
+// characters.
+std::uint64_t CompareVariableWithText(VLS_RUNNER_ARGUMENTS)
+{
+    const ScriptProgram& program = *s.program;
+    const ScriptTextPiece* const pieces = program.textPieces.data() + program.textStatements[in.text].firstPiece;
+    const ScriptValue& variable = vars[pieces[0].leaf.value];
+    if (variable.type != kScriptString)
+        return Decline(in, code);
+    const ScriptTextPiece& constant = pieces[1];
+    // The long form pushes the variable's text and then the constant: a
+    // text too long for the room left is left to it, which reports.
+    const std::uint64_t fixed = std::uint64_t{s.top} + constant.length + 4;
+    if (fixed > kStackLast)
+        return Decline(in, code);
+    const std::size_t room = static_cast<std::size_t>(kStackLast - fixed);
+    const std::uint32_t length = variable.TextLength();
+    if (length > room)
+        return Decline(in, code);
+    bool equal = length == constant.length;
+    const char* const mine = variable.GetText();
+    const char* const theirs = program.textPool.data() + constant.leaf.value;
+    for (std::uint32_t i = 0; equal && i < length; ++i)
+        equal = FoldAscii(mine[i]) == FoldAscii(theirs[i]);
+    return Branch(in, equal, VLS_GO_ON);
+}
+
 } // namespace
 
 std::uint32_t BuildTextStatement(const std::vector<ScriptInstruction>& decoded, std::uint32_t p, std::uint32_t size,
@@ -212,7 +241,12 @@ std::uint32_t BuildTextStatement(const std::vector<ScriptInstruction>& decoded, 
 ScriptFastRun TextRunner(const ScriptFastInstruction& in, const ScriptFastState& s, const ScriptValue* vars)
 {
     const ScriptTextStatement& statement = s.program->textStatements[in.text];
-    if (!StartsWithText(s.program->textPieces[statement.firstPiece], vars))
+    const ScriptTextPiece& first = s.program->textPieces[statement.firstPiece];
+    if (!StartsWithText(first, vars))
         return nullptr;
-    return statement.end == ScriptStatementEnd::Assign ? &JoinAndAssign : &JoinAndCompare;
+    if (statement.end == ScriptStatementEnd::Assign)
+        return &JoinAndAssign;
+    const bool variableAgainstText =
+        statement.joined == 1 && !first.text && s.program->textPieces[statement.firstPiece + 1].text;
+    return variableAgainstText ? &CompareVariableWithText : &JoinAndCompare;
 }

@@ -23,6 +23,12 @@ bool FixedNotation(double value)
 
 void FormatScriptFloat(float value, char* out, std::size_t outSize)
 {
+    if (!FormatScriptFloatQuickly(value, out, outSize))
+        FormatScriptFloatFromDecimalText(value, out, outSize);
+}
+
+void FormatScriptFloatFromDecimalText(float value, char* out, std::size_t outSize)
+{
     char buffer[kScriptFloatTextSize];
     const char* text = _gcvt(value, 6, buffer);
     // The notation goes by the exponent of the value rounded to 6 digits:
@@ -52,12 +58,14 @@ void ScriptValue::SpellText() const
         break;
     }
     text_ = buffer;
+    textLength_ = static_cast<std::uint32_t>(std::strlen(buffer));
     textSource_ = kTextStored;
 }
 
 void ScriptValue::StoreText(const char* text)
 {
     text_ = text;
+    textLength_ = static_cast<std::uint32_t>(text_.GetLength());
     textSource_ = kTextStored;
 }
 
@@ -65,14 +73,17 @@ void ScriptValue::AppendText(const char* text)
 {
     Text();
     text_.Append(text);
+    textLength_ = static_cast<std::uint32_t>(text_.GetLength());
 }
 
 void ScriptValue::DropLastCharacter()
 {
     const cString& current = Text();
     const std::int32_t length = current.GetLength();
-    if (length > 0)
+    if (length > 0) {
         text_ = std::string(current.GetText(), static_cast<std::size_t>(length - 1)).c_str();
+        textLength_ = static_cast<std::uint32_t>(length - 1);
+    }
 }
 
 void ScriptValue::Normalise()

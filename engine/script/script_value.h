@@ -51,6 +51,12 @@ public:
         return text_;
     }
     const char* GetText() const { return Text().GetText(); }
+    // The length of the string view, kept with the text.
+    std::uint32_t TextLength() const
+    {
+        Text();
+        return textLength_;
+    }
 
     // The source may be our own buffer (assigning a value's text to itself);
     // the same text again keeps the storage it has. Texts are short, so the
@@ -181,6 +187,7 @@ public:
         ResetViews(typeTag);
         if (text_.GetText()[0] != 0)
             text_ = "";
+        textLength_ = 0;
         textSource_ = kTextStored;
     }
     // The same with text as the string view; the text the value holds
@@ -238,6 +245,8 @@ private:
     void TakeOtherNormalisedViews(const ScriptValue& other);
 
     mutable cString text_;
+    // text_'s length while textSource_ is kTextStored.
+    mutable std::uint32_t textLength_ = 0;
     mutable TextSource textSource_ = kTextStored;
     union {
         std::int32_t i;
@@ -249,4 +258,10 @@ private:
 // -1..5, otherwise a mantissa with "e", a sign and three exponent digits;
 // trailing zeros of the fraction go, the point stays ("12.", "0.5", "1.e+007").
 void FormatScriptFloat(float value, char* out, std::size_t outSize);
+// The two ways FormatScriptFloat takes. The quick one works in extended
+// precision and declines (false) a value whose sixth digit lies a hair from
+// a tie, and values that are not finite; the other rounds a 17-digit
+// decimal print of the value, as the original run-time did.
+bool FormatScriptFloatQuickly(float value, char* out, std::size_t outSize);
+void FormatScriptFloatFromDecimalText(float value, char* out, std::size_t outSize);
 constexpr std::size_t kScriptFloatTextSize = 32;
