@@ -173,8 +173,8 @@ public:
     // takes the slot's resource name unless a role was given before.
     void SetRole(std::string role) { role_ = std::move(role); }
     const std::string& Role() const { return role_; }
-    // The place of a report about the run in progress: the role, a colon
-    // and the run's start.
+    // The place of a report about the run in progress: the role and a
+    // colon, when there is a role, and the run's start.
     std::string RunPlace() const;
     // The identity a savegame records for this script: a serial number, never
     // 0, unique among the scripts of the process. A savegame reader hands it

@@ -23,7 +23,8 @@ std::uint32_t script_detail::ParseResumeOffset(const char* digits)
 std::string cKestruneScript::RunPlace() const
 {
     std::string place = role_;
-    place += ':';
+    if (!place.empty())
+        place += ':';
     if (runStart_.named) {
         for (std::int32_t i = 0; i < functions.count; ++i) {
             if (functions.data[i].offset == runStart_.offset)

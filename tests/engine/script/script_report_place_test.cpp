@@ -68,6 +68,14 @@ TEST_P(ScriptReportPlaceTest, EachFailureNamesTheRoleAndTheRunsStart)
     }
 }
 
+// A script that nothing gave a role is named by its start alone.
+TEST_P(ScriptReportPlaceTest, WithoutARoleTheStartAloneIsThePlace)
+{
+    const auto script = Load("func f\n add\n ret\n");
+    EXPECT_EQ(script->Run("f"), -1);
+    EXPECT_EQ(OnlyPlace(), "f");
+}
+
 // The unsupported opcode keeps its report without a place.
 TEST_P(ScriptReportPlaceTest, AnUnsupportedOpcodeHasNoPlace)
 {
