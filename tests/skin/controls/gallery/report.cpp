@@ -17,14 +17,45 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 std::unique_ptr<std::FILE, FileCloser> g_report;
-std::vector<std::pair<skin::TSkCustomEdit*, std::string>> g_watched;
+
+// The edits the report follows, each held until it is freed: a child window
+// closed with its edit takes the edit off the list through the free
+// notification, so an idle moment after it never reads a freed control.
+class TWatchList : public vcl::TComponent {
+public:
+    TWatchList() : vcl::TComponent(nullptr) {}
+
+    void Add(skin::TSkCustomEdit* edit, const std::string& where)
+    {
+        edit->FreeNotification(this);
+        watched_.emplace_back(edit, where);
+    }
+    const std::vector<std::pair<skin::TSkCustomEdit*, std::string>>& Watched() const { return watched_; }
+
+protected:
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override
+    {
+        vcl::TComponent::Notification(component, operation);
+        if (operation == vcl::opRemove)
+            std::erase_if(watched_, [component](const auto& entry) { return entry.first == component; });
+    }
+
+private:
+    std::vector<std::pair<skin::TSkCustomEdit*, std::string>> watched_;
+};
+
+TWatchList& Watches()
+{
+    static auto* list = new TWatchList;  // outlives the forms freed at exit
+    return *list;
+}
 
 std::string KeyboardHolder()
 {
     const HWND focus = GetFocus();
     if (!focus)
         return "nothing";
-    for (const auto& [edit, where] : g_watched)
+    for (const auto& [edit, where] : Watches().Watched())
         if (edit->HandleAllocated() && edit->Handle() == focus)
             return where;
     vcl::TWinControl* control = vcl::FindControl(focus);
@@ -84,7 +115,7 @@ void WatchEdit(skin::TSkCustomEdit* edit, const std::string& where)
 {
     if (!Reporting())
         return;
-    g_watched.emplace_back(edit, where);
+    Watches().Add(edit, where);
     edit->OnEnter = [where](vcl::TObject*) { Report("focus " + where); };
     edit->OnChange = [edit, where](vcl::TObject*) { Report("text " + where + " " + vcl::WideToUtf8(edit->Text())); };
 }
@@ -117,7 +148,7 @@ void ReportPlace(const std::string& name, vcl::TControl* control, const RECT& re
 
 void ReportWatchedPlaces(vcl::TWinControl* top)
 {
-    for (const auto& [edit, where] : g_watched)
+    for (const auto& [edit, where] : Watches().Watched())
         ReportPlace(where, edit, edit->ClientRect(), top);
 }
 
