@@ -177,10 +177,17 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND: return SysCommand(w, wParam, lParam);
     case WM_SYSKEYDOWN:
-        // Only an Alt press that reached a window, not one a menu's loop
-        // took to close its menus, opens the menu when it is let go.
-        if (wParam == VK_MENU && !(lParam & 0x40000000))
-            s.altAlone = true;
+        // Only an Alt or F10 press that reached a window, not one a menu's
+        // loop took to close its menus, opens the menu when it is let go.
+        // Shift+F10 asks for the context menu on F10's own press, with the
+        // Shift state that came with it.
+        if ((wParam == VK_MENU || wParam == VK_F10) && !(lParam & 0x40000000)) {
+            if (wParam == VK_F10 && (s.syncKeys[VK_SHIFT] & 0x80)) {
+                Send(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+                return 0;
+            }
+            s.menuKeyAlone = static_cast<UINT>(wParam);
+        }
         if (wParam == VK_F4 && (HIWORD(static_cast<DWORD_PTR>(lParam)) & 0x2000)) {
             if (Window* top = TopLevelOf(w))
                 Post(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -195,14 +202,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        // The menu key and Shift+F10 ask for the context menu of the focus.
-        if (wParam == VK_APPS || (wParam == VK_F10 && (s.syncKeys[VK_SHIFT] & 0x80))) {
+        // The menu key asks for the context menu of the focus.
+        if (wParam == VK_APPS) {
             Send(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
             return 0;
         }
-        // Alt pressed and released alone, or F10, asks for the menu.
-        if ((wParam == VK_MENU && s.altAlone) || wParam == VK_F10) {
-            s.altAlone = false;
+        // Alt or F10 pressed and released alone asks for the menu.
+        if (wParam != 0 && wParam == s.menuKeyAlone) {
+            s.menuKeyAlone = 0;
             if (Window* top = TopLevelOf(w))
                 Send(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
         }

@@ -123,6 +123,7 @@ void SyncDesktopCapture()
 void DesktopFocused(Window* top)
 {
     State& s = Get();
+    s.keysElsewhere = false;
     if (s.active == top->handle)
         return;
     // A window hidden or disabled since it asked for the focus (a closed
@@ -156,9 +157,55 @@ void HandDesktopKeysBack(Window* going)
         s.backend->FocusNativeWindow(active->native);
 }
 
+bool RefusesInput(Window* w)
+{
+    const Window* top = TopLevelOf(w);
+    return top && (top->style & WS_DISABLED);
+}
+
+void BringModalBoxForward(Window* refused)
+{
+    State& s = Get();
+    Window* box = nullptr;
+    const std::vector<HWND> tops = Find(s.desktop)->children;  // front to back
+    for (const HWND h : tops) {
+        Window* t = Find(h);
+        for (Window* o = t ? Find(t->owner) : nullptr; o && !box; o = Find(o->owner))
+            if (o == refused && Activatable(t))
+                box = t;
+        if (box)
+            break;
+    }
+    if (!box && s.active != refused->handle && Activatable(Find(s.active)))
+        box = Find(s.active);
+    for (const HWND h : tops) {
+        if (box)
+            break;
+        if (Window* t = Find(h); t != refused && Activatable(t) && !(t->exStyle & WS_EX_TOOLWINDOW))
+            box = t;
+    }
+    if (!box)
+        return;
+    if (s.active != box->handle) {
+        ActivateWindow(box, WA_CLICKACTIVE);
+        return;
+    }
+    // Already ours and active, but the desktop may have put the owner over it.
+    RaiseWithOwned(box);
+    if (box->native && box->nativeShown)
+        s.backend->FocusNativeWindow(box->native);
+}
+
 void ActivateOtherThan(Window* w)
 {
     State& s = Get();
+    // The user is in another program: the window going hands the activation
+    // to none of ours (the deactivation under way ends with none active).
+    if (s.keysElsewhere) {
+        if (s.active == w->handle)
+            s.active = nullptr;
+        return;
+    }
     Window* next = nullptr;
     if (Window* o = Find(w->owner); Activatable(o))
         next = o;
@@ -198,7 +245,7 @@ HWND SetFocus(HWND hwnd)
         return old;
     Window* top = TopLevelOf(w);
     if (top && top->handle != s.active) {
-        if (top->style & WS_DISABLED)
+        if ((top->style & WS_DISABLED) || s.keysElsewhere)
             return nullptr;
         ActivateWindow(top, WA_ACTIVE);
         if (!Find(hwnd))
@@ -231,7 +278,7 @@ HWND SetActiveWindow(HWND hwnd)
     if (!w)
         return nullptr;
     Window* top = TopLevelOf(w);
-    if (!top || (top->style & WS_DISABLED))
+    if (!top || (top->style & WS_DISABLED) || (s.keysElsewhere && top->handle != s.active))
         return nullptr;
     ActivateWindow(top, WA_ACTIVE);
     return old;

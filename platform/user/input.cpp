@@ -32,6 +32,10 @@ HitResult HitAmong(const std::vector<HWND>& list, POINT pt, bool topLevel)
             continue;
         if (!topLevel && (w->style & WS_DISABLED))
             continue;  // disabled children leave the input to their parent
+        // A disabled top-level window is decided before its children are
+        // asked: none of them takes the click.
+        if (topLevel && (w->style & WS_DISABLED))
+            return {w, HTERROR};
         const RECT client = ScreenClientRect(w);
         if (!w->children.empty() && PtInRect(&client, pt)) {
             const HitResult inner = HitAmong(w->children, pt, false);
@@ -40,8 +44,6 @@ HitResult HitAmong(const std::vector<HWND>& list, POINT pt, bool topLevel)
         }
         if (!(w = Find(h)))
             continue;
-        if (topLevel && (w->style & WS_DISABLED))
-            return {w, HTERROR};
         const LRESULT hit = Send(w, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
         if (hit == HTTRANSPARENT)
             continue;
@@ -113,7 +115,7 @@ bool RouteMouse(const InputEvent& in, MSG& out, bool remove)
     const POINT pt{e.x, e.y};
     if (e.kind == backend::EventKind::MouseWheel) {
         Window* target = Find(s.focus) ? Find(s.focus) : Find(s.active);
-        if (!target)
+        if (!target || RefusesInput(target))
             return false;
         out = MSG{target->handle, WM_MOUSEWHEEL,
                   MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(s)), static_cast<WORD>(static_cast<SHORT>(e.wheel))),
@@ -123,7 +125,7 @@ bool RouteMouse(const InputEvent& in, MSG& out, bool remove)
 
     Window* target = nullptr;
     LRESULT hit = HTCLIENT;
-    if (Window* c = Find(s.capture)) {
+    if (Window* c = Find(s.capture); c && !RefusesInput(c)) {
         target = c;
     } else {
         const HitResult r = HitAmong(Find(s.desktop)->children, pt, true);
@@ -147,9 +149,13 @@ bool RouteMouse(const InputEvent& in, MSG& out, bool remove)
     const HWND hwnd = target->handle;
 
     if (hit == HTERROR) {
-        // A disabled window (one under a modal loop) swallows the click.
-        if (remove)
+        // A disabled window (one under a modal loop) swallows the click; a
+        // press there brings the box that holds it to the front.
+        if (remove) {
             Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(static_cast<WORD>(HTERROR), static_cast<WORD>(msg)));
+            if (isButton && e.down && (target = Find(hwnd)))
+                BringModalBoxForward(target);
+        }
         return false;
     }
 
@@ -253,8 +259,8 @@ bool RouteKey(const InputEvent& in, MSG& out, bool remove)
         } else {
             s.syncKeys[vk] &= ~0x80;
         }
-        if (e.down && (vk != VK_MENU || !wasDown))
-            s.altAlone = false;
+        if (e.down && (static_cast<UINT>(vk) != s.menuKeyAlone || !wasDown))
+            s.menuKeyAlone = 0;
     }
     const bool alt = vk == VK_MENU || (s.syncKeys[VK_MENU] & 0x80) != 0;
     const bool ctrl = (s.syncKeys[VK_CONTROL] & 0x80) != 0;
@@ -262,7 +268,7 @@ bool RouteKey(const InputEvent& in, MSG& out, bool remove)
     const bool noFocus = !target;
     if (!target)
         target = Find(s.active);
-    if (!target)
+    if (!target || RefusesInput(target))
         return false;
     const bool sys = noFocus || (alt && !ctrl) || vk == VK_F10;
     const UINT msg = e.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
@@ -280,7 +286,7 @@ bool RouteText(const InputEvent& in, MSG& out, bool remove)
 {
     State& s = Get();
     Window* target = Find(s.focus) ? Find(s.focus) : Find(s.active);
-    if (!target)
+    if (!target || RefusesInput(target))
         return false;
     const std::u16string text = Utf8ToUtf16(in.event.text);
     if (text.empty())

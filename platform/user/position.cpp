@@ -124,6 +124,23 @@ void NoteDesktopPlace(HWND top, const RECT& place)
     places.emplace_back(top, place);
 }
 
+namespace {
+
+// Another program moved or sized one of our windows: what was opened over
+// it would stay behind. The capture holder (a menu's loop) and the active
+// window, when it is another one (an open drop-down list), are told to
+// leave their modes, as the desktop tells a program when it takes over.
+void CancelModesAfterOutsideMove(HWND moved)
+{
+    State& s = Get();
+    if (Window* c = Find(s.capture); c && TopLevelOf(c) && TopLevelOf(c)->handle != moved)
+        Send(c, WM_CANCELMODE, 0, 0);
+    if (Window* a = Find(s.active); a && a->handle != moved)
+        Send(a, WM_CANCELMODE, 0, 0);
+}
+
+}  // namespace
+
 void TakeDesktopPlaces()
 {
     State& s = Get();
@@ -141,6 +158,7 @@ void TakeDesktopPlaces()
         if (Width(place) == Width(w->rect) && Height(place) == Height(w->rect))
             flags |= SWP_NOSIZE;
         SetWindowPos(hwnd, nullptr, place.left, place.top, Width(place), Height(place), flags);
+        CancelModesAfterOutsideMove(hwnd);
     }
 }
 
@@ -338,7 +356,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
     }
     if (IsTopLevel(w) && visible && !(wp.flags & SWP_NOACTIVATE) && !(w->exStyle & WS_EX_NOACTIVATE) &&
-        !(w->style & WS_DISABLED) && !w->minimized && s.active != hwnd) {
+        !(w->style & WS_DISABLED) && !w->minimized && s.active != hwnd && !s.keysElsewhere) {
         ActivateWindow(w, WA_ACTIVE);
         if (!(w = Find(hwnd)))
             return TRUE;

@@ -306,6 +306,8 @@ void PumpBackend()
         case backend::EventKind::MouseWheel:
             s.cursorPos = {e.x, e.y};
             if (e.kind == backend::EventKind::MouseButton) {
+                if (e.down)
+                    s.keysElsewhere = false;  // the user turned to us
                 const int vk = e.button == backend::MouseButton::Left ? VK_LBUTTON
                                : e.button == backend::MouseButton::Right ? VK_RBUTTON : VK_MBUTTON;
                 s.asyncKeys[vk] = e.down ? 0x80 : 0;
@@ -320,6 +322,10 @@ void PumpBackend()
             s.input.push_back(InputEvent{e, e.time ? e.time : s.backend->NowMs()});
             break;
         case backend::EventKind::Key:
+            // A press: the desktop gives us the keys again (releases of keys
+            // held when it took them away still come to us).
+            if (e.down)
+                s.keysElsewhere = false;
             if (e.vk > 0 && e.vk < 256)
                 s.asyncKeys[e.vk] = e.down ? 0x80 : 0;
             s.input.push_back(InputEvent{e, e.time ? e.time : s.backend->NowMs()});
@@ -329,8 +335,10 @@ void PumpBackend()
             break;
         }
     }
-    if (lostFocus && s.active == lostFocus)
+    if (lostFocus && s.active == lostFocus) {
+        s.keysElsewhere = true;
         Deactivate();
+    }
 }
 
 }  // namespace vls::user

@@ -175,6 +175,8 @@ void ResetForTests()
     s.hooks.clear();
     s.capture = s.focus = s.active = nullptr;
     s.appActive = false;
+    s.keysElsewhere = false;
+    s.menuKeyAlone = 0;
     s.cursorCount = 0;
     std::memset(s.syncKeys, 0, sizeof s.syncKeys);
     std::memset(s.asyncKeys, 0, sizeof s.asyncKeys);

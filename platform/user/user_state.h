@@ -131,6 +131,11 @@ struct State {
     HWND focus = nullptr;
     HWND active = nullptr;
     bool appActive = false;
+    // The desktop gave the keyboard to another program: until the user
+    // comes back (a press on one of our windows, the desktop focusing one),
+    // the program's own SetFocus or SetActiveWindow takes nothing back, so
+    // a popup that closes on that loss hands nothing back.
+    bool keysElsewhere = false;
     POINT cursorPos{};
     int cursorCount = 0;  // ShowCursor counter: shown while >= 0
     HCURSOR cursor = nullptr;
@@ -139,7 +144,11 @@ struct State {
     // removed from the queue; async the input as it arrived.
     BYTE syncKeys[256]{};
     BYTE asyncKeys[256]{};
-    bool altAlone = false;
+    // The key (VK_MENU or VK_F10) pressed with nothing else whose release
+    // enters the menu; 0 once another key went down. Decided on each key's
+    // own press, so a chord's meaning does not depend on the order or the
+    // speed of the releases (a macro lets go of Shift before F10).
+    UINT menuKeyAlone = 0;
     // Text the desktop gave with the last key press taken from the queue,
     // which TranslateMessage prefers to the key's own character.
     std::string lastKeyText;
@@ -200,6 +209,14 @@ void PresentDirty();
 void ActivateWindow(Window* top, WORD how);
 // Hands activation on from a window that is going away or hiding.
 void ActivateOtherThan(Window* w);
+// Whether `w` lies in a disabled top-level window (the owner of a modal box
+// or message box): such a window and everything inside it take no pointer
+// or key input.
+bool RefusesInput(Window* w);
+// A press on a disabled top-level window brings up the box that holds it:
+// the enabled window it owns, else the active window, else our front-most
+// window that can be active.
+void BringModalBoxForward(Window* refused);
 // The desktop focused one of our windows: it becomes the active one, or,
 // for a window shown without activation, the active window keeps the keys.
 void DesktopFocused(Window* top);

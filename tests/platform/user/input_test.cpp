@@ -2,9 +2,14 @@
 
 #include "window_fixture.h"
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using vls::backend::MouseButton;
+using vls::test::MessageName;
+using vls::test::Received;
 using vls::test::WindowTest;
 namespace hl = vls::headless;
 
@@ -279,6 +284,82 @@ TEST_F(Input, ADisabledOwnerSwallowsClicksWhileItsModalPopupIsUp)
     EXPECT_EQ(Of(WM_LBUTTONDOWN).size(), 1u);
 }
 
+// Under a modal box its disabled owner and every window inside it take no
+// input of any kind, the children included (a menu bar or a status bar is a
+// child of the owner); a press there brings the box back to the front and
+// gives it the keys, also after the user turned to another program, whether
+// the box is owned by that window or (as a form of the class library is) by
+// none.
+TEST_F(Input, ADisabledOwnerAndEverythingInItTakeNoInputAndAPressBringsTheBoxBack)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        bool press;
+    };
+    const Case cases[] = {
+        {"left press on a child", [] { hl::Click(60, 60); }, true},
+        {"right press on a child", [] { hl::Click(60, 60, MouseButton::Right); }, true},
+        {"middle press on the owner", [] { hl::Click(250, 250, MouseButton::Middle); }, true},
+        {"wheel over a child", [] {
+             hl::MouseMove(60, 60);
+             hl::MouseWheel(120);
+         }, false},
+        {"key", [] { hl::KeyTap(VK_DOWN); }, false},
+        {"alt and a letter", [] {
+             hl::Key(VK_MENU, true);
+             hl::KeyTap('F');
+             hl::Key(VK_MENU, false);
+         }, false},
+        {"typed text", [] { hl::Text("x"); }, false},
+    };
+    const UINT input[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MBUTTONUP,
+                          WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_MOUSEWHEEL, WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN,
+                          WM_SYSKEYUP, WM_CHAR, WM_SYSCHAR, WM_CONTEXTMENU, WM_IME_STARTCOMPOSITION};
+    for (const bool owned : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (owned ? ", owned box" : ", box of no owner"));
+            const HWND owner = Make(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+            const HWND child = Make(WS_CHILD | WS_VISIBLE, 50, 50, 100, 100, owner);
+            hl::DesktopFocus(owner, true);  // the user is back from the other program
+            Pump();
+            SetFocus(child);
+            // The box is made before it shows: until then the owner, though
+            // disabled, is still the active window.
+            const HWND box = Make(WS_POPUP, 400, 0, 100, 100, owned ? owner : nullptr);
+            EnableWindow(owner, FALSE);
+            ASSERT_EQ(GetActiveWindow(), owner);
+            Clear();
+            c.send();
+            Pump();
+            for (const UINT msg : input)
+                EXPECT_TRUE(Of(msg).empty()) << MessageName(msg) << " reached the disabled owner before its box showed";
+
+            ShowWindow(box, SW_SHOW);
+            SetActiveWindow(box);
+            // The user turns to another program, whose window the owner's lies over.
+            hl::DesktopFocus(box, false);
+            Pump();
+            ASSERT_EQ(GetActiveWindow(), nullptr);
+            SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            Clear();
+            c.send();
+            Pump();
+            for (const UINT msg : input)
+                EXPECT_TRUE(Of(msg).empty()) << MessageName(msg) << " reached the disabled owner under its box";
+            if (c.press) {
+                EXPECT_EQ(GetActiveWindow(), box) << "the press did not bring the box back";
+                EXPECT_EQ(GetTopWindow(nullptr), box) << "the box is not in front";
+                EXPECT_EQ(GetFocus(), box);
+            } else {
+                EXPECT_EQ(GetActiveWindow(), nullptr) << "input with no press activated a window";
+            }
+            DestroyWindow(box);
+            DestroyWindow(owner);
+        }
+    }
+}
+
 TEST_F(Input, CaptureSendsEveryMouseMessageToTheCapturingWindowInItsCoordinates)
 {
     const HWND a = Make(WS_POPUP | WS_VISIBLE, 100, 100, 50, 50);
@@ -369,4 +450,80 @@ TEST_F(Input, RightClicksAndTheMenuKeyAskForTheContextMenuUpTheChain)
     EXPECT_EQ(GET_X_LPARAM(menus[0].lParam), 120);
     EXPECT_EQ(GET_Y_LPARAM(menus[0].lParam), 130);
     EXPECT_EQ(menus[2].lParam, -1) << "from the keyboard";
+}
+
+// Once the desktop gave the keyboard to another program, the program's own
+// calls take nothing back (a popup closed by that loss hands its keys to a
+// window of ours that the user left); the user's press on one of our windows,
+// or the desktop focusing one, makes the calls work again.
+TEST_F(Input, TheProgramTakesNoKeysBackFromAnotherProgramUntilTheUserReturns)
+{
+    const HWND form = Make(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+    const HWND other = Make(WS_POPUP | WS_VISIBLE, 400, 0, 100, 100);
+    const HWND control = Make(WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, form);
+    SetFocus(control);
+    ASSERT_EQ(GetActiveWindow(), form);
+    struct Way {
+        const char* name;
+        std::function<void()> comeBack;
+    };
+    const Way ways[] = {
+        {"press", [] { hl::Click(200, 200); }},
+        {"desktop focus", [&] { hl::DesktopFocus(form, true); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        hl::DesktopFocus(form, false);
+        Pump();
+        ASSERT_EQ(GetActiveWindow(), nullptr);
+        EXPECT_EQ(SetFocus(control), nullptr);
+        EXPECT_EQ(SetActiveWindow(other), nullptr);
+        EXPECT_EQ(GetActiveWindow(), nullptr) << "the program took the keys back on its own";
+        EXPECT_EQ(GetFocus(), nullptr);
+        way.comeBack();
+        Pump();
+        EXPECT_EQ(GetActiveWindow(), form);
+        SetFocus(control);
+        EXPECT_EQ(GetFocus(), control);
+    }
+}
+
+// A chord means what the keys held when its last key went down, however
+// quickly and in whatever order the keys are let go: a key macro lets go of
+// Shift before F10, a user the other way round.
+TEST_F(Input, KeyChordsAreDecidedOnTheirOwnPressNotOnTheRelease)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, bool>> keys;
+        int contextMenus;
+        int menuModes;
+    };
+    const Case cases[] = {
+        {"shift+f10 held", {{VK_SHIFT, true}, {VK_F10, true}, {VK_F10, false}, {VK_SHIFT, false}}, 1, 0},
+        {"shift+f10 quick", {{VK_SHIFT, true}, {VK_F10, true}, {VK_SHIFT, false}, {VK_F10, false}}, 1, 0},
+        {"f10 alone", {{VK_F10, true}, {VK_F10, false}}, 0, 1},
+        {"f10 then shift before its release", {{VK_F10, true}, {VK_SHIFT, true}, {VK_F10, false}, {VK_SHIFT, false}}, 0, 0},
+        {"alt alone", {{VK_MENU, true}, {VK_MENU, false}}, 0, 1},
+        {"menu key", {{VK_APPS, true}, {VK_APPS, false}}, 1, 0},
+    };
+    const HWND w = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    SetFocus(w);
+    answers_[w] = [](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_SYSCOMMAND || msg == WM_CONTEXTMENU)
+            return 0;
+        return std::nullopt;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        for (const auto& [vk, down] : c.keys)
+            hl::Key(vk, down);
+        Pump();
+        int menuModes = 0;
+        for (const Received& r : Of(WM_SYSCOMMAND))
+            menuModes += (r.wParam & 0xFFF0) == SC_KEYMENU;
+        EXPECT_EQ(static_cast<int>(Of(WM_CONTEXTMENU).size()), c.contextMenus);
+        EXPECT_EQ(menuModes, c.menuModes);
+    }
 }
