@@ -621,6 +621,13 @@ void TCustomForm::WMActivate(TMessage& m)
 void TCustomForm::WMSysCommand(TMessage& m)
 {
     const WPARAM cmd = m.WParam & 0xFFF0;
+    // Alt+- is the active MDI child's own system menu, as Alt+Space is the
+    // parent's.
+    if (cmd == SC_KEYMENU && m.LParam == '-' && formStyle_ == fsMDIForm) {
+        if (activeMDIChild_ && activeMDIChild_->HandleAllocated() && IsWindowVisible(activeMDIChild_->Handle()))
+            SendMessageA(activeMDIChild_->Handle(), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        return;
+    }
     if (cmd == SC_MINIMIZE)
         windowState_ = wsMinimized;
     else if (cmd == SC_MAXIMIZE)

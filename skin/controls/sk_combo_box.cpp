@@ -51,6 +51,8 @@ VCL_IMPLEMENT_CLASS(TSkComboWindow, vcl::TForm, [](auto& b) {
     b.Message(WM_CLOSE, &TSkComboWindow::WMClose);
     b.Message(WM_ACTIVATE, &TSkComboWindow::WMActivate);
     b.Message(WM_MOUSEACTIVATE, &TSkComboWindow::WMMouseActivate);
+    b.Message(WM_CANCELMODE, &TSkComboWindow::WMCancelMode);
+    b.Message(WM_SYSCOMMAND, &TSkComboWindow::WMSysCommand);
     b.Message(WM_ERASEBKGND, &TSkComboWindow::WMEraseBkgnd);
 })
 
@@ -90,6 +92,24 @@ void TSkComboWindow::WMActivate(vcl::TMessage& m)
         return;
     }
     combo_->ListDeactivated();
+}
+
+void TSkComboWindow::WMCancelMode(vcl::TMessage& m)
+{
+    DefaultHandler(m);
+    if (Visible())
+        combo_->CloseDropDown();
+}
+
+void TSkComboWindow::WMSysCommand(vcl::TMessage& m)
+{
+    if ((m.WParam & 0xFFF0) != SC_KEYMENU || !combo_->HandleAllocated()) {
+        DefaultHandler(m);
+        return;
+    }
+    combo_->CloseDropDown();
+    if (const HWND root = GetAncestor(combo_->Handle(), GA_ROOT))
+        m.Result = SendMessageA(root, WM_SYSCOMMAND, m.WParam, m.LParam);
 }
 
 void TSkComboWindow::KeyDown(WORD& key, vcl::TShiftState shift)

@@ -54,6 +54,12 @@ private:
     void WMClose(vcl::TMessage& m) { m.Result = 0; }
     void WMActivate(vcl::TMessage& m);
     void WMMouseActivate(vcl::TMessage& m) { DefaultHandler(m); }
+    // The desktop moved a window of the program (its owner among them): the
+    // list would stay behind where the combo box no longer is.
+    void WMCancelMode(vcl::TMessage& m);
+    // Alt and a letter in the open list: the list closes and the window of
+    // the combo box takes the key for its menus.
+    void WMSysCommand(vcl::TMessage& m);
     void WMEraseBkgnd(vcl::TMessage& m) { m.Result = 1; }
     TSkCustomComboBox* combo_;
 };

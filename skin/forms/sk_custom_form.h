@@ -227,6 +227,9 @@ private:
 
     void InstallMDIClientProc();
     void LeaveMaximizedMDIChild(bool postSize);
+    // The keyboard, moved to the form while it was rolled up, goes back to
+    // the control that had it.
+    void GiveKeysBackAfterRollup();
     void RemoveMDIClientProc();
     // Gives the client window its own procedure back, when it still has ours.
     void ReleaseMDIClient();

@@ -150,6 +150,7 @@ void TSkCustomForm::Maximize()
     if (!BeginStateAction(OnMaximize, kwsMaximized))
         return;
     SaveNormalBounds();
+    const bool wasRolledUp = windowState_ == kwsRollup;
     windowState_ = kwsMaximized;
     if (auto* control = dynamic_cast<vcl::TControl*>(Owner())) {
         control->SetBoundsRect(GetMaximizedRect());
@@ -162,6 +163,8 @@ void TSkCustomForm::Maximize()
             FrameMenus()->MenuBarShowWindowButtons(bar, this);
         UpdateMDICaption();
     }
+    if (wasRolledUp)
+        GiveKeysBackAfterRollup();
 }
 
 void TSkCustomForm::MinimizeWindow()
@@ -202,6 +205,19 @@ void TSkCustomForm::Rollup()
     windowState_ = kwsRollup;
     if (auto* control = dynamic_cast<vcl::TControl*>(Owner()))
         control->SetBoundsRect(GetRollupRect());
+    // Only the caption shows: keys typed now must not change a control
+    // hidden under it, so the form itself takes them until it unrolls.
+    vcl::TCustomForm* form = OwnerForm();
+    if (form && form->HandleAllocated() && windowState_ == kwsRollup)
+        if (const HWND focus = ::GetFocus(); focus && IsChild(form->Handle(), focus))
+            ::SetFocus(form->Handle());
+}
+
+void TSkCustomForm::GiveKeysBackAfterRollup()
+{
+    vcl::TCustomForm* form = OwnerForm();
+    if (form && form->HandleAllocated() && windowState_ != kwsRollup && ::GetFocus() == form->Handle())
+        form->FocusInside();
 }
 
 void TSkCustomForm::UpdateTrayIcon()
@@ -303,6 +319,7 @@ void TSkCustomForm::Restore()
                 control->SetBoundsRect(normalBounds_);
             }
         }
+        GiveKeysBackAfterRollup();
         break;
     }
     case kwsTray: {
@@ -358,7 +375,8 @@ std::vector<TSkSystemMenuEntry> TSkCustomForm::BuildSystemMenu()
     if (borderIcons_.Contains(kbiClose)) {
         if (!entries.empty())
             entries.push_back({"-", -1, ""});
-        entries.push_back({kCloseText, 0, "Alt+F4"});
+        // An MDI child closes by Ctrl+F4; Alt+F4 would end the whole program.
+        entries.push_back({kCloseText, 0, IsMDIChild(OwnerForm()) ? "Ctrl+F4" : "Alt+F4"});
     }
     return entries;
 }

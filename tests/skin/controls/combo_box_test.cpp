@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "control_fixture.h"
 #include "platform/vcl/extctrls.h"
 #include "skin/controls/sk_combo_box.h"
@@ -205,6 +207,67 @@ TEST_F(SkComboBox, KeysOpenAndCloseTheList)
         EXPECT_FALSE(combo->DroppedDown());
         EXPECT_EQ(combo->ItemIndex(), c.itemIndex);
         EXPECT_EQ(GetFocus(), combo->Handle());
+        delete combo;
+    }
+}
+
+// The user turns to another program while the list is open: the list
+// closes and the keyboard stays with that program; back in the form, the
+// combo box has the keys again.
+TEST_F(SkComboBox, AListClosedByTurningToAnotherProgramHandsNoKeysBack)
+{
+    TSkCustomComboBox* combo = MakeCombo({"low", "medium", "high"});
+    combo->SetItemIndex(0);
+    combo->SetFocus();
+    vls::headless::KeyTap(VK_F4);
+    vcl::Application->ProcessMessages();
+    ASSERT_TRUE(combo->DroppedDown());
+    // The open list is the active window: it is the one the desktop takes the keys from.
+    const HWND list = GetActiveWindow();
+    ASSERT_NE(list, form->Handle());
+    vls::headless::DesktopFocus(list, false);
+    vcl::Application->ProcessMessages();
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(GetActiveWindow(), nullptr) << "the closing list took the keyboard back";
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    vls::headless::DesktopFocus(form->Handle(), true);
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(GetFocus(), combo->Handle());
+    delete combo;
+}
+
+// Alt and a letter typed in the open list is meant for the window's menus:
+// the list closes and the form of the combo box gets the letter.
+TEST_F(SkComboBox, AltAndALetterInTheOpenListCloseItAndReachTheFormsMenus)
+{
+    std::vector<LPARAM> keyMenus;
+    const vcl::TWndMethod formProc = form->WindowProc;
+    form->WindowProc = [&keyMenus, formProc](vcl::TMessage& m) {
+        if (m.Msg == WM_SYSCOMMAND && (m.WParam & 0xFFF0) == SC_KEYMENU)
+            keyMenus.push_back(m.LParam);
+        formProc(m);
+    };
+    struct Restore {
+        vcl::TForm* form;
+        vcl::TWndMethod proc;
+        ~Restore() { form->WindowProc = proc; }
+    } restore{form, formProc};
+    for (const int key : {'F', 'W'}) {
+        SCOPED_TRACE(static_cast<char>(key));
+        keyMenus.clear();
+        TSkCustomComboBox* combo = MakeCombo({"low", "medium", "high"});
+        combo->SetFocus();
+        vls::headless::KeyTap(VK_F4);
+        vcl::Application->ProcessMessages();
+        ASSERT_TRUE(combo->DroppedDown());
+        vls::headless::Key(VK_MENU, true);
+        vls::headless::KeyTap(key);
+        vls::headless::Key(VK_MENU, false);
+        vcl::Application->ProcessMessages();
+        EXPECT_FALSE(combo->DroppedDown());
+        ASSERT_EQ(keyMenus.size(), 1u);
+        EXPECT_EQ(keyMenus[0], key - 'A' + 'a');
         delete combo;
     }
 }

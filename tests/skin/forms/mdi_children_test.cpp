@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "platform/win32/backend/headless/headless_backend.h"
 #include "skin/controls/sk_edit.h"
 #include "skin/forms/sk_custom_form.h"
+#include "skin/forms/sk_frame_menus.h"
 
 using namespace skin;
 
@@ -184,6 +186,102 @@ TEST_F(MDIChildren, ControlF4ClosesTheActiveChildFromInsideAnEdit)
     EXPECT_EQ(Active(), "B");
     EXPECT_TRUE(KeysInActiveChild());
     EXPECT_TRUE(parent->Visible());
+}
+
+}  // namespace
+
+namespace {
+
+// Menus that record which frame asked for its system menu, with the entries.
+class TRecordedMenus : public IFrameMenus {
+public:
+    struct Shown {
+        TSkCustomForm* frame;
+        std::vector<TSkSystemMenuEntry> entries;
+    };
+    std::vector<Shown> shown;
+
+    bool MenuBarIsShortCut(vcl::TControl*, const vcl::TMessage&) override { return false; }
+    bool MenuBarTrackMenu(vcl::TControl*) override { return false; }
+    void MenuBarShowWindowButtons(vcl::TControl*, TSkCustomForm*) override {}
+    void MenuBarHideWindowButtons(vcl::TControl*) override {}
+    void PopupLinkedMenu(vcl::TPopupMenu*, TSkPopupMenuOptions*, bool, POINT) override {}
+    void PopupSystemMenu(TSkCustomForm* frame, const std::vector<TSkSystemMenuEntry>& entries, TSkPopupMenuOptions*,
+                         bool, POINT, const std::function<void(const vcl::AnsiString&)>&) override
+    {
+        shown.push_back({frame, entries});
+    }
+};
+
+// Alt+Space is the parent's system menu and Alt+- the active child's own,
+// from inside the child's edit, whether the chord is let go in reverse (held)
+// or in the order it was pressed (a key macro's quick chord). The child's
+// Close reads the key that closes a child, not the one that ends the program.
+TEST_F(MDIChildren, AltSpaceAndAltMinusOpenTheParentsAndTheChildsSystemMenu)
+{
+    TRecordedMenus menus;
+    InstallFrameMenus(&menus);
+    struct Uninstall {
+        ~Uninstall() { InstallFrameMenus(nullptr); }
+    } uninstall;
+    struct Case {
+        const char* name;
+        int key;
+        bool quick;
+        const char* owner;  // caption of the form whose frame shows its menu
+        const char* closeKey;
+    };
+    const Case cases[] = {
+        {"alt+space held", VK_SPACE, false, "Parent", "Alt+F4"},
+        {"alt+space quick", VK_SPACE, true, "Parent", "Alt+F4"},
+        {"alt+- held", VK_OEM_MINUS, false, "C", "Ctrl+F4"},
+        {"alt+- quick", VK_OEM_MINUS, true, "C", "Ctrl+F4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(KeysInActiveChild());
+        menus.shown.clear();
+        vls::headless::Key(VK_MENU, true);
+        vls::headless::Key(c.key, true);
+        vls::headless::Key(c.quick ? VK_MENU : c.key, false);
+        vls::headless::Key(c.quick ? c.key : VK_MENU, false);
+        vcl::Application->ProcessMessages();
+        ASSERT_EQ(menus.shown.size(), 1u);
+        EXPECT_EQ(menus.shown[0].frame, TSkCustomForm::FrameOf(c.owner == std::string("Parent") ? parent : Child(c.owner)));
+        ASSERT_FALSE(menus.shown[0].entries.empty());
+        EXPECT_EQ(menus.shown[0].entries.back().ShortCutText, c.closeKey);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A rolled-up child shows only its caption: typing changes none of the
+// controls hidden under it, and unrolled (restored or maximized) the child's
+// edit has the keyboard again.
+TEST_F(MDIChildren, TypingIntoARolledUpChildChangesNothingHidden)
+{
+    for (const bool byMaximize : {false, true}) {
+        SCOPED_TRACE(byMaximize ? "unrolled by maximize" : "unrolled by restore");
+        vcl::TCustomForm* c = Child("C");
+        auto* edit = dynamic_cast<TSkCustomEdit*>(c->ActiveControl());
+        ASSERT_NE(edit, nullptr);
+        edit->SetText(u"kept");
+        ASSERT_TRUE(KeysInActiveChild());
+        TSkCustomForm::FrameOf(c)->Rollup();
+        vcl::Application->ProcessMessages();
+        Press('X', {});
+        EXPECT_EQ(edit->Text(), u"kept");
+        if (byMaximize)
+            TSkCustomForm::FrameOf(c)->Maximize();
+        else
+            TSkCustomForm::FrameOf(c)->Restore();
+        vcl::Application->ProcessMessages();
+        EXPECT_TRUE(KeysInActiveChild());
+        TSkCustomForm::FrameOf(c)->Restore();
+        vcl::Application->ProcessMessages();
+    }
 }
 
 }  // namespace
