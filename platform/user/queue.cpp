@@ -298,8 +298,10 @@ void PumpBackend()
                 w->surfaceDirty = true;
             break;
         case backend::EventKind::FocusLost:
-            if (s.active == tag)
-                lostFocus = tag;
+            // Also a popup of ours that held the desktop's keys loses them
+            // for the whole program when another program took them.
+            if (s.active == tag || (e.toOtherProgram && s.active))
+                lostFocus = s.active;
             break;
         case backend::EventKind::MouseMove:
         case backend::EventKind::MouseButton:
@@ -337,6 +339,10 @@ void PumpBackend()
     }
     if (lostFocus && s.active == lostFocus) {
         s.keysElsewhere = true;
+        // A menu's loop holds the capture: it ends, as every popup of a
+        // program the user left does.
+        if (Window* c = Find(s.capture))
+            Send(c, WM_CANCELMODE, 0, 0);
         Deactivate();
     }
 }

@@ -189,6 +189,11 @@ void TApplication::TrackMouse()
     POINT p{};
     GetCursorPos(&p);
     TControl* now = FindDragTarget(p, false);
+    // A window disabled under a modal box takes no pointer input: nothing in
+    // it lights up or hints under the mouse.
+    if (TWinControl* holder = now ? (dynamic_cast<TWinControl*>(now) ? static_cast<TWinControl*>(now) : now->Parent()) : nullptr;
+        holder && holder->HandleAllocated() && !IsWindowEnabled(GetAncestor(holder->Handle(), GA_ROOT)))
+        now = nullptr;
     if (now != mouseControl_) {
         TControl* old = mouseControl_;
         mouseControl_ = now;

@@ -56,6 +56,9 @@ struct Event {
     std::string text;
     void* window = nullptr;  // the owner tag of CreateWindow
     std::uint32_t time = 0;
+    // FocusLost: the keys went to another program's window, not to one of
+    // ours (a window of ours that was not the active one may be the loser).
+    bool toOtherProgram = false;
 };
 
 struct NativeWindowDesc {

@@ -164,6 +164,22 @@ TEST_F(FormsTest, MouseEnterAndLeaveReachGraphicControls)
     EXPECT_EQ(Application->Hint(), "Press me");
     EXPECT_EQ(hints, 1);
     Application->OnHint = nullptr;
+    // Under a modal box (the form disabled) nothing lights up or hints, at
+    // an idle moment either (one that does not wait for the next message).
+    Application->OnIdle = [](TObject*, bool& done) { done = false; };
+    EnableWindow(form->Handle(), FALSE);
+    log.clear();
+    vls::headless::MouseMove(in.x, in.y);
+    Application->ProcessMessages();
+    Application->HandleMessage();
+    EXPECT_EQ(log, (std::vector<std::string>{}));
+    EXPECT_EQ(Application->Hint(), "");
+    EnableWindow(form->Handle(), TRUE);
+    vls::headless::MouseMove(in.x + 1, in.y);
+    Application->ProcessMessages();
+    Application->HandleMessage();
+    EXPECT_EQ(log, (std::vector<std::string>{"enter"}));
+    Application->OnIdle = nullptr;
     delete form;
 }
 

@@ -744,6 +744,12 @@ private:
                 if (!w->quiet && KeepFocusGoneNowhere(w->window))
                     return;
                 ev.kind = EventKind::FocusLost;
+                if (const unsigned long focused = FocusedXWindow(w->window)) {
+                    ev.toOtherProgram = true;
+                    for (const auto& [id, other] : windows_)
+                        if (other.xWindow == focused || (other.xFrame && other.xFrame == focused))
+                            ev.toOtherProgram = false;
+                }
                 break;
             case SDL_WINDOWEVENT_EXPOSED: ev.kind = EventKind::Exposed; break;
             case SDL_WINDOWEVENT_MINIMIZED: ev.kind = EventKind::Minimized; break;

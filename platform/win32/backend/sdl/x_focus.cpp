@@ -23,6 +23,15 @@ bool X11Of(SDL_Window* window, SDL_SysWMinfo& info)
 
 }  // namespace
 
+unsigned long FocusedXWindow(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    if (!X11Of(window, info))
+        return 0;
+    const ::Window now = FocusNow(info.info.x11.display);
+    return now == None || now == PointerRoot ? 0 : now;
+}
+
 bool KeepFocusGoneNowhere(SDL_Window* window)
 {
     SDL_SysWMinfo info;

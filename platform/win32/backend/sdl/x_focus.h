@@ -14,4 +14,8 @@ namespace vls::backend {
 // answered: the loss is no loss. False when another window has the focus.
 bool KeepFocusGoneNowhere(SDL_Window* window);
 
+// The X window that has the keyboard focus now (asked through `window`'s
+// display): 0 for none, the pointer's root, or when not on X.
+unsigned long FocusedXWindow(SDL_Window* window);
+
 }  // namespace vls::backend
