@@ -147,7 +147,22 @@ protected:
         lastClick_ = std::chrono::steady_clock::now();
     }
 
-    std::vector<XWindowInfo> Windows() { return X().Windows(gallery_->Program().Pid()); }
+    // The gallery's windows, bottom to top. Its parent is up all through
+    // these plays, so a list without it is no answer about the gallery: the
+    // X tree was read while it changed, and a count taken from it as the
+    // state before a popup opens waits for one window too few (seen once
+    // under load). Such a reading is taken again.
+    std::vector<XWindowInfo> Windows()
+    {
+        std::vector<XWindowInfo> windows;
+        vls::test::XDriver::WaitUntil(
+            [&] {
+                windows = X().Windows(gallery_->Program().Pid());
+                return std::any_of(windows.begin(), windows.end(), [&](const XWindowInfo& w) { return w.id == origin_.id; });
+            },
+            kPatience);
+        return windows;
+    }
     // The popup opened last: the top window that was not there before.
     std::optional<XWindowInfo> NewWindow(const std::vector<XWindowInfo>& before)
     {
@@ -270,6 +285,35 @@ protected:
         ASSERT_TRUE(MessageBox()) << "no message box showed";
         X().KeyTap("Return");
         EXPECT_NE(WaitForAnswer(mark), "") << "Return did not close the message box";
+    }
+
+    // The report's lines after the first `from`, once the gallery has taken
+    // all the input sent before.
+    std::vector<std::string> LinesSince(std::size_t from)
+    {
+        X().Ping(gallery_->Program().Pid());
+        const std::vector<std::string> lines = report_->Lines();
+        return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())),
+                                        lines.end());
+    }
+    // What ran or changed: a command, a window action, an edit's text, an
+    // answer of a box.
+    static bool SomethingRan(const std::string& line)
+    {
+        for (const char* prefix : {"ran ", "action ", "text ", "message-box answered"})
+            if (line.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+    // Help's first item, which shows the message box, as the report names it.
+    std::string AboutItem()
+    {
+        const std::vector<ReportedMenu> menus = report_->Menus("menu");
+        const auto help =
+            std::find_if(menus.begin(), menus.end(), [](const ReportedMenu& m) { return Plain(m.caption) == "Help"; });
+        if (help == menus.end() || help->items.empty())
+            return "";
+        return help->caption + "|" + help->items.front();
     }
 
     std::filesystem::path reportPath_;
@@ -570,6 +614,180 @@ TEST_P(GalleryPopups, ReturnRunsTheItemTheMenuShowsHighlighted)
             }
             ASSERT_EQ(WindowCountWhen(before.size()), before.size()) << "the menu did not close";
         }
+    }
+}
+
+// While Help's message box is up, a press of either button on every part of
+// the parent that the report places (the menu titles, the system menu's
+// button, the status bar, the edits and the combo box of the children) runs
+// nothing, opens nothing and leaves the box in front; the box then answers
+// Return, and the keys are where they were.
+TEST_P(GalleryPopups, TheMessageBoxHoldsTheWholeParent)
+{
+    const std::string about = AboutItem();
+    ASSERT_NE(about, "") << "the report lists no Help menu";
+    const std::size_t baseline = Windows().size();
+    const std::size_t mark = Mark();
+    AltChord(X(), vls::e2e::Accelerator(about.substr(0, about.find('|'))));
+    X().KeyTap("Return");
+    ASSERT_NE(WaitForLine(mark, "ran " + about), "") << "About did not run";
+    const std::optional<XWindowInfo> box = MessageBox();
+    ASSERT_TRUE(box) << "no message box showed";
+    const std::size_t withBox = Windows().size();
+    const auto boxInFront = [&] {
+        const std::vector<XWindowInfo> now = Windows();
+        return !now.empty() && now.back().id == box->id;
+    };
+    for (const auto& [name, place] : places_) {
+        for (const int button : {1, 3}) {
+            const std::string what = name + (button == 1 ? " left" : " right");
+            SCOPED_TRACE(what);
+            const std::size_t from = Mark();
+            ClickIn(place, button);
+            for (const std::string& line : LinesSince(from))
+                EXPECT_FALSE(SomethingRan(line)) << "a press under the box ran: " << line;
+            EXPECT_EQ(Windows().size(), withBox) << "a press under the box opened a popup";
+            EXPECT_TRUE(vls::test::XDriver::WaitUntil(boxInFront, kPatience)) << "the box is not in front";
+            if (HasFailure()) {
+                gallery_->Keep(std::string("under-box-") + (GetParam() ? "managed-" : "bare-") + what, gallery_->Shot(0));
+                break;
+            }
+        }
+    }
+    X().KeyTap("Return");
+    EXPECT_EQ(WaitForAnswer(mark), "message-box answered 1") << "Return did not answer the box";
+    ASSERT_EQ(WindowCountWhen(baseline), baseline) << "the box is still up";
+    ExpectTypingReaches(holder_, "after-box");
+}
+
+// The user turns to another program (a second X client takes the keyboard)
+// while a popup is open: the keys typed there stay there, whatever popup was
+// open (a menu of the bar, the system menu, the context menu, the combo box's
+// list, which closes); nothing of the gallery runs or changes.
+TEST_P(GalleryPopups, KeysTypedInAnotherProgramStayThere)
+{
+    // Beside the gallery's parent, clear of everything the play clicks.
+    int screenWidth = 0;
+    int screenHeight = 0;
+    X().ScreenSize(screenWidth, screenHeight);
+    vls::test::OtherProgram other(gallery_->Display(), screenWidth - 130, screenHeight - 110, 120, 100);
+    ASSERT_TRUE(other.Ready());
+    const std::vector<ReportedMenu> menus = report_->Menus("menu");
+    ASSERT_FALSE(menus.empty());
+    const Place status = At("status");
+    const Place combo = At("Controls/combo");
+    struct Way {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Way opens[] = {
+        {"bar-menu", [&] { AltChord(X(), vls::e2e::Accelerator(menus.front().caption)); }},
+        {"system-menu", [&] { X().Chord({"Alt_L", "space"}); }},
+        {"context-menu", [&] { ClickAt(status.x + status.width - 30, status.y - 30, 3); }},
+        {"combo-list", [&] {
+             ClickAt(combo.x + 10, combo.y + combo.height / 2);
+             WaitForHolder("Controls/combo");
+             X().KeyTap("F4");
+         }},
+    };
+    for (const Way& open : opens) {
+        SCOPED_TRACE(open.name);
+        // Back with the gallery, nothing open: its parent is its one window,
+        // and the keyboard has left the other program.
+        ClickIn(status);
+        ASSERT_EQ(WindowCountWhen(1), 1u);
+        ASSERT_TRUE(vls::test::XDriver::WaitUntil([&] { return X().KeyboardWith(gallery_->Program().Pid()); }, kPatience))
+            << "the click did not give the gallery the keyboard";
+        X().Ping(gallery_->Program().Pid());
+        open.open();
+        ASSERT_EQ(WindowCountWhen(2), 2u) << "no popup opened";
+        // The popup is up on the program's side too (shown, given the keys)
+        // before the user turns away: no one turns within a millisecond.
+        X().Ping(gallery_->Program().Pid());
+        const std::size_t from = Mark();
+        const int keysBefore = other.KeysReceived();
+        other.TakeKeyboard();
+        ASSERT_TRUE(vls::test::XDriver::WaitUntil([&] { return other.HasKeyboard(); }, kPatience));
+        // The list of a program the user left closes (a menu may stay, but
+        // takes no keys from the other program).
+        if (std::string(open.name) == "combo-list") {
+            EXPECT_EQ(WindowCountWhen(1), 1u) << "the list stays open";
+        }
+        X().Ping(gallery_->Program().Pid());
+        for (const char* key : {"Down", "Down", "Return", "z"})
+            X().KeyTap(key);
+        EXPECT_TRUE(vls::test::XDriver::WaitUntil([&] { return other.KeysReceived() >= keysBefore + 4; }, kPatience))
+            << "the keys did not reach the other program";
+        EXPECT_TRUE(other.HasKeyboard()) << "the gallery took the keyboard back";
+        for (const std::string& line : LinesSince(from))
+            EXPECT_FALSE(SomethingRan(line)) << "a key typed in the other program reached the gallery: " << line;
+        if (HasFailure())
+            gallery_->Keep(std::string("elsewhere-") + (GetParam() ? "managed-" : "bare-") + open.name, gallery_->Shot(0));
+    }
+    ClickIn(status);
+}
+
+// Shift+F10, Alt+Space, Alt+- and Ctrl+F4 do the same sent as one quick
+// chord (all at once, let go of in the order pressed, as key macros send
+// them) and held as a user holds them: the edit's context menu, the
+// parent's system menu, the child's own system menu (where the child is),
+// the child closed; no menu mode is left behind, so a typed key reaches the
+// edit.
+TEST_P(GalleryPopups, ChordsDoTheSameQuickAndHeld)
+{
+    std::string holder = holder_;
+    for (const bool quick : {true, false}) {
+        const auto chord = [&](std::initializer_list<const char*> keys) {
+            if (quick)
+                X().QuickChord(keys);
+            else
+                X().Chord(keys);
+        };
+        struct Case {
+            const char* name;
+            std::initializer_list<const char*> keys;
+            bool childsMenu;  // the popup opens where the child is, not at the parent's corner
+        };
+        const Case menus[] = {
+            {"shift-f10", {"Shift_L", "F10"}, true},
+            {"alt-space", {"Alt_L", "space"}, false},
+            {"alt-minus", {"Alt_L", "minus"}, true},
+        };
+        for (const Case& c : menus) {
+            const std::string name = std::string(c.name) + (quick ? "-quick" : "-held");
+            SCOPED_TRACE(name);
+            const std::vector<XWindowInfo> before = Windows();
+            chord(c.keys);
+            const std::optional<XWindowInfo> popup = NewWindow(before);
+            ASSERT_TRUE(popup) << "no menu opened";
+            if (c.childsMenu)
+                EXPECT_GT(popup->x, origin_.x + 40) << "the menu opened at the parent's corner";
+            else
+                EXPECT_LE(popup->x, origin_.x + 40) << "the parent's menu opened elsewhere";
+            X().KeyTap("Escape");
+            ASSERT_EQ(WindowCountWhen(before.size()), before.size()) << "the menu did not close";
+            ExpectTypingReaches(holder, name);
+        }
+        // Ctrl+F4 closes the active child; Ctrl+N makes another.
+        const std::string name = std::string("ctrl-f4") + (quick ? "-quick" : "-held");
+        SCOPED_TRACE(name);
+        ASSERT_NE(holder.find("Notes"), std::string::npos) << "the keyboard is not in a notes child: " << holder;
+        chord({"Control_L", "F4"});
+        EXPECT_TRUE(vls::test::XDriver::WaitUntil(
+            [&] {
+                const std::string now = report_->Last("keyboard");
+                return !now.empty() && now != holder;
+            },
+            kPatience))
+            << "the child did not close";
+        const std::size_t mark = Mark();
+        chord({"Control_L", "n"});
+        const std::string focus =
+            report_->WaitFor(mark, [](const std::string& l) { return l.rfind("focus Notes", 0) == 0; }, kPatience);
+        ASSERT_NE(focus, "") << "no new notes child";
+        // The new child's edit is where the typing goes now.
+        holder = focus.substr(6);
+        places_[holder] = Place{};
     }
 }
 

@@ -12,7 +12,9 @@
 //   panel <name> <left> <top> <width> <height> <hides|stays>
 //   panelstop <panel> <name> <kind> <left> <top> <width> <height> <items>
 //   opens <button> <panel>
-// Kinds: button, list, box, panel (a panel's own title button).
+//   area <name> <left> <top> <width> <height>
+// Kinds: button, list, box, panel (a panel's own title button). Areas are the
+// clickable shapes on the picture, which the keyboard does not visit.
 
 #include <cstdio>
 #include <map>
@@ -42,7 +44,7 @@ const char* Kind(vcl::TWinControl* c)
     return "button";
 }
 
-RECT InForm(TfrmLauncher* form, vcl::TWinControl* c)
+RECT InForm(TfrmLauncher* form, vcl::TControl* c)
 {
     // A control's place is its bounds in its parent, whose own place counts
     // from the form's corner.
@@ -114,6 +116,13 @@ int main(int argc, char** argv)
         std::printf("stop %s %s %ld %ld %ld %ld\n", c->Name().c_str(), Kind(c), long(r.left), long(r.top),
                     long(r.right), long(r.bottom));
         mainStops.push_back(c->Name());
+    }
+    for (int i = 0; i < form->ControlCount(); ++i) {
+        if (auto* shape = dynamic_cast<vcl::TShape*>(form->Controls(i)); shape && shape->Visible()) {
+            const RECT r = InForm(form, shape);
+            std::printf("area %s %ld %ld %ld %ld\n", shape->Name().c_str(), long(r.left), long(r.top), long(r.right),
+                        long(r.bottom));
+        }
     }
     for (skin::TSkCustomPanel* panel : Panels(form)) {
         const RECT r = InForm(form, panel);

@@ -12,9 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,12 +52,21 @@ struct Panel {
 struct Layout {
     std::vector<Stop> main;
     std::vector<Panel> panels;
+    std::vector<Stop> areas;  // clickable shapes of the picture
     int Index(const std::string& name) const
     {
         for (size_t i = 0; i < main.size(); ++i)
             if (main[i].name == name)
                 return static_cast<int>(i);
         return -1;
+    }
+    // The panel with no hide button: the data files' progress.
+    const Panel* Staying() const
+    {
+        for (const Panel& p : panels)
+            if (!p.hides)
+                return &p;
+        return nullptr;
     }
     const Panel* Find(const std::string& name) const
     {
@@ -112,6 +125,12 @@ Layout ReadLayout(std::string& errors)
             for (Panel& p : layout.panels)
                 if (p.name == panel)
                     p.stops.push_back(s);
+        } else if (what == "area") {
+            Stop a;
+            words >> a.name;
+            a.kind = "area";
+            a.area = readArea(words);
+            layout.areas.push_back(a);
         } else if (what == "opens") {
             std::string button, panel;
             words >> button >> panel;
@@ -278,10 +297,7 @@ TEST_P(LauncherPanels, TheDataFilesPanelAndItsMessageBoxCloseByKeys)
 {
     if (!Start())
         GTEST_SKIP() << "no X server with XTest (or no window manager)";
-    const Panel* copy = nullptr;
-    for (const Panel& p : layout.panels)
-        if (!p.hides)
-            copy = &p;
+    const Panel* copy = layout.Staying();
     ASSERT_NE(copy, nullptr);
     const int opener = layout.Index(copy->opener);
     ASSERT_GE(opener, 0) << "no button brings up " << copy->name;
@@ -378,6 +394,150 @@ TEST_P(LauncherPanels, TheBoxOfALostSettingGivesTheKeysBackToTheList)
         << run.program.Errors();
     chmod(run.program.config.path().c_str(), 0755);
     CloseByKeys(layout.Index(settings->opener));
+}
+
+// Each box the launcher shows holds the whole window while it is up: the
+// box of a missing disc, and the box of a data file that could not be
+// copied (over the copy panel). A click on every control and every
+// clickable area of the window under it runs nothing (no page, no engine,
+// no panel, no setting) and leaves the box in front; Return then answers it.
+TEST_P(LauncherPanels, EveryBoxHoldsTheWholeWindow)
+{
+    const auto noDataFiles = [](DrivenProgram& p) {
+        for (int i = 1; i <= 16; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "resource.%03d", i);
+            std::filesystem::remove(p.work / name);
+        }
+    };
+    if (!Start(noDataFiles))
+        GTEST_SKIP() << "no X server with XTest (or no window manager)";
+    const Panel* copy = layout.Staying();
+    ASSERT_NE(copy, nullptr);
+    const int opener = layout.Index(copy->opener);
+    ASSERT_GE(opener, 0);
+    std::vector<Stop> targets = layout.main;
+    targets.insert(targets.end(), layout.areas.begin(), layout.areas.end());
+    ASSERT_GE(layout.areas.size(), 1u) << "the layout lists no clickable area";
+    const std::string settings = run.program.config.read("user.reg");
+    const auto window = run.Window();
+    ASSERT_TRUE(window);
+    TabTo(layout.main, 0, opener, first);
+
+    // A disc whose third file cannot be read.
+    const vls::test::TempDir disc;
+    struct Kind {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const Kind kinds[] = {
+        {"no-disc", [] {}},
+        {"copy-failed", [&] {
+             for (int i = 1; i <= 16; ++i) {
+                 char name[16];
+                 std::snprintf(name, sizeof name, "resource.%03d", i);
+                 if (i == 3)
+                     std::filesystem::create_directories(disc.path() / name);
+                 else
+                     disc.write(name, "data");
+             }
+             std::filesystem::create_directories(run.program.config / "drives");
+             std::filesystem::create_directory_symlink(disc.path(), run.program.config / "drives" / "d:");
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        kind.prepare();
+        const auto before = run.x->Windows(run.program.Pid());
+        run.x->KeyTap("space");
+        std::optional<vls::test::XWindowInfo> box;
+        XDriver::WaitUntil(
+            [&] {
+                for (const auto& w : run.x->Windows(run.program.Pid()))
+                    if (std::none_of(before.begin(), before.end(), [&](const auto& b) { return b.id == w.id; }))
+                        box = w;
+                return box.has_value();
+            },
+            10s);
+        ASSERT_TRUE(box) << "no box showed";
+        const auto boxInFront = [&] {
+            const auto now = run.x->Windows(run.program.Pid());
+            return !now.empty() && now.back().id == box->id;
+        };
+        ASSERT_TRUE(XDriver::WaitUntil(boxInFront, 10s));
+        const ScreenImage withBox = run.WaitUntilStill();
+        const std::size_t windows = Windows();
+        for (const Stop& target : targets) {
+            SCOPED_TRACE(target.name);
+            const int x = target.area.left + target.area.width / 2;
+            const int y = target.area.top + target.area.height / 2;
+            // A control the box lies over is out of the user's reach.
+            if (window->x + x >= box->x && window->x + x < box->x + box->width && window->y + y >= box->y &&
+                window->y + y < box->y + box->height)
+                continue;
+            run.x->Pause(600);  // no double click with the click before
+            run.Click(x, y);
+            ASSERT_TRUE(run.x->Ping(run.program.Pid())) << "the launcher answers no ping";
+            EXPECT_TRUE(XDriver::WaitUntil(boxInFront, 10s)) << "the box is not in front";
+            ScreenImage now;
+            EXPECT_TRUE(XDriver::WaitUntil([&] { return DifferingPixels(withBox, now = run.Shot()) == 0; }, 5s))
+                << "the click under the box changed the window";
+            if (const char* folder = std::getenv("VLS_SHOTS_DIR"); folder && HasFailure()) {
+                vls::test::WritePng(std::filesystem::path(folder) / (std::string(kind.name) + "-with-box.png"), withBox);
+                vls::test::WritePng(std::filesystem::path(folder) / (std::string(kind.name) + "-after-" + target.name + ".png"), now);
+            }
+            EXPECT_EQ(Windows(), windows) << "the click under the box opened a window";
+            EXPECT_EQ(Opened(), "") << "the click under the box opened a page";
+            EXPECT_FALSE(EngineStarted()) << "the click under the box started the engine";
+            EXPECT_EQ(run.program.config.read("user.reg"), settings);
+            if (HasFailure())
+                break;
+        }
+        run.x->KeyTap("Return");
+        ASSERT_TRUE(XDriver::WaitUntil([&] { return Windows() < windows; }, 10s)) << "Return did not answer the box";
+        if (HasFailure())
+            break;
+    }
+    EXPECT_TRUE(XDriver::WaitUntil([&] { return Windows() == 1; }, 10s));
+    CloseByKeys(opener);
+}
+
+// The user turns to another program while a list of the settings panel is
+// open: the list closes, the keys typed in the other program stay there, and
+// the settings file is as it was.
+TEST_P(LauncherPanels, KeysTypedInAnotherProgramLeaveTheSettingsAlone)
+{
+    if (!Start())
+        GTEST_SKIP() << "no X server with XTest (or no window manager)";
+    const Panel* settings = layout.Find("SettingsPanel");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_FALSE(settings->stops.empty());
+    ASSERT_EQ(settings->stops.front().kind, "list");
+    const ScreenImage beforeOpen = TabTo(layout.main, 0, layout.Index(settings->opener), first);
+    Key("space", Changed(beforeOpen, settings->area));
+    const auto window = run.Window();
+    ASSERT_TRUE(window);
+    // Beside the launcher where the screen has room, else in a corner.
+    const bool room = window->x + window->width + 130 <= 1024;
+    vls::test::OtherProgram other(run.screen.Name(), room ? window->x + window->width + 10 : 0, room ? window->y : 0,
+                                  120, 100);
+    ASSERT_TRUE(other.Ready());
+    const std::string saved = run.program.config.read("user.reg");
+    const std::size_t windows = Windows();
+    run.x->KeyTap("F4");
+    ASSERT_TRUE(XDriver::WaitUntil([&] { return Windows() > windows; }, 10s)) << "the list did not open";
+    run.x->Ping(run.program.Pid());  // up on the launcher's side too
+    other.TakeKeyboard();
+    ASSERT_TRUE(XDriver::WaitUntil([&] { return other.HasKeyboard(); }, 10s));
+    EXPECT_TRUE(XDriver::WaitUntil([&] { return Windows() == windows; }, 10s)) << "the list stays open";
+    run.x->Ping(run.program.Pid());
+    for (const char* key : {"Down", "Down", "Return"})
+        run.x->KeyTap(key);
+    EXPECT_TRUE(XDriver::WaitUntil([&] { return other.KeysReceived() >= 3; }, 10s))
+        << "the keys did not reach the other program";
+    run.x->Ping(run.program.Pid());
+    EXPECT_TRUE(other.HasKeyboard()) << "the launcher took the keyboard back";
+    EXPECT_EQ(run.program.config.read("user.reg"), saved) << "keys typed in the other program changed a setting";
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, LauncherPanels, ::testing::Values(false, true),

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 extern char** environ;
@@ -231,6 +232,90 @@ void XDriver::Chord(std::initializer_list<const char*> keysyms)
     }
 }
 
+void XDriver::QuickChord(std::initializer_list<const char*> keysyms)
+{
+    for (const char* k : keysyms)
+        KeyDown(k);
+    for (const char* k : keysyms)
+        KeyUp(k);
+}
+
+OtherProgram::OtherProgram(const std::string& display, int x, int y, int width, int height)
+{
+    display_ = XOpenDisplay(display.c_str());
+    if (!display_)
+        return;
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = WhitePixel(display_, DefaultScreen(display_));
+    attributes.event_mask = KeyPressMask | FocusChangeMask;
+    window_ = XCreateWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWBackPixel | CWEventMask, &attributes);
+    XStoreName(display_, window_, "Another program");
+    // Where it was asked to be, also under a window manager (which might
+    // otherwise put it under the pointer, over the window being played).
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = width;
+    hints.height = height;
+    XSetWMNormalHints(display_, window_, &hints);
+    XSync(display_, False);
+}
+
+OtherProgram::~OtherProgram()
+{
+    if (!display_)
+        return;
+    if (window_)
+        XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+}
+
+void OtherProgram::TakeKeyboard()
+{
+    if (!window_)
+        return;
+    // Shown first when the user turns to it, so that the program had the
+    // keyboard until then; a window manager maps it a moment after the request.
+    XMapRaised(display_, window_);
+    XSync(display_, False);
+    XDriver::WaitUntil(
+        [&] {
+            XWindowAttributes a{};
+            return XGetWindowAttributes(display_, window_, &a) && a.map_state == IsViewable;
+        },
+        std::chrono::seconds(5));
+    XRaiseWindow(display_, window_);
+    // The pointer goes there too, as the user's does: a window manager whose
+    // focus follows the pointer keeps the keys where the user is.
+    XWindowAttributes a{};
+    XGetWindowAttributes(display_, window_, &a);
+    XWarpPointer(display_, None, window_, 0, 0, 0, 0, a.width / 2, a.height / 2);
+    XSetInputFocus(display_, window_, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}
+
+bool OtherProgram::HasKeyboard()
+{
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == window_;
+}
+
+int OtherProgram::KeysReceived()
+{
+    XSync(display_, False);
+    while (XPending(display_)) {
+        XEvent e{};
+        XNextEvent(display_, &e);
+        keys_ += e.type == KeyPress;
+    }
+    return keys_;
+}
+
 bool XDriver::Ping(pid_t pid, std::chrono::milliseconds limit)
 {
     if (!display_)
@@ -349,6 +434,30 @@ std::optional<XWindowInfo> XDriver::Info(unsigned long id)
     XTranslateCoordinates(display_, id, DefaultRootWindow(display_), -a.border_width, -a.border_width, &info.x,
                           &info.y, &child);
     return info;
+}
+
+bool XDriver::KeyboardWith(pid_t pid)
+{
+    if (!display_)
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    for (Window w = focus; w && w != PointerRoot && w != DefaultRootWindow(display_);) {
+        bool found = false;
+        if (CardinalProperty(display_, w, "_NET_WM_PID", &found) == static_cast<unsigned long>(pid) && found)
+            return true;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, w, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        w = parent;
+    }
+    return false;
 }
 
 std::vector<XWindowInfo> XDriver::Windows(pid_t pid)

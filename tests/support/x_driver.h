@@ -100,6 +100,9 @@ public:
     void KeyTap(const char* keysym);
     // Holds the keys in order, then lets go of them in reverse: {"Control_L", "n"}.
     void Chord(std::initializer_list<const char*> keysyms);
+    // The chord as key macros, remote desktops and `xdotool key` send it: all
+    // at once, let go of in the order pressed (Shift before F10).
+    void QuickChord(std::initializer_list<const char*> keysyms);
     // The desktop's close button on top-level window `id`: the window
     // manager's close request (WM_DELETE_WINDOW), sent as one would send it.
     void RequestClose(unsigned long id);
@@ -120,6 +123,9 @@ public:
     // program answered within `limit` (none shown, or the program is held).
     bool Ping(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(3));
 
+    // Whether the X server's keyboard focus is on a window of process `pid`
+    // (or inside one).
+    bool KeyboardWith(pid_t pid);
     // The mapped top-level windows of process `pid` (by _NET_WM_PID),
     // bottom to top in the server's stacking order.
     std::vector<XWindowInfo> Windows(pid_t pid);
@@ -142,6 +148,32 @@ private:
     ::_XDisplay* display_ = nullptr;
     bool xtest_ = false;
     long pings_ = 0;
+};
+
+// Another program's window on the display (":N") while the object lives: a
+// second X client, plain and empty, shown when the user first turns to it.
+class OtherProgram {
+public:
+    OtherProgram(const std::string& display, int x, int y, int width, int height);
+    ~OtherProgram();
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    bool Ready() const { return window_ != 0; }
+    unsigned long Window() const { return window_; }
+    // The user turns to it: it comes to the front, the pointer goes there and
+    // it takes the keyboard, as a window manager (or `xdotool windowactivate`)
+    // gives it.
+    void TakeKeyboard();
+    // Whether the X server's keyboard focus is on it.
+    bool HasKeyboard();
+    // Key presses that reached it since it was made.
+    int KeysReceived();
+
+private:
+    ::_XDisplay* display_ = nullptr;
+    unsigned long window_ = 0;
+    int keys_ = 0;
 };
 
 // A small window manager (evilwm) on the display (":N") while the object

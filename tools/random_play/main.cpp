@@ -15,6 +15,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,7 +24,7 @@ using namespace vls::random_play;
 constexpr const char* kUsage =
     "usage: random_play --program PATH [--profile NAME] [--seed N] [--steps N] [--seconds N]\n"
     "                   [--hang SECONDS] [--actions N] [--data FOLDER] [--script FILE] [--replay FILE]\n"
-    "                   [--windows headless|real|managed]\n"
+    "                   [--windows headless|real|managed] [--argument WORD]...\n"
     "profiles: vls, skin_control_gallery, vlslaunch (default: the program's file name)\n"
     "windows: headless (the input script, the default), real (real windows of the SDL backend on an X\n"
     "server of its own, played through the server), managed (the same with a window manager)\n";
@@ -42,6 +43,7 @@ struct Arguments {
     int actions = 150;
     std::string windows = "headless";
     bool windowsGiven = false;
+    std::vector<std::string> programArguments;  // one --argument each
 };
 
 bool Parse(int argc, char** argv, Arguments& out)
@@ -63,6 +65,7 @@ bool Parse(int argc, char** argv, Arguments& out)
             else if (name == "--hang") out.hang = std::stoi(value);
             else if (name == "--actions") out.actions = std::stoi(value);
             else if (name == "--windows") { out.windows = value; out.windowsGiven = true; }
+            else if (name == "--argument") out.programArguments.push_back(value);
             else return false;
         } catch (const std::exception&) {
             return false;
@@ -107,6 +110,7 @@ int main(int argc, char** argv)
 
     PlayOptions options;
     options.program = arguments.program;
+    options.arguments = arguments.programArguments;
     options.data = arguments.data.empty() ? DefaultData(arguments.profile, std::filesystem::absolute(arguments.program)) : std::filesystem::path(arguments.data);
     if (!std::filesystem::is_directory(options.data)) {
         std::cerr << "random_play: no data folder " << options.data << " (--data)\n";

@@ -136,6 +136,7 @@ PlayOutcome Play(PlayProfile& profile, const PlayOptions& givenOptions, std::ost
 {
     PlayOptions options = givenOptions;
     e2e::DrivenProgram program(options.program);
+    program.arguments = options.arguments;
     profile.Prepare(program.work.path(), program.config.path(), options.data);
     program.environment = profile.ProgramEnvironment(program.config.path());
     std::unique_ptr<test::VirtualScreen> screen;

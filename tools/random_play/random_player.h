@@ -12,11 +12,14 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace vls::random_play {
 
 struct PlayOptions {
     std::string program;
+    // Words given to the program on its command line.
+    std::vector<std::string> arguments;
     std::filesystem::path data;
     // The play ends after this many acknowledged steps, or this much real
     // time, whichever comes first (0: no limit).
