@@ -3,6 +3,7 @@
 // neither hangs nor aborts, and says which name it passed over and what
 // stands there, under the name it used.
 #include "tests/e2e/driven_program.h"
+#include "tests/e2e/installed_launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -41,31 +42,14 @@ const std::vector<Kind>& Kinds()
     return kinds;
 }
 
-// The launcher in a folder of its own as it is installed, with its files
-// beside it, and an installed game in another that has a text table of its
-// own; the launcher runs in the game's folder on the settings that name it.
-struct Installation {
+// The installed launcher, with a text table of the game's own in the game's
+// folder.
+struct Installation : vls::e2e::InstalledLauncher {
     Installation()
     {
         const fs::path built = fs::path(VLSLAUNCH_PROGRAM_PATH).parent_path();
-        for (const char* name : {"vlslaunch", "vlslaunch.bin", "launcher.bmp", "launcher.str", "launcher.mus",
-                 "launcher.sn1", "launcher.sn2"}) {
-            std::error_code error;
-            fs::create_hard_link(built / name, launcher / name, error);
-            if (error)
-                fs::copy_file(built / name, launcher / name);
-        }
-        game.write("vls", "#!/bin/sh\n");
-        fs::permissions(game / "vls", fs::perms::owner_all);
         fs::copy_file(built / "launcher.str", game / "launcher.str");
-        run.config.write("user.reg", "REGEDIT4\n\n[Software\\Quarrybend\\Veilstrand]\n\"InstallPath\"=\"" +
-                                         game.path().string() + "\"\n");
-        run.folder = game.path();
-        run.environment = {{"SDL_AUDIODRIVER", "dummy"}};
     }
-    vls::test::TempDir launcher;
-    vls::test::TempDir game;
-    DrivenProgram run{(launcher / "vlslaunch").string()};
 };
 
 // Paths of the two folders named in a trace of the opens.

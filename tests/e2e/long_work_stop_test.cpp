@@ -2,6 +2,7 @@
 // archives: each program names what it refused, and one SIGTERM ends it in
 // order within the time the watchdog allows.
 #include "tests/e2e/driven_program.h"
+#include "tests/e2e/installed_launcher.h"
 #include "tests/support/demo_data.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vls::e2e::DrivenProgram;
+using vls::e2e::InstalledLauncher;
 using Clock = std::chrono::steady_clock;
 
 // The watchdog's time: a program that is answered later is held, not busy.
@@ -66,30 +68,6 @@ std::pair<int, Clock::duration> OneSignal(DrivenProgram& program, const fs::path
     return {status, Clock::now() - sent};
 }
 
-// The launcher in a folder of its own as it is installed, its own files
-// beside it, and an installed game whose folder the settings name.
-struct InstalledLauncher {
-    InstalledLauncher()
-    {
-        const fs::path built = fs::path(VLSLAUNCH_PROGRAM_PATH).parent_path();
-        for (const char* name : {"vlslaunch", "vlslaunch.bin", "launcher.bmp", "launcher.str", "launcher.mus",
-                 "launcher.sn1", "launcher.sn2"}) {
-            std::error_code error;
-            fs::create_hard_link(built / name, launcher / name, error);
-            if (error)
-                fs::copy_file(built / name, launcher / name);
-        }
-        game.write("vls", "#!/bin/sh\n");
-        fs::permissions(game / "vls", fs::perms::owner_all);
-        run.config.write("user.reg", "REGEDIT4\n\n[Software\\Quarrybend\\Veilstrand]\n\"InstallPath\"=\"" +
-                                         game.path().string() + "\"\n");
-        run.folder = game.path();
-        run.environment = {{"SDL_AUDIODRIVER", "dummy"}};
-    }
-    vls::test::TempDir launcher;
-    vls::test::TempDir game;
-    DrivenProgram run{(launcher / "vlslaunch").string()};
-};
 
 }  // namespace
 

@@ -20,19 +20,11 @@
 
 namespace {
 
+using vls::e2e::ControllerBlocks;
 using vls::e2e::DemoRun;
 using vls::e2e::DrivenProgram;
 using vls::e2e::PlayDemo;
 using vls::e2e::Screenshot;
-
-std::vector<std::string> ControllerBlocks(const std::vector<std::uint8_t>& save)
-{
-    std::vector<std::string> names;
-    for (const vls::e2e::SavedBlock& block : vls::e2e::ReadBlocks(save))
-        if (block.tag == "PCR")
-            names.push_back(block.name);
-    return names;
-}
 
 // The boat's hull: the widest run of neighbouring columns that hold many
 // of its red pixels (the robot's red eye is a few), and the rows they span.

@@ -23,6 +23,7 @@
 
 namespace {
 
+using vls::e2e::ControllerBlocks;
 using vls::e2e::DemoRun;
 using vls::e2e::DrivenProgram;
 using vls::e2e::PlayDemo;
@@ -43,17 +44,6 @@ std::string Click(BandPoint point, const char* button = "")
 
 // Down to the cove, wait for the boat to come in, and board it.
 const std::string kAboard = kToTheCove + Click(cove::kBoatClick) + "step 7000\n";
-
-// The names of the player's and the characters' controllers, in the save's
-// order (the player's first).
-std::vector<std::string> ControllerBlocks(const std::vector<std::uint8_t>& save)
-{
-    std::vector<std::string> names;
-    for (const vls::e2e::SavedBlock& block : vls::e2e::ReadBlocks(save))
-        if (block.tag == "PCR")
-            names.push_back(block.name);
-    return names;
-}
 
 // The speech colour of the character saved under `name`; 0 when none.
 std::uint32_t SpeechColour(const std::vector<std::uint8_t>& save, const std::string& name)

@@ -80,6 +80,15 @@ std::vector<SavedBlock> ReadBlocks(const std::vector<std::uint8_t>& save)
     return {};
 }
 
+std::vector<std::string> ControllerBlocks(const std::vector<std::uint8_t>& save)
+{
+    std::vector<std::string> names;
+    for (const SavedBlock& block : ReadBlocks(save))
+        if (block.tag == "PCR")
+            names.push_back(block.name);
+    return names;
+}
+
 std::optional<int> GlobalInteger(const std::vector<std::uint8_t>& save, const std::string& name)
 {
     const std::vector<SavedBlock> blocks = ReadBlocks(save);

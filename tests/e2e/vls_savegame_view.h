@@ -63,6 +63,10 @@ std::vector<LayoutVariant> LayoutVariants(const std::vector<std::uint8_t>& save)
 // a whole savegame.
 std::vector<SavedBlock> ReadBlocks(const std::vector<std::uint8_t>& save);
 
+// The names of the player's and the characters' controller blocks, in the
+// save's order (the player's first).
+std::vector<std::string> ControllerBlocks(const std::vector<std::uint8_t>& save);
+
 // The integer of the game-wide global of that name.
 std::optional<int> GlobalInteger(const std::vector<std::uint8_t>& save, const std::string& name);
 
