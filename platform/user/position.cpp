@@ -127,13 +127,14 @@ void NoteDesktopPlace(HWND top, const RECT& place)
 namespace {
 
 // Another program moved or sized one of our windows: what was opened over
-// it would stay behind. The capture holder (a menu's loop) and the active
-// window, when it is another one (an open drop-down list), are told to
-// leave their modes, as the desktop tells a program when it takes over.
+// it would stay behind. The capture holder (a menu's loop, whose capture a
+// menu bar inside the moved window itself holds) and the active window,
+// when it is another one (an open drop-down list), are told to leave their
+// modes, as the desktop tells a program when it takes over.
 void CancelModesAfterOutsideMove(HWND moved)
 {
     State& s = Get();
-    if (Window* c = Find(s.capture); c && TopLevelOf(c) && TopLevelOf(c)->handle != moved)
+    if (Window* c = Find(s.capture))
         Send(c, WM_CANCELMODE, 0, 0);
     if (Window* a = Find(s.active); a && a->handle != moved)
         Send(a, WM_CANCELMODE, 0, 0);

@@ -553,6 +553,11 @@ bool TSkItemView::Track()
             bool endLoop = false;
             while (tracking_ && GetCapture() == captured && !endLoop &&
                    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+                // Looking at the queue can end the menus (another program
+                // moved the window, so the capture was taken): the message
+                // is then the next owner's, not this loop's.
+                if (!tracking_ || GetCapture() != captured)
+                    break;
                 if (msg.message == WM_QUIT || (msg.message >= WM_NCLBUTTONDOWN && msg.message <= WM_NCMBUTTONDBLCLK)) {
                     CloseChain();
                     break;

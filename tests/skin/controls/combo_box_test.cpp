@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "control_fixture.h"
 #include "platform/vcl/extctrls.h"
 #include "skin/controls/sk_combo_box.h"
+#include "skin/menus/sk_menu_bar.h"
+#include "skin/menus/sk_menu_item.h"
+#include "skin/menus/sk_menus_unit.h"
 
 using namespace skin;
 
@@ -269,6 +274,129 @@ TEST_F(SkComboBox, AltAndALetterInTheOpenListCloseItAndReachTheFormsMenus)
         ASSERT_EQ(keyMenus.size(), 1u);
         EXPECT_EQ(keyMenus[0], key - 'A' + 'a');
         delete combo;
+    }
+}
+
+int g_visiblePopups = 0;
+
+BOOL CALLBACK CountVisiblePopups(HWND h, LPARAM)
+{
+    char name[64] = {};
+    GetClassNameA(h, name, sizeof name);
+    if (IsWindowVisible(h) && std::string(name) == "TSkPopupWindow")
+        ++g_visiblePopups;
+    return TRUE;
+}
+
+int VisiblePopups()
+{
+    g_visiblePopups = 0;
+    EnumWindows(&CountVisiblePopups, 0);
+    return g_visiblePopups;
+}
+
+// Another program (the window manager) moves the form while a menu or a
+// list of the form is open over it: the popup closes rather than stay
+// behind where the form was, and a key typed at once after the move, as
+// every one after it, goes to the control with the keyboard.
+TEST_F(SkComboBox, APopupOpenWhenAnotherProgramMovesItsFormClosesAndTheKeysReturn)
+{
+    InitMenusUnit();
+    struct Finalize {
+        ~Finalize() { FinalizeMenusUnit(); }
+    } finalize;
+    const auto moveFromOutside = [this] { vls::headless::PlaceFromOutside(form->Handle(), 40, 30, 320, 240); };
+    struct Case {
+        const char* name;
+        // Opens the popup, has the form moved while it is up, and tells
+        // whether the popup was seen open.
+        std::function<bool(TSkCustomComboBox*, TSkCustomMenuBar*)> openAndMove;
+    };
+    const Case cases[] = {
+        {"menu bar's popup",
+         [&](TSkCustomComboBox*, TSkCustomMenuBar* bar) {
+             // The menu loop holds the thread: the move is played from
+             // inside it, once the title's popup is on the screen.
+             bool seenOpen = false;
+             int tries = 0;
+             HWND helper = nullptr;
+             // Spare escapes end a loop that the move would leave running;
+             // sent to the helper, they stay apart from the keys the user types.
+             const auto postEscapes = [&helper] {
+                 for (int i = 0; i < 4; ++i)
+                     PostMessageA(helper, WM_KEYDOWN, VK_ESCAPE, 0);
+             };
+             helper = vcl::AllocateHWnd([&](vcl::TMessage& m) {
+                 if (m.Msg != WM_USER + 1)
+                     return;
+                 if (VisiblePopups() == 1) {
+                     seenOpen = true;
+                     moveFromOutside();
+                     vls::headless::KeyTap(VK_DOWN);
+                     postEscapes();
+                 } else if (++tries < 50) {
+                     vls::headless::AdvanceClock(10);  // past the popup's opening animation
+                     PostMessageA(helper, WM_USER + 1, 0, 0);
+                 } else {
+                     postEscapes();
+                 }
+             });
+             PostMessageA(form->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+             PostMessageA(helper, WM_USER + 1, 0, 0);
+             bar->TrackMenu();
+             int escapes = 0;
+             MSG msg;
+             while (PeekMessageA(&msg, helper, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
+                 ++escapes;
+             vcl::DeallocateHWnd(helper);
+             EXPECT_EQ(escapes, 4) << "the menu stayed open after the move";
+             vcl::Application->ProcessMessages();
+             return seenOpen;
+         }},
+        {"combo box's list",
+         [&](TSkCustomComboBox* combo, TSkCustomMenuBar*) {
+             Tap(VK_F4);
+             const bool seenOpen = combo->DroppedDown() && VisiblePopups() == 0 && GetActiveWindow() != form->Handle();
+             moveFromOutside();
+             vls::headless::KeyTap(VK_DOWN);
+             vcl::Application->ProcessMessages();
+             EXPECT_FALSE(combo->DroppedDown());
+             return seenOpen;
+         }},
+    };
+    auto* bar = new TSkCustomMenuBar(form);
+    bar->SetParent(form);
+    bar->SetAlign(vcl::alTop);
+    auto* file = new TSkCustomItem(form);
+    file->SetCaption("&File");
+    bar->Items()->Add(file);
+    auto* save = new TSkCustomItem(form);
+    save->SetCaption("&Save");
+    file->Add(save);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->SetBounds(0, 0, 320, 240);
+        vcl::Application->ProcessMessages();
+        TSkCustomComboBox* combo = MakeCombo({"low", "medium", "high"}, 40);
+        combo->SetItemIndex(0);
+        combo->SetFocus();
+        ASSERT_EQ(GetFocus(), combo->Handle());
+
+        EXPECT_TRUE(c.openAndMove(combo, bar)) << "the popup never opened";
+        RECT r{};
+        GetWindowRect(form->Handle(), &r);
+        EXPECT_EQ(r.left, 40);
+        EXPECT_EQ(r.top, 30);
+        EXPECT_EQ(VisiblePopups(), 0);
+        EXPECT_FALSE(combo->DroppedDown());
+        EXPECT_EQ(GetActiveWindow(), form->Handle());
+        EXPECT_EQ(GetFocus(), combo->Handle());
+        EXPECT_EQ(combo->ItemIndex(), 1) << "the key typed just after the move did not reach the combo box";
+        Tap(VK_DOWN);
+        EXPECT_EQ(combo->ItemIndex(), 2) << "the next key did not reach the combo box";
+        EXPECT_FALSE(combo->DroppedDown());
+        delete combo;
+        vcl::Application->ProcessMessages();
     }
 }
 
