@@ -33,10 +33,12 @@ cKestruneCharacter* Player(cKestruneEngine& engine)
     return engine.gameplay ? engine.gameplay->playerCharacter : nullptr;
 }
 
-template <class State>
-void AddSavedStarts(const State&, std::vector<SavedStart>&)
-{
-}
+// Each owner's saved state says which runs it will start; a state of a new
+// kind has no answer here until it is given one, and does not build.
+// Chosen options, contacts and items start no run of their own.
+void AddSavedStarts(const SavedDialogue&, std::vector<SavedStart>&) {}
+void AddSavedStarts(const SavedMessenger&, std::vector<SavedStart>&) {}
+void AddSavedStarts(const SavedInventory&, std::vector<SavedStart>&) {}
 
 void AddSavedStarts(const SavedTimers& saved, std::vector<SavedStart>& starts)
 {

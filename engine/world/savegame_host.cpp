@@ -10,6 +10,11 @@
 
 namespace {
 
+// A block passed over whole: it restores nothing, so it starts nothing.
+struct PassedOverState : SavedOwnerState {
+    void AddStarts(std::vector<SavedStart>&) const override {}
+};
+
 cKestruneNullSavegameHost g_baseHost;
 cKestruneSavegameHost* g_host = &g_baseHost;
 
@@ -42,7 +47,7 @@ bool cKestruneNullSavegameHost::WritesBlock(SavegameOwner) { return false; }
 // passed over whole, as every other block here.
 std::unique_ptr<SavedOwnerState> cKestruneNullSavegameHost::DecodeBlock(SavegameOwner, const SavedBlock&, std::string&)
 {
-    return std::make_unique<SavedOwnerState>();
+    return std::make_unique<PassedOverState>();
 }
 bool cKestruneNullSavegameHost::CheckBlock(SavegameOwner, SavedOwnerState&, std::string&) { return true; }
 void cKestruneNullSavegameHost::ApplyBlock(SavegameOwner, SavedOwnerState&) {}

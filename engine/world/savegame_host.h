@@ -41,8 +41,10 @@ class SavedOwnerState {
 public:
     virtual ~SavedOwnerState() = default;
     // The runs the block will start (its timers' and events'), so that the
-    // load can judge them against the scripts they name.
-    virtual void AddStarts(std::vector<SavedStart>&) const {}
+    // load can judge them against the scripts they name. Every owner's state
+    // answers, even when it holds none, so a block that gains runs cannot
+    // slip past the check unseen.
+    virtual void AddStarts(std::vector<SavedStart>&) const = 0;
 };
 
 // What the savegame writer and reader ask of the members that own blocks and
