@@ -119,6 +119,7 @@ std::int32_t cKestruneScript::LookUpFunction(const char* name) const
 void cKestruneScript::Translate()
 {
     program_ = code ? TranslateScript(code, codeSize, variables.count, g_fastCode) : ScriptProgram();
+    FindCallEnds();
 }
 
 void SetScriptFastCode(bool on) { g_fastCode = on; }

@@ -185,6 +185,9 @@ public:
     void AdoptSaveIdentity(std::uint32_t identity);
     // Replaces the frame list with entries given newest first.
     void ReplaceFrames(const std::vector<ScriptBlockFrame>& entries);
+    // Whether a call that a run of this script can reach ends at code offset
+    // offset: the natives hand out resume points there and nowhere else.
+    bool EndsCall(std::uint32_t offset) const { return offset < callEnds_.size() && callEnds_[offset]; }
 
     // The "SCR" savegame block (script_savegame.cpp). LoadBlock is false when
     // the payload is damaged or does not fit this script's code; the script
@@ -374,6 +377,7 @@ private:
     bool FillTables(DatafileByteReader& reader, const ScriptStreamHeader& header);
     // Makes the program from the loaded code and tables.
     void Translate();
+    void FindCallEnds();
 
     // The lowest byte a pop may consume: a re-entrant run works above the
     // stack top of the run it interrupted.
@@ -382,6 +386,9 @@ private:
     std::string role_;
     // What the run loop executes: the code translated once, at load.
     ScriptProgram program_;
+    // By code offset, one past the code included: where a reachable call of
+    // the program ends.
+    std::vector<bool> callEnds_;
     std::uint32_t serial_ = 0;
     // How many runs of this script are in progress (more than one while a
     // native runs it again from inside a call).

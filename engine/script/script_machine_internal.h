@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/base/object_handles.h"
@@ -218,6 +219,11 @@ inline bool PopText(const std::uint8_t* stack, std::uint32_t& sp, std::uint32_t 
     sp = k - 1;
     return true;
 }
+
+// How many values the stack holds from its unused first byte up to top, read
+// from the top down as pops read them; none when the bytes below top are not
+// whole values (a text without its NUL, a payload cut short).
+std::optional<std::uint32_t> CountStackValues(const std::uint8_t* stack, std::uint32_t top);
 
 // The views of a popped value, derived from its type and payload.
 inline std::int32_t IntView(std::uint32_t type, std::uint32_t payload)

@@ -10,6 +10,7 @@
 #include "engine/script/script_machine_internal.h"
 #include "platform/crt/crt_io.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -18,6 +19,14 @@ namespace {
 // sp names the last byte written and byte 0 is never used, so the deepest
 // stack holds one byte less than the buffer.
 constexpr std::uint32_t kDeepestStack = kScriptStackSize - 1;
+
+// A suspended script keeps its stack, and every run it takes before its
+// resume (the load's own player setup, a hotspot's handler, a timer) works
+// on top of what was saved. The game itself leaves little there: what the
+// statement that made the call had pushed before it, and one result per
+// suspension, some bytes each. A stack deeper than half the buffer is none
+// the game wrote, and the other half is the room a run is sure of.
+constexpr std::uint32_t kDeepestSuspendedStack = kScriptStackSize / 2;
 
 } // namespace
 
@@ -93,16 +102,24 @@ bool ReadScriptBlock(const std::uint8_t* data, std::size_t size, ScriptBlock& bl
         + std::uint64_t{frameCount} * kScriptBlockFrameSize;
     if (expected != size)
         return Refuse(why, "its length disagrees with its counts");
-    // Every suspension leaves its call's result on the stack until the
-    // resume takes it, and the shortest value (an empty text) takes two
-    // bytes. A larger count is one no resume could ever bring down, and the
-    // stack of such a script would never be emptied again.
-    if (block.suspendCount > depth / 2)
-        return Refuse(why, "it counts more suspensions than its stack holds results for");
     // Frames are saved execution points of runs nested inside native calls.
     if (frameCount > static_cast<std::uint32_t>(script_detail::kMaxNestedRuns))
         return Refuse(why, "it holds more frames than runs can nest");
     const std::uint8_t* const stack = reader.Take(depth);
+    // The stack is read as pops will read it, above the buffer's unused
+    // first byte.
+    std::vector<std::uint8_t> buffer(depth + 1, 0);
+    std::copy(stack, stack + depth, buffer.begin() + 1);
+    const std::optional<std::uint32_t> values = script_detail::CountStackValues(buffer.data(), static_cast<std::uint32_t>(depth));
+    if (!values)
+        return Refuse(why, "its stack does not hold whole values");
+    // Every suspension leaves its call's result on the stack until the
+    // resume takes it. A larger count is one no resume could ever bring
+    // down, and the stack of such a script would never be emptied again.
+    if (block.suspendCount > *values)
+        return Refuse(why, "it counts more suspensions than its stack holds results for");
+    if (block.suspendCount > 0 && depth > kDeepestSuspendedStack)
+        return Refuse(why, "its stack, kept while it is suspended, leaves no room for a run");
     block.stack.assign(stack, stack + depth);
     block.variables.reserve(variableCount);
     for (std::uint32_t i = 0; i < variableCount; ++i)
@@ -150,7 +167,7 @@ bool ScriptStartFits(const char* start, const cKestruneScript& script)
 {
     if (!start || start[0] != '#')
         return true;
-    return script_detail::ParseResumeOffset(start + 1) < script.codeSize;
+    return script.EndsCall(script_detail::ParseResumeOffset(start + 1));
 }
 
 void RestoreScriptBlock(const ScriptBlock& block, cKestruneScript& script)

@@ -41,9 +41,10 @@ std::vector<std::uint8_t> WriteScriptBlock(const ScriptBlock& block);
 // The decode of a script's saved state. The payload of an "SCR" block becomes
 // plain data with pc, sp and the frames as offsets, or is refused, with the
 // reason in why, when it is not exactly what its counts describe or holds a
-// state the machine cannot run: a stack deeper than the machine's, more
-// suspensions than the stack holds results of calls for, more saved frames
-// than runs can nest, a position before its own base. Nothing is changed in
+// state the machine cannot run: a stack deeper than the machine's or not
+// made of whole values, more suspensions than the stack holds results of
+// calls for, a suspended script's stack that leaves a run too little room,
+// more saved frames than runs can nest, a position before its own base. Nothing is changed in
 // any script, so a loader decodes every block before it touches the game.
 bool ReadScriptBlock(const std::uint8_t* data, std::size_t size, ScriptBlock& block, std::string* why = nullptr);
 // Whether a decoded block can be restored into script: every code offset it
@@ -53,8 +54,10 @@ bool ScriptBlockFits(const ScriptBlock& block, const cKestruneScript& script, st
 // Both checks at once, for the script the block is meant for.
 std::optional<ScriptBlock> DecodeScriptBlock(
     const std::uint8_t* data, std::size_t size, const cKestruneScript& script, std::string& why);
-// Whether a start name that a savegame holds for script (a function name, or
-// "#" and the code offset of a suspended run) starts inside its code.
+// Whether a start name that a savegame holds for script can be run there: a
+// function name always (an unknown one runs nothing), a resume point ("#"
+// and a code offset) only where a call of its code ends, as the natives
+// that hand them out make them.
 bool ScriptStartFits(const char* start, const cKestruneScript& script);
 
 // Puts a block that passed both checks into the script: identity, resume

@@ -7,6 +7,25 @@ using namespace script_detail;
 
 namespace script_detail {
 
+std::optional<std::uint32_t> CountStackValues(const std::uint8_t* stack, std::uint32_t top)
+{
+    std::uint32_t count = 0;
+    while (top > 0) {
+        if (stack[top] == kScriptString) {
+            const std::uint32_t k = FindTextStart(stack, top, 0);
+            if (k == 0)
+                return std::nullopt;
+            top = k - 1;
+        } else {
+            if (top < 5)
+                return std::nullopt;
+            top -= 5;
+        }
+        ++count;
+    }
+    return count;
+}
+
 void AppendTextView(std::uint32_t type, std::uint32_t payload, const std::string& text, std::string& out)
 {
     char buffer[kScriptFloatTextSize];

@@ -135,9 +135,9 @@ std::vector<SavedStart> SavedStarts(const SavegameContents& contents)
 }
 
 // A suspended script goes on only from a resume point ("#" and a code
-// offset) that a block holds for it: each must start inside its code, and
-// there must be one for each suspension it counts, or its stack would never
-// be emptied again and no run could start in it.
+// offset) that a block holds for it: each must be where a call of its code
+// ends, and there must be one for each suspension it counts, or its stack
+// would never be emptied again and no run could start in it.
 bool ResumePointsFit(const std::vector<SavedStart>& starts, const ScriptBlock& block, const cKestruneScript& script,
                      const char* role, std::string& why)
 {
@@ -147,7 +147,7 @@ bool ResumePointsFit(const std::vector<SavedStart>& starts, const ScriptBlock& b
             continue;
         if (!ScriptStartFits(start.start.c_str(), script)) {
             why = std::string("the ") + role + " script's resume point " + PrintableText(start.start)
-                + " lies outside its code";
+                + " is not where a call of its code ends";
             return false;
         }
         ++held;

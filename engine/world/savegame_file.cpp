@@ -58,8 +58,13 @@ bool CheckInfo(const SavedBlock& block, SavegameContents& contents, std::string&
 
 bool CheckScript(const SavedBlock& block, const char* name, ScriptBlock& script, std::string& why)
 {
-    if (std::strncmp(block.header.name, name, kNameSize) != 0 || !ReadScriptBlock(block.payload, block.header.length, script)) {
+    if (std::strncmp(block.header.name, name, kNameSize) != 0) {
         why = std::string("the script block ") + name + " is damaged";
+        return false;
+    }
+    std::string reason;
+    if (!ReadScriptBlock(block.payload, block.header.length, script, &reason)) {
+        why = std::string("the script block ") + name + " is damaged: " + reason;
         return false;
     }
     return true;

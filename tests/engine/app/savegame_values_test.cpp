@@ -11,12 +11,17 @@
 #include "engine/app/engine_members.h"
 #include "engine/app/kestrune_engine.h"
 #include "engine/base/retired_objects.h"
+#include "engine/script/kestrune_script.h"
+#include "engine/ui/kestrune_dialogue.h"
 #include "engine/ui/kestrune_inventory.h"
 #include "engine/world/kestrune_gameplay.h"
+#include "engine/world/kestrune_scene.h"
 #include "tests/engine/app/demo_savegames.h"
+#include "tests/engine/app/demo_scripts.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -35,6 +40,13 @@ constexpr std::size_t kNameField = 64;
 // The default controller's walk record: after its speed and cycle names.
 constexpr std::size_t kWalkRecord = 516;
 constexpr std::size_t kPathRecord = 112;
+
+std::string Hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
 
 const Block& Find(const std::vector<Block>& blocks, const std::string& tag, const std::string& name = "")
 {
@@ -62,13 +74,13 @@ Bytes Grown(const Bytes& save, const Block& block, const Bytes& extra)
 }
 
 // A timer record starting `start` in the script of that identity, a minute
-// from now.
-Bytes Timer(const char* start, std::uint32_t script)
+// (or `ms`) from now.
+Bytes Timer(const std::string& start, std::uint32_t script, std::uint32_t ms = 60000)
 {
     Bytes timer(kTimerRecord, 0);
-    std::memcpy(timer.data(), start, std::strlen(start));
+    std::memcpy(timer.data(), start.data(), start.size());
     PutU32(timer, 2 * kNameField, script);
-    PutU32(timer, 2 * kNameField + 4, 60000);
+    PutU32(timer, 2 * kNameField + 4, ms);
     return timer;
 }
 
@@ -88,20 +100,33 @@ Bytes WithPathRecords(const Bytes& save, std::uint32_t records)
     return bytes;
 }
 
-// The script block's stack two bytes deeper (a suspended call's result on
-// it) and its suspension count one higher, its length to match.
-Bytes Suspended(const Bytes& save, const Block& script)
+// The result of a suspended call as the stack holds it: an empty text.
+const Bytes kEmptyText = {0, 3};
+
+// count integers 7, as the stack holds them (payload first, then the type).
+Bytes Integers(std::size_t count)
+{
+    Bytes stack;
+    for (std::size_t i = 0; i < count; ++i)
+        stack.insert(stack.end(), {0, 0, 0, 7, 1});
+    return stack;
+}
+
+// The script block's stack with `pushed` on top (by default a suspended
+// call's result) and its suspension count one higher, its length to match.
+Bytes Suspended(const Bytes& save, const Block& script, const Bytes& pushed = kEmptyText)
 {
     constexpr std::size_t kStackBase = 8;
     constexpr std::size_t kStackTop = 16;
     constexpr std::size_t kState = 32;
     const std::size_t payload = script.at + kBlockHeader;
+    const auto grown = static_cast<std::uint32_t>(pushed.size());
     Bytes bytes = save;
     const std::uint32_t depth = U32At(save, payload + kStackTop) - U32At(save, payload + kStackBase);
-    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(payload + kState + depth), 2, 0);
-    PutU32(bytes, payload + kStackTop, U32At(save, payload + kStackTop) + 2);
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(payload + kState + depth), pushed.begin(), pushed.end());
+    PutU32(bytes, payload + kStackTop, U32At(save, payload + kStackTop) + grown);
     PutU32(bytes, payload + kSuspendCount, U32At(save, payload + kSuspendCount) + 1);
-    PutU32(bytes, script.at + kLengthField, script.length + 2);
+    PutU32(bytes, script.at + kLengthField, script.length + grown);
     return bytes;
 }
 
@@ -111,9 +136,50 @@ struct Row {
     bool loads;
     // Words of the refusal's reason.
     std::string reason = "";
+    // What a game that loaded shows once it has played on.
+    std::function<void()> playedOn = [] {};
 };
 
-using SavegameValuesTest = DemoSavegameTest;
+class SavegameValuesTest : public DemoSavegameTest {
+protected:
+    // Each row's change of original refused with the game as it was, or
+    // loaded into a game that plays on: the hand empty, the items back in
+    // the inventory, input taken, and what it saves loading again.
+    void LoadRows(const Bytes& original, const std::vector<Row>& rows)
+    {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            Bytes bytes = original;
+            row.change(bytes);
+            std::string said;
+            const int result = Load(bytes, said);
+            if (!row.loads) {
+                EXPECT_NE(result, 0) << said;
+                EXPECT_NE(said.find("refused"), std::string::npos) << said;
+                EXPECT_NE(said.find(row.reason), std::string::npos) << said;
+                EXPECT_EQ(FirstDifference(Save(), before_), "") << "refused, the game is as it was: " << said;
+                continue;
+            }
+            ASSERT_EQ(result, 0) << said;
+            cKestruneGameplay& gameplay = *engine_->gameplay;
+            EXPECT_EQ(gameplay.gameState & cKestruneGameplay::kInventoryBits, 0u) << "the hand is empty, the bar closed";
+            EXPECT_EQ(engine_->inventory->Held(), nullptr);
+            EXPECT_GT(engine_->inventory->PresentCount(), 0) << "the items are back in the inventory";
+            RunFrames(30);
+            EXPECT_TRUE(cKestruneGameplay::MenuMayOpenIn(gameplay.gameState)) << "the game takes input";
+            row.playedOn();
+            EXPECT_EQ(Load(Save(), said), 0) << "what it saves loads again: " << said;
+        }
+    }
+
+    // The resume point of the project script's first call, read from its code.
+    std::string ProjectCallEnd()
+    {
+        const std::vector<std::uint32_t> ends = CallEndsInCodeOrder(*engine_->gameplay->projectScript);
+        EXPECT_FALSE(ends.empty());
+        return ends.empty() ? "#0" : "#" + std::to_string(ends.front());
+    }
+};
 
 TEST_F(SavegameValuesTest, EachFieldIsRefusedWholeOrLoadsAGameThatPlays)
 {
@@ -135,6 +201,10 @@ TEST_F(SavegameValuesTest, EachFieldIsRefusedWholeOrLoadsAGameThatPlays)
     ASSERT_EQ(player.tag, "MSP");
     ASSERT_GE(Find(blocks, "INF").length, kInfoRecord + 240) << "the save has a global";
 
+    StartNewGame();
+    const std::string callEnd = ProjectCallEnd();
+    // After the call, the instruction that takes its result off the stack.
+    const std::string afterNextInstruction = "#" + std::to_string(std::stoul(callEnd.substr(1)) + 1);
     const auto word = [info](std::uint32_t value) { return [info, value](Bytes& b) { PutU32(b, info + kStateWord, value); }; };
     const auto firstGlobalType = [info](std::uint32_t type) {
         return [info, type](Bytes& b) { PutU32(b, info + kInfoRecord, type); };
@@ -160,12 +230,33 @@ TEST_F(SavegameValuesTest, EachFieldIsRefusedWholeOrLoadsAGameThatPlays)
          [&](Bytes& b) {
              b = Suspended(Grown(b, timers, Timer("#60000", projectIdentity)), projectBlock);
          },
-         false, "resume point #60000 lies outside its code"},
-        {"the project script suspended with a timer to resume it",
-         [&](Bytes& b) { b = Suspended(Grown(b, timers, Timer("#0", projectIdentity)), projectBlock); }, true},
+         false, "resume point #60000 is not where a call of its code ends"},
+        {"the project script suspended with a timer resuming inside its first instruction",
+         [&](Bytes& b) { b = Suspended(Grown(b, timers, Timer("#1", projectIdentity)), projectBlock); }, false,
+         "resume point #1 is not"},
+        {"the project script suspended with a timer resuming after an instruction that is no call",
+         [&](Bytes& b) { b = Suspended(Grown(b, timers, Timer(afterNextInstruction, projectIdentity)), projectBlock); },
+         false, "resume point " + afterNextInstruction + " is not"},
+        {"the project script suspended with a timer resuming where a call ends",
+         [&](Bytes& b) { b = Suspended(Grown(b, timers, Timer(callEnd, projectIdentity)), projectBlock); }, true},
         {"a timer resuming the project script, which is not suspended",
-         [&](Bytes& b) { b = Grown(b, timers, Timer("#0", projectIdentity)); }, false,
+         [&](Bytes& b) { b = Grown(b, timers, Timer(callEnd, projectIdentity)); }, false,
          "counts 0 suspensions but the blocks hold 1"},
+        {"the project script suspended on a result that is no whole value",
+         [&](Bytes& b) { b = Suspended(Grown(b, timers, Timer(callEnd, projectIdentity)), projectBlock, {0, 0}); },
+         false, "does not hold whole values"},
+        // The load's own player setup runs on the stack a suspended script
+        // keeps: deeper than half the buffer, it would overflow there.
+        {"the project script suspended on a 16,375-byte stack",
+         [&](Bytes& b) {
+             b = Suspended(Grown(b, timers, Timer(callEnd, projectIdentity)), projectBlock, Integers(16375 / 5));
+         },
+         false, "leaves no room for a run"},
+        {"the project script suspended on a stack just under half the buffer",
+         [&](Bytes& b) {
+             b = Suspended(Grown(b, timers, Timer(callEnd, projectIdentity)), projectBlock, Integers(8190 / 5));
+         },
+         true},
         {"a timer running a function of the project script",
          [&](Bytes& b) { b = Grown(b, timers, Timer("initiate", projectIdentity)); }, true},
         {"the player's model named one the data lacks",
@@ -177,29 +268,69 @@ TEST_F(SavegameValuesTest, EachFieldIsRefusedWholeOrLoadsAGameThatPlays)
          [](Bytes& b) { b = WithPathRecords(b, 1004); }, false, "PCR"},
     };
 
+    LoadRows(original, rows);
+}
+
+// A game saved while a line the player speaks holds the harbour's script:
+// the script is suspended on the line's call, and nothing in the file holds
+// the line that would resume it. Its state word is the line's own, with the
+// input lock, which the menu never saves in; without the lock it is the
+// state a printed line's timer leaves once its dialogue is over. A block
+// that resumes the script where the line would have makes it load, and the
+// game then goes on with the script's own code after the call.
+TEST_F(SavegameValuesTest, ASaveMadeDuringASpokenLineLoadsWhereABlockResumesItsScript)
+{
     StartNewGame();
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        Bytes bytes = original;
-        row.change(bytes);
+    // The harbour that the new game goes to, entered as the main loop does.
+    ASSERT_NE(engine_->pendingScene, nullptr);
+    cKestruneScene* const harbour = engine_->pendingScene;
+    engine_->pendingScene = nullptr;
+    ASSERT_EQ(engine_->SetScene(harbour, 0), 0);
+    RunFrames(20);
+    ASSERT_NE(engine_->scene, nullptr);
+    cKestruneScript* const script = engine_->scene->script;
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->Run("on_useinv"), -1) << "the line suspends the script";
+    ASSERT_EQ(script->suspendCount, 1);
+    const cKestruneDialogue& dialogue = *engine_->gameplay->dialogue;
+    ASSERT_EQ(dialogue.state, cKestruneDialogue::kLine);
+    const std::string resume = dialogue.lineResume.GetText();
+    ASSERT_EQ(resume[0], '#');
+    const std::string pastResume = "#" + std::to_string(std::stoul(resume.substr(1)) + 1);
+
+    const Bytes spoken = Save();
+    const std::vector<Block> blocks = Blocks(spoken);
+    const Block& sceneBlock = Find(blocks, "SCR", "$scene$");
+    const std::uint32_t sceneIdentity = U32At(spoken, sceneBlock.at + kBlockHeader);
+    ASSERT_EQ(U32At(spoken, sceneBlock.at + kBlockHeader + kSuspendCount), 1u);
+    const std::size_t info = PayloadOf(blocks, "INF");
+    const std::uint32_t lineState = U32At(spoken, info + kStateWord);
+    ASSERT_TRUE(lineState & cKestruneGameplay::kInputLocked);
+    Bytes unlocked = spoken;
+    PutU32(unlocked, info + kStateWord, lineState & ~cKestruneGameplay::kInputLocked);
+    const Block& timers = Find(blocks, "TMR");
+
+    const auto resumedBy = [&](const std::string& start) {
+        return [&, start](Bytes& b) { b = Grown(b, timers, Timer(start, sceneIdentity, 100)); };
+    };
+    std::vector<Row> rows = {
+        {"nothing resumes the script", [](Bytes&) {}, false, "counts 1 suspensions but the blocks hold 0"},
+        {"a timer resumes the script a byte past the line's resume point", resumedBy(pastResume), false,
+         "resume point " + pastResume + " is not where a call of its code ends"},
+        {"a timer resumes the script where the line would have", resumedBy(resume), true, "",
+         [this] {
+             const cKestruneScript* const resumed = engine_->scene->script;
+             EXPECT_EQ(resumed->suspendCount, 0) << "the timer resumed the script";
+             EXPECT_EQ(resumed->sp, 0u) << "its code took the call's result off the stack and returned";
+         }},
+    };
+    {
+        SCOPED_TRACE("the state word of the line");
         std::string said;
-        const int result = Load(bytes, said);
-        if (!row.loads) {
-            EXPECT_NE(result, 0) << said;
-            EXPECT_NE(said.find("refused"), std::string::npos) << said;
-            EXPECT_NE(said.find(row.reason), std::string::npos) << said;
-            EXPECT_EQ(FirstDifference(Save(), before_), "") << "refused, the game is as it was: " << said;
-            continue;
-        }
-        ASSERT_EQ(result, 0) << said;
-        cKestruneGameplay& gameplay = *engine_->gameplay;
-        EXPECT_EQ(gameplay.gameState & cKestruneGameplay::kInventoryBits, 0u) << "the hand is empty, the bar closed";
-        EXPECT_EQ(engine_->inventory->Held(), nullptr);
-        EXPECT_GT(engine_->inventory->PresentCount(), 0) << "the rope is back in the inventory";
-        RunFrames(30);
-        EXPECT_TRUE(cKestruneGameplay::MenuMayOpenIn(gameplay.gameState)) << "the game takes input";
-        EXPECT_EQ(Load(Save(), said), 0) << "what it saves loads again: " << said;
+        EXPECT_NE(Load(spoken, said), 0);
+        EXPECT_NE(said.find("state word " + Hex(lineState)), std::string::npos) << said;
     }
+    LoadRows(unlocked, rows);
 }
 
 } // namespace

@@ -60,6 +60,31 @@ void AddFrames(Bytes& bytes, std::uint32_t count, std::uint32_t pc, std::uint32_
 
 Bytes Saved(const cKestruneScript& script) { return WriteScriptBlock(CaptureScriptBlock(script)); }
 
+// The script's block with another stack and suspension count.
+Bytes SavedWith(const cKestruneScript& script, Bytes stack, std::uint32_t suspensions)
+{
+    ScriptBlock block = CaptureScriptBlock(script);
+    block.stack = std::move(stack);
+    block.suspendCount = suspensions;
+    return WriteScriptBlock(block);
+}
+
+// count empty texts, as a stack holds them (a NUL and the type byte each).
+Bytes EmptyTexts(std::size_t count)
+{
+    Bytes stack;
+    for (std::size_t i = 0; i < count; ++i)
+        stack.insert(stack.end(), {0, kScriptString});
+    return stack;
+}
+
+// The stack bytes a payload holds after its state.
+Bytes StackOf(const Bytes& payload)
+{
+    const std::uint32_t depth = FieldAt(payload, kSp) - FieldAt(payload, kStackBase);
+    return Bytes(payload.begin() + 32, payload.begin() + 32 + depth);
+}
+
 // Feeds the payload to the script's own block reader, as a load does.
 bool LoadPayload(cKestruneScript& script, const Bytes& payload)
 {
@@ -136,6 +161,24 @@ TEST_F(ScriptBlockDecodeTest, EachFieldIsRefusedPastWhatTheMachineHolds)
         {"a suspension for every result on the stack", [](Bytes& b) { SetField(b, kSuspensions, 2); }, true},
         {"one suspension more than the stack holds results for", [](Bytes& b) { SetField(b, kSuspensions, 3); },
             false},
+        {"the lower text without its NUL", [](Bytes& b) { b[32] = 'a'; }, false},
+        {"the upper value a number cut short", [](Bytes& b) { b[35] = kScriptInteger; }, false},
+        {"a text, an integer and a float under the results",
+            [&](Bytes& b) {
+                const Bytes values = {0, 'b', 'a', kScriptString, 0, 0, 0, 7, kScriptInteger, 0x3F, 0x80, 0, 0,
+                    kScriptFloat};
+                Bytes stack = values;
+                const Bytes results = EmptyTexts(2);
+                stack.insert(stack.end(), results.begin(), results.end());
+                b = SavedWith(*saved, stack, 2);
+            },
+            true},
+        {"a suspended stack half the buffer deep",
+            [&](Bytes& b) { b = SavedWith(*saved, EmptyTexts(kScriptStackSize / 4), 2); }, true},
+        {"a suspended stack a value deeper", [&](Bytes& b) { b = SavedWith(*saved, EmptyTexts(kScriptStackSize / 4 + 1), 2); },
+            false},
+        {"a stack as deep as the machine's, with nothing suspended, which the next run empties",
+            [&](Bytes& b) { b = SavedWith(*saved, EmptyTexts((kScriptStackSize - 1) / 2), 0); }, true},
         {"a suspension count of 0xFFFFFFFF", [](Bytes& b) { SetField(b, kSuspensions, 0xFFFFFFFFu); }, false},
         {"a suspension count past the signed range", [](Bytes& b) { SetField(b, kSuspensions, 0x80000000u); },
             false},
@@ -186,9 +229,14 @@ TEST_F(ScriptBlockDecodeTest, EachFieldIsRefusedPastWhatTheMachineHolds)
             continue;
         }
         EXPECT_EQ(target->pc, block->CodeOffset());
-        EXPECT_EQ(target->sp, 4u);
-        EXPECT_EQ(std::memcmp(target->stack + 1, saved->stack + 1, 4), 0);
+        const Bytes stack = StackOf(payload);
+        EXPECT_EQ(target->sp, stack.size());
+        EXPECT_EQ(std::memcmp(target->stack + 1, stack.data(), stack.size()), 0);
         EXPECT_EQ(target->Variable(0)->intValue, 0);
+        // A run taken while the script stays suspended works on top of the
+        // stack it kept, and has the room it needs there.
+        EXPECT_EQ(target->Run("main"), 0);
+        EXPECT_TRUE(link.reports.empty()) << link.LastText();
     }
 }
 
@@ -211,18 +259,38 @@ TEST_F(ScriptBlockDecodeTest, ARefusedSuspensionCountLeavesRunsAsTheyWere)
     }
 }
 
-TEST_F(ScriptBlockDecodeTest, AStartNameFitsWhenItStartsInsideTheCode)
+// A call at 0 that the wait suspends; a call that no run reaches (after a
+// return, at 8); and, reached only by the jump of "jumper" into the text
+// operand at 19, the call that the text's bytes from 21 on decode to, which
+// ends at 28, on the text's NUL.
+constexpr const char* kHiddenCalls = "callsite wait t__Wait 0 string\n"
+                                     "func main\n native - wait\n ret\n"
+                                     " .byte 0x17 0xff 0xff 0xff 0xff 0x00 0x00\n ret\n"
+                                     "func jumper\n jmp 21\n push string \"\\x17\\xff\\xff\\xff\\xff\\x01\\x01\"\n end\n";
+
+TEST_F(ScriptBlockDecodeTest, AResumePointFitsOnlyWhereACallThatARunReachesEnds)
 {
-    const auto script = Load(kSource);
+    for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "plain");
+    SetScriptFastCode(fast);
+    g_resumePoints.clear();
+    const auto script = Load(kHiddenCalls);
+    ASSERT_EQ(script->functions.data[1].offset, 16u);
+    EXPECT_EQ(script->Run("main"), -1);
+    ASSERT_EQ(g_resumePoints, std::vector<std::string>{"#7"});
     const std::string last = "#" + std::to_string(script->codeSize - 1);
     const std::string past = "#" + std::to_string(script->codeSize);
     const struct {
         const char* start;
         bool fits;
-    } cases[] = {{"", true}, {"hush", true}, {"no_such_function", true}, {"#0", true}, {last.c_str(), true},
-        {"#", true}, {past.c_str(), false}, {"#4294967296", false}, {"#99999999999999999999", false}};
+    } cases[] = {{"", true}, {"main", true}, {"no_such_function", true},
+        {"#7", true}, {"#7 and whatever follows the digits", true}, {"#28", true},
+        {"#0", false}, {"#1", false}, {"#6", false}, {"#8", false}, {"#15", false}, {"#16", false}, {"#21", false},
+        {"#", false}, {last.c_str(), false}, {past.c_str(), false}, {"#4294967296", false},
+        {"#99999999999999999999", false}};
     for (const auto& c : cases)
         EXPECT_EQ(ScriptStartFits(c.start, *script), c.fits) << c.start;
+    }
 }
 
 // A restored identity at the top of the range makes the serials wrap: the

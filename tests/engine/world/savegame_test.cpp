@@ -289,10 +289,10 @@ protected:
         owners.state[SavegameOwner::Messenger] = Bytes(196, 2);
         owners.state[SavegameOwner::Inventory] = {1, 0, 3}; // one item shown, none pushed
         owners.state[SavegameOwner::Sprites] = SpritesPayload(1);
-        // The suspended project script's resume point, held by a timer.
+        // The suspended project script's resume point, held by a timer:
+        // where the call of pc_hero ends, after its 5-byte push.
         Bytes timer(HeldBytes::kTimerRecord, 0);
-        timer[0] = '#';
-        timer[1] = '0';
+        std::memcpy(timer.data(), "#12", 3);
         const std::uint32_t identity = project.SaveIdentity();
         std::memcpy(timer.data() + 128, &identity, 4);
         owners.state[SavegameOwner::Timers] = timer;
