@@ -24,8 +24,9 @@ constexpr std::uint32_t kDeepestStack = kScriptStackSize - 1;
 // resume (the load's own player setup, a hotspot's handler, a timer) works
 // on top of what was saved. The game itself leaves little there: what the
 // statement that made the call had pushed before it, and one result per
-// suspension, some bytes each. A stack deeper than half the buffer is none
-// the game wrote, and the other half is the room a run is sure of.
+// suspension, some bytes each. A stack deeper than half the buffer is far
+// past anything the game writes, and the other half is the room a run is
+// sure of.
 constexpr std::uint32_t kDeepestSuspendedStack = kScriptStackSize / 2;
 
 } // namespace
@@ -110,7 +111,8 @@ bool ReadScriptBlock(const std::uint8_t* data, std::size_t size, ScriptBlock& bl
     // first byte.
     std::vector<std::uint8_t> buffer(depth + 1, 0);
     std::copy(stack, stack + depth, buffer.begin() + 1);
-    const std::optional<std::uint32_t> values = script_detail::CountStackValues(buffer.data(), static_cast<std::uint32_t>(depth));
+    const std::optional<std::uint32_t> values
+        = script_detail::CountStackValues(buffer.data(), static_cast<std::uint32_t>(depth));
     if (!values)
         return Refuse(why, "its stack does not hold whole values");
     // Every suspension leaves its call's result on the stack until the

@@ -44,8 +44,9 @@ std::vector<std::uint8_t> WriteScriptBlock(const ScriptBlock& block);
 // state the machine cannot run: a stack deeper than the machine's or not
 // made of whole values, more suspensions than the stack holds results of
 // calls for, a suspended script's stack that leaves a run too little room,
-// more saved frames than runs can nest, a position before its own base. Nothing is changed in
-// any script, so a loader decodes every block before it touches the game.
+// more saved frames than runs can nest, a position before its own base.
+// Nothing is changed in any script, so a loader decodes every block before
+// it touches the game.
 bool ReadScriptBlock(const std::uint8_t* data, std::size_t size, ScriptBlock& block, std::string* why = nullptr);
 // Whether a decoded block can be restored into script: every code offset it
 // holds lies inside the script's code (the end instruction leaves pc just

@@ -32,7 +32,7 @@ public:
     struct Entry {
         std::string kind; // project, scene, dialogue or item
         std::string what;
-        const cKestruneScript* script;
+        cKestruneScript* script;
     };
     std::vector<Entry> entries;
 

@@ -162,7 +162,8 @@ protected:
             }
             ASSERT_EQ(result, 0) << said;
             cKestruneGameplay& gameplay = *engine_->gameplay;
-            EXPECT_EQ(gameplay.gameState & cKestruneGameplay::kInventoryBits, 0u) << "the hand is empty, the bar closed";
+            EXPECT_EQ(gameplay.gameState & cKestruneGameplay::kInventoryBits, 0u)
+                << "the hand is empty, the bar closed";
             EXPECT_EQ(engine_->inventory->Held(), nullptr);
             EXPECT_GT(engine_->inventory->PresentCount(), 0) << "the items are back in the inventory";
             RunFrames(30);

@@ -175,8 +175,8 @@ TEST_F(ScriptBlockDecodeTest, EachFieldIsRefusedPastWhatTheMachineHolds)
             true},
         {"a suspended stack half the buffer deep",
             [&](Bytes& b) { b = SavedWith(*saved, EmptyTexts(kScriptStackSize / 4), 2); }, true},
-        {"a suspended stack a value deeper", [&](Bytes& b) { b = SavedWith(*saved, EmptyTexts(kScriptStackSize / 4 + 1), 2); },
-            false},
+        {"a suspended stack a value deeper",
+            [&](Bytes& b) { b = SavedWith(*saved, EmptyTexts(kScriptStackSize / 4 + 1), 2); }, false},
         {"a stack as deep as the machine's, with nothing suspended, which the next run empties",
             [&](Bytes& b) { b = SavedWith(*saved, EmptyTexts((kScriptStackSize - 1) / 2), 0); }, true},
         {"a suspension count of 0xFFFFFFFF", [](Bytes& b) { SetField(b, kSuspensions, 0xFFFFFFFFu); }, false},
@@ -271,25 +271,25 @@ constexpr const char* kHiddenCalls = "callsite wait t__Wait 0 string\n"
 TEST_F(ScriptBlockDecodeTest, AResumePointFitsOnlyWhereACallThatARunReachesEnds)
 {
     for (const bool fast : {true, false}) {
-    SCOPED_TRACE(fast ? "fast" : "plain");
-    SetScriptFastCode(fast);
-    g_resumePoints.clear();
-    const auto script = Load(kHiddenCalls);
-    ASSERT_EQ(script->functions.data[1].offset, 16u);
-    EXPECT_EQ(script->Run("main"), -1);
-    ASSERT_EQ(g_resumePoints, std::vector<std::string>{"#7"});
-    const std::string last = "#" + std::to_string(script->codeSize - 1);
-    const std::string past = "#" + std::to_string(script->codeSize);
-    const struct {
-        const char* start;
-        bool fits;
-    } cases[] = {{"", true}, {"main", true}, {"no_such_function", true},
-        {"#7", true}, {"#7 and whatever follows the digits", true}, {"#28", true},
-        {"#0", false}, {"#1", false}, {"#6", false}, {"#8", false}, {"#15", false}, {"#16", false}, {"#21", false},
-        {"#", false}, {last.c_str(), false}, {past.c_str(), false}, {"#4294967296", false},
-        {"#99999999999999999999", false}};
-    for (const auto& c : cases)
-        EXPECT_EQ(ScriptStartFits(c.start, *script), c.fits) << c.start;
+        SCOPED_TRACE(fast ? "fast" : "plain");
+        SetScriptFastCode(fast);
+        g_resumePoints.clear();
+        const auto script = Load(kHiddenCalls);
+        ASSERT_EQ(script->functions.data[1].offset, 16u);
+        EXPECT_EQ(script->Run("main"), -1);
+        ASSERT_EQ(g_resumePoints, std::vector<std::string>{"#7"});
+        const std::string last = "#" + std::to_string(script->codeSize - 1);
+        const std::string past = "#" + std::to_string(script->codeSize);
+        const struct {
+            const char* start;
+            bool fits;
+        } cases[] = {{"", true}, {"main", true}, {"no_such_function", true}, {"#7", true},
+            {"#7 and whatever follows the digits", true}, {"#28", true}, {"#0", false}, {"#1", false},
+            {"#6", false}, {"#8", false}, {"#15", false}, {"#16", false}, {"#21", false}, {"#", false},
+            {last.c_str(), false}, {past.c_str(), false}, {"#4294967296", false},
+            {"#99999999999999999999", false}};
+        for (const auto& c : cases)
+            EXPECT_EQ(ScriptStartFits(c.start, *script), c.fits) << c.start;
     }
 }
 

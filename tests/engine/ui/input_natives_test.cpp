@@ -2,6 +2,7 @@
 // call would make, handed straight to the registered function.
 
 #include "engine/natives/engine_natives.h"
+#include "engine/script/script_savegame.h"
 #include "engine/ui/kestrune_dialogue.h"
 #include "engine/ui/kestrune_inventory.h"
 #include "engine/ui/kestrune_screen_control.h"
@@ -243,6 +244,7 @@ TEST_F(InputNatives, TheLighterResumesItsScriptWithTheCallsResultToDrop)
     auto* const lighter = dynamic_cast<cKestruneLighterControl*>(static_cast<cKestruneScreenControl*>(gameplay->screenControl));
     ASSERT_NE(lighter, nullptr);
     EXPECT_EQ(Marks(), std::vector<std::string>{"after"});
+    EXPECT_TRUE(ScriptStartFits(lighter->resume.GetText(), *script)) << "a load takes its resume point";
 
     gameplay->mouseX = 20;
     gameplay->mouseY = 20;
