@@ -3,10 +3,11 @@
 // cannot run. A value the running game cannot take (a state word the menu
 // never saves in, a global of no type, a player block without its setup, a
 // model or a view the data lacks, more path records than a walk plans, a
-// suspension that no block will resume or a resume point past the code) is
-// refused with the game as it was; a value the game runs loads, and the game
-// plays on: with the rope that was in hand back in the inventory and the
-// hand empty.
+// suspension that no block will resume, a resume point where no call of its
+// script ends, a suspended script's stack that is not whole values or leaves
+// a run no room) is refused with the game as it was; a value the game runs
+// loads, and the game plays on: with the rope that was in hand back in the
+// inventory and the hand empty.
 
 #include "engine/app/engine_members.h"
 #include "engine/app/kestrune_engine.h"
