@@ -66,8 +66,19 @@ struct DeviceOpen {
     SDL_AudioDeviceID device = 0;
 };
 
+// SDL keeps an error text and other data per thread, and frees them only
+// for the threads it started itself: a thread of ours that calls SDL hands
+// its data back before it ends, or the data is lost with the thread.
+struct SdlThreadDataRelease {
+    SdlThreadDataRelease() = default;
+    SdlThreadDataRelease(const SdlThreadDataRelease&) = delete;
+    SdlThreadDataRelease& operator=(const SdlThreadDataRelease&) = delete;
+    ~SdlThreadDataRelease() { SDL_TLSCleanup(); }
+};
+
 void OpenOnItsThread(DeviceOpen& open, SDL_AudioSpec want, bool held)
 {
+    const SdlThreadDataRelease release;
     if (!held && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         const std::lock_guard guard(open.lock);
         open.error = SDL_GetError();
