@@ -4,6 +4,7 @@
 #include "engine/script/script_typed.h"
 
 #include <climits>
+#include <string_view>
 
 using namespace script_detail;
 
@@ -37,8 +38,9 @@ std::string cKestruneScript::RunPlace() const
 std::int32_t cKestruneScript::Fail(const char* message)
 {
     // An unsupported opcode is reported without a place, as the data's
-    // authors know it.
-    const std::string place = message == kOpcodeNotSupported ? std::string() : RunPlace();
+    // authors know it. Told by its text: equal literals need not share an
+    // address (the sanitizer build gives each its own).
+    const std::string place = std::string_view(message) == kOpcodeNotSupported ? std::string() : RunPlace();
     ReportError("script", place.c_str(), 0, "%s", message);
     return -1;
 }
