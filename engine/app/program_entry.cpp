@@ -18,6 +18,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VLS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VLS_SANITIZED 1
+#endif
+#endif
+#ifdef VLS_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#include <cstdint>
+#endif
+
 const char* const g_emptyText = "";
 HWND g_window = nullptr;
 HINSTANCE g_instance = nullptr;
@@ -88,6 +100,18 @@ void OpenLog(const char* firstLine)
     }
 }
 
+// The sanitizers report leaks (and anything the exit routines do wrong)
+// after ShutDown has closed standard error: they get a copy of it, so a
+// report still reaches whoever ran the program.
+void KeepSanitizerReportsOnStandardError()
+{
+#ifdef VLS_SANITIZED
+    const int copy = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
+    if (copy >= 0)
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::uintptr_t>(copy)));
+#endif
+}
+
 LONG WINAPI MainThreadFilter(EXCEPTION_POINTERS* pointers)
 {
     return WriteExceptionReport(pointers, "main thread");
@@ -156,6 +180,7 @@ void ShutDown()
     g_window = nullptr;
     std::printf("-- Shut down successful.\n");
     std::fclose(stdout);
+    KeepSanitizerReportsOnStandardError();
     std::fclose(stderr);
 }
 

@@ -121,6 +121,25 @@ TEST(VlsStop, WithoutASoundDeviceTheEngineSaysItRunsSilent)
     EXPECT_TRUE(EndsWith(program.work.read("kestrune.log"), kShutDownLines));
 }
 
+// The engine closes standard error as it shuts down; the sanitizers still
+// have their say after that, and it must reach the terminal, or a leak shows
+// only as a failed exit status. The allocator's exit statistics stand in for
+// a report: they come at the same moment, on every run.
+TEST(VlsStop, OnTheSanitizerBuildWhatTheSanitizersSayAtExitReachesTheTerminal)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only the sanitizer build says anything at exit";
+#endif
+    DrivenProgram program(VLS_PROGRAM_PATH);
+    GiveDemoData(program);
+    program.environment = {{"ASAN_OPTIONS", "atexit=1"}};
+    const auto input = program.config.write("input.txt", "step 100\nclose\nstep 500\n");
+    program.Start(input.string(), "");
+    EXPECT_EQ(program.Wait(), 0) << program.Errors();
+    EXPECT_TRUE(EndsWith(program.work.read("kestrune.log"), kShutDownLines));
+    EXPECT_NE(program.Errors().find("AddressSanitizer exit stats"), std::string::npos) << program.Errors();
+}
+
 TEST(VlsStop, WithNoDisplayTheErrorBoxAndTheFallbackAreSaidOnTheTerminal)
 {
     DrivenProgram program(VLS_PROGRAM_PATH);
