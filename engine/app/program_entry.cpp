@@ -2,6 +2,7 @@
 #include "engine/app/kestrune_engine.h"
 #include "engine/app/program.h"
 #include "engine/app/engine_platform.h"
+#include "engine/app/play_digest.h"
 
 #include "platform/user/winuser.h"
 #include "platform/win32/kernel/file_problem.h"
@@ -122,6 +123,7 @@ LONG WINAPI MainThreadFilter(EXCEPTION_POINTERS* pointers)
 int WinMainBody(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     OpenLog("-- Kestrune v2.0 runtime started.\n");
+    StartPlayDigest();
     // The exit routine still releases and destroys the window, so the window
     // manager must come up first: what is made before it is registered is
     // torn down after it runs.

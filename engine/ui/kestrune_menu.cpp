@@ -160,14 +160,20 @@ void cKestruneMenu::SetCursor(int32_t index)
         graphics->cursorIndex = index;
 }
 
-void cKestruneMenu::Open()
+bool cKestruneMenu::MayOpen() const
 {
     cKestruneMenuHost& host = MenuHost();
-    cKestruneGameplay* const gameplay = Gameplay();
+    const cKestruneGameplay* const gameplay = Gameplay();
     if (!gameplay || host.VideoPlaying() || gameplay->screenControl || host.DialogueState() > 0)
+        return false;
+    return cKestruneGameplay::MenuMayOpenIn(gameplay->gameState) && !gameplay->ScriptedWaitPending();
+}
+
+void cKestruneMenu::Open()
+{
+    if (!MayOpen())
         return;
-    if (!cKestruneGameplay::MenuMayOpenIn(gameplay->gameState) || gameplay->ScriptedWaitPending())
-        return;
+    cKestruneGameplay* const gameplay = Gameplay();
     if (!gameplay->SaveGame("lastgame", &openedGame))
         openedGame.clear();
     screen = kMain;

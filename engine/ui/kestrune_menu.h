@@ -42,6 +42,10 @@ public:
 
     // kestrune_menu.cpp
     void Open();
+    // Whether Escape opens the menu (and saves) now: no video, screen
+    // control, dialogue or scripted wait holds the game, and its state word
+    // lets the menu open.
+    bool MayOpen() const;
     void Close();
     void ReturnToMain();
     void HandleInput();

@@ -7,6 +7,7 @@
 // standard error of every run; --replay plays the script again.
 #include "tools/random_play/play_profiles.h"
 #include "tools/random_play/random_player.h"
+#include "tools/random_play/round_trip.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,10 +25,12 @@ using namespace vls::random_play;
 constexpr const char* kUsage =
     "usage: random_play --program PATH [--profile NAME] [--seed N] [--steps N] [--seconds N]\n"
     "                   [--hang SECONDS] [--actions N] [--data FOLDER] [--script FILE] [--replay FILE]\n"
-    "                   [--windows headless|real|managed] [--argument WORD]...\n"
+    "                   [--windows headless|real|managed] [--argument WORD]... [--round-trip]\n"
     "profiles: vls, skin_control_gallery, vlslaunch (default: the program's file name)\n"
     "windows: headless (the input script, the default), real (real windows of the SDL backend on an X\n"
-    "server of its own, played through the server), managed (the same with a window manager)\n";
+    "server of its own, played through the server), managed (the same with a window manager)\n"
+    "--round-trip (profile vls, headless): saves and at once loads through the menu now and then, and\n"
+    "checks that each load gives back the saved game and plays on as the same play without it\n";
 
 struct Arguments {
     std::string profile;
@@ -43,6 +46,7 @@ struct Arguments {
     int actions = 150;
     std::string windows = "headless";
     bool windowsGiven = false;
+    bool roundTrip = false;
     std::vector<std::string> programArguments;  // one --argument each
 };
 
@@ -50,6 +54,10 @@ bool Parse(int argc, char** argv, Arguments& out)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--round-trip") {
+            out.roundTrip = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
@@ -88,6 +96,7 @@ int main(int argc, char** argv)
     if (!arguments.replay.empty()) {
         if (const std::string named = ScriptHeader(arguments.replay, "profile"); !named.empty())
             arguments.profile = named;
+        arguments.roundTrip = arguments.roundTrip || ScriptHeader(arguments.replay, "mode") == "round-trip";
         // Played again in the windows it was played in, unless asked otherwise.
         if (const std::string windows = ScriptHeader(arguments.replay, "windows"); !windows.empty() && !arguments.windowsGiven)
             arguments.windows = windows;
@@ -96,6 +105,10 @@ int main(int argc, char** argv)
     }
     if (arguments.windows != "headless" && arguments.windows != "real" && arguments.windows != "managed") {
         std::cerr << "random_play: no kind of windows \"" << arguments.windows << "\"\n" << kUsage;
+        return 2;
+    }
+    if (arguments.roundTrip && (arguments.profile != "vls" || arguments.windows != "headless")) {
+        std::cerr << "random_play: --round-trip plays the profile vls in headless windows\n" << kUsage;
         return 2;
     }
     SeededRandom random(arguments.seed);
@@ -132,7 +145,10 @@ int main(int argc, char** argv)
         std::cout << "random_play: profile " << arguments.profile << ", seed " << seed << "\n" << std::flush;
     else
         std::cout << "random_play: replaying " << arguments.replay << "\n" << std::flush;
-    const PlayOutcome outcome = Play(replay ? *replay : *profile, options, std::cout);
+    const RoundTripOptions roundTrips;
+    const PlayOutcome outcome = !arguments.roundTrip ? Play(replay ? *replay : *profile, options, std::cout)
+        : replay ? ReplayRoundTrips(*profile, arguments.replay, options, roundTrips, std::cout)
+                 : PlayRoundTrips(*profile, random, options, roundTrips, std::cout);
     std::cout << "random_play: " << outcome.steps << " steps, " << outcome.starts << " starts";
     if (arguments.replay.empty())
         std::cout << ", seed " << seed;

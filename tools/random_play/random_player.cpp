@@ -12,7 +12,6 @@ namespace vls::random_play {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr const char* kRestartMark = "# restart";
 // Where the program ended by itself and was started again: a comment, so a
 // replay, which ends it at the same place, does not start it twice.
 constexpr const char* kEndedMark = "# ended by itself, started again";

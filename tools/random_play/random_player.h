@@ -16,6 +16,9 @@
 
 namespace vls::random_play {
 
+// The script's line where the program was closed and started again.
+constexpr const char* kRestartMark = "# restart";
+
 struct PlayOptions {
     std::string program;
     // Words given to the program on its command line.

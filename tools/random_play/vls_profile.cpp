@@ -45,6 +45,13 @@ void VlsProfile::Prepare(const std::filesystem::path& work, const std::filesyste
     }
 }
 
+std::vector<std::string> SaveAndLoadLines(const std::string& name, int x, int y)
+{
+    return {"key ESCAPE", "step 100", Line("click", kMenuSave), "step 50", "text " + name, "step 50",
+        Line("click", kMenuEntry), "step 100", "key ESCAPE", "step 100", Line("click", kMenuLoad), "step 50",
+        Line("click", kMenuEntry), "step 10", Line("move", {x, y})};
+}
+
 PlayAction VlsProfile::UseSomething()
 {
     const Spot spot = random_.Pick(Places());

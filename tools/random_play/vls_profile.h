@@ -7,7 +7,19 @@
 
 #include "tools/random_play/random_input.h"
 
+#include <string>
+#include <vector>
+
 namespace vls::random_play {
+
+// The menu's save of the moment it opens, into the slot `name`, and at once
+// the load of that slot; the mouse then goes back to (x, y), where the play
+// left it. The click on the slot is taken by the frame that reads it, and
+// the main loop loads before the next frame; the last step, 10 ms, outlasts
+// the reading frame's look for input and ends before the next frame's, so
+// its acknowledgement comes just after the load, before any frame has played
+// the loaded game.
+std::vector<std::string> SaveAndLoadLines(const std::string& name, int x, int y);
 
 class VlsProfile : public PlayProfile {
 public:

@@ -1,6 +1,7 @@
 #include "platform/win32/backend/headless/input_script.h"
 
 #include "platform/win32/kernel/clock.h"
+#include "platform/win32/kernel/step_end.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -167,8 +168,10 @@ void InputScript::Poll(ScriptTarget& target)
 {
     if (mode_.load() != Mode::Stepping || virtualMicros_.load() < stepEnd_)
         return;
-    if (step_ > 0)
+    if (step_ > 0) {
+        win32::RunStepEndHook(step_);
         Acknowledge();
+    }
     for (;;) {
         std::string line;
         bool tooLong = false;

@@ -7,9 +7,10 @@
 // Lockstep: the script is read at the program's looks for input. Each read
 // runs up to and with the next "step" line: commands before it are handed
 // on at once, and the step then lets the program run until it next looks for
-// input with the step's time passed; the step is acknowledged on
-// VEILSTRAND_INPUT_ACK ("<step number> <virtual ms>") and the next lines are
-// read, which for a FIFO waits for the driver.
+// input with the step's time passed; the program's step-end hook runs
+// (step_end.h), the step is acknowledged on VEILSTRAND_INPUT_ACK
+// ("<step number> <virtual ms>") and the next lines are read, which for a
+// FIFO waits for the driver.
 //
 // The virtual clock moves forward 1 ms at every reading, because a program
 // may spin on the clock waiting for its next frame; a wait for input or a
