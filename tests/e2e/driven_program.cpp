@@ -1,4 +1,5 @@
 #include "tests/e2e/driven_program.h"
+#include "tests/support/patience.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -89,7 +90,7 @@ int DrivenProgram::Wait(std::chrono::seconds limit)
     // kill of pid -1 would reach every process the user may signal.
     if (child_ <= 0)
         return -1000;
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = Clock::now() + test::Patience(limit);
     for (;;) {
         if (const std::optional<int> status = Poll())
             return *status;
@@ -172,7 +173,7 @@ bool FifoDriver::Connect(std::chrono::seconds limit)
     // Opening the read end without blocking lets the program open its write
     // end at any time; the input's write end opens once the program reads.
     ackFd_ = open(ack_.c_str(), O_RDONLY | O_NONBLOCK);
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = Clock::now() + test::Patience(limit);
     while ((inputFd_ = open(input_.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO && Clock::now() < deadline)
         std::this_thread::sleep_for(kPollPause);
     if (inputFd_ < 0 || ackFd_ < 0)
@@ -195,7 +196,7 @@ void FifoDriver::Send(const std::string& lines)
 
 std::string FifoDriver::NextAck(std::chrono::seconds limit)
 {
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = Clock::now() + test::Patience(limit);
     for (;;) {
         const std::size_t end = pending_.find('\n');
         if (end != std::string::npos) {

@@ -29,7 +29,8 @@ public:
     // error goes to the file "stderr.txt" of the config folder.
     void Start(const std::string& inputPath, const std::string& ackPath);
     // The exit status, -signal when killed, or -1000 when the program had not
-    // ended in time (it is then killed).
+    // ended in time (it is then killed). Every limit here is stretched by the
+    // build's slowdown (see Patience).
     int Wait(std::chrono::seconds limit = std::chrono::seconds(60));
     // The exit status as Wait gives it once the program has ended, without
     // waiting; nothing while it runs.

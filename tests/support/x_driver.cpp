@@ -1,4 +1,5 @@
 #include "tests/support/x_driver.h"
+#include "tests/support/patience.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -414,7 +415,7 @@ void XDriver::Pause(int ms)
 {
     if (display_)
         Flush();
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::this_thread::sleep_for(Patience(std::chrono::milliseconds(ms)));
 }
 
 std::optional<XWindowInfo> XDriver::Info(unsigned long id)
@@ -519,7 +520,7 @@ ScreenImage XDriver::Grab(int x, int y, int width, int height)
 
 bool XDriver::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + Patience(limit);
     for (;;) {
         if (done())
             return true;

@@ -113,7 +113,8 @@ public:
     // Sizes top-level window `id` as another program would (the window
     // manager, when there is one, is asked and sizes its frame with it).
     void SizeFromOutside(unsigned long id, int width, int height);
-    // Lets the program see what was sent: waits `ms` milliseconds.
+    // Lets the program see what was sent: waits `ms` milliseconds (times the
+    // build's slowdown, see Patience).
     void Pause(int ms);
     // Waits until the program of `pid` has taken from its connection every
     // event the server gave it so far: its window is pinged (_NET_WM_PING,
@@ -139,7 +140,8 @@ public:
     ScreenImage Grab(int x, int y, int width, int height);
     ScreenImage Grab(const XWindowInfo& window) { return Grab(window.x, window.y, window.width, window.height); }
 
-    // Asks `done` every 20 ms until it holds or `limit` passes.
+    // Asks `done` every 20 ms until it holds or `limit` (times the build's
+    // slowdown, see Patience) passes.
     static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 private:
