@@ -16,6 +16,7 @@
 #include "engine/world/kestrune_object_handle.h"
 #include "engine/world/kestrune_scene.h"
 #include "engine/world/kestrune_view.h"
+#include "engine/world/walk_floor.h"
 #include "engine/world/world_host.h"
 #include "platform/crt/rand.h"
 #include "platform/win32/kernel/time.h"
@@ -131,7 +132,7 @@ std::int32_t cSystem__SetEnvironmentLayerEnable(ScriptCallFrame* frame)
     if (!layer)
         return 0;
     layer->enabled = frame->Argument(1).boolValue;
-    if (std::strncmp(layer->Name().GetText(), "walkmap", 7) == 0)
+    if (std::strncmp(layer->Name().GetText(), kFloorLayerPrefix, std::strlen(kFloorLayerPrefix)) == 0)
         WorldHost().BindWalkMaps(*Scene());
     return 0;
 }

@@ -124,6 +124,18 @@ void cKestruneScript::Translate()
 
 void SetScriptFastCode(bool on) { g_fastCode = on; }
 
+ScriptSerialMark MarkScriptSerials() { return {g_lastSerial, g_serialsWrapped}; }
+
+void ReturnScriptSerials(ScriptSerialMark mark)
+{
+    if (g_serialsWrapped != mark.wrapped || g_lastSerial < mark.last)
+        return;
+    for (std::uint32_t serial = mark.last; serial != g_lastSerial;)
+        if (ScriptFromSaveId(++serial))
+            return;
+    g_lastSerial = mark.last;
+}
+
 bool cKestruneScript::FillTables(DatafileByteReader& reader, const ScriptStreamHeader& header)
 {
     codeSize = header.codeSize;

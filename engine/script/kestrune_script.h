@@ -446,6 +446,18 @@ void DeleteScript(cKestruneScript* script);
 // more than once loop by their calls.
 void SetScriptJumpBudget(std::uint64_t jumps);
 
+// Where the serials given to new scripts stand, and setting them back
+// there: scripts made only to be looked at and deleted again (those of the
+// scene a load prepares and then refuses) give their serials back, so the
+// scripts made next get the identities they would have had without them.
+// They are set back only when no script made since the mark is alive.
+struct ScriptSerialMark {
+    std::uint32_t last = 0;
+    bool wrapped = false;
+};
+ScriptSerialMark MarkScriptSerials();
+void ReturnScriptSerials(ScriptSerialMark mark);
+
 // Whether scripts loaded from now on get the fast code (the default). Both
 // ways give the same results; off runs every instruction in the run loop, so
 // that the two can be compared.

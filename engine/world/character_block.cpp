@@ -203,6 +203,12 @@ void cKestruneCharacter::Restore(const SavedCharacter& saved, bool registerHotsp
         delete model;
         model = new cKestruneMeshSprite();
         model->Restore(saved.model.state);
+        // The model is drawn where it stands, which is the place the load
+        // judged: every move keeps the two equal, so a file that says two
+        // places is drawn at the one it stands at.
+        model->world._41 = model->position[0];
+        model->world._42 = model->position[1];
+        model->world._43 = model->position[2];
     }
     if (saved.linked.Present()) {
         linkedObject = new cKestruneMeshSprite();

@@ -246,6 +246,19 @@ bool cKestruneGameplay::SaveGame(const char* fileName, std::vector<std::uint8_t>
 
 std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
 {
+    // Judging the file makes scripts (the scene's, the owners' checks) that
+    // are gone again once it is refused: they give back their serials, so a
+    // refused file leaves the running game exactly as it was, down to the
+    // identities the next scripts get.
+    const ScriptSerialMark serials = MarkScriptSerials();
+    const std::int32_t result = LoadJudgedGame(fileName);
+    if (result != 0)
+        ReturnScriptSerials(serials);
+    return result;
+}
+
+std::int32_t cKestruneGameplay::LoadJudgedGame(const char* fileName)
+{
     std::vector<std::uint8_t> bytes;
     std::string why;
     if (!ReadSavegameFile(fileName, bytes, why))
@@ -272,20 +285,25 @@ std::int32_t cKestruneGameplay::LoadGame(const char* fileName)
 
     cKestruneSavegameHost& host = SavegameHost();
     cKestruneScene* const scene = host.PrepareScene(info.sceneFile.c_str());
+    const auto refuseScene = [&](const std::string& reason) {
+        delete scene;
+        return Refuse(fileName, reason);
+    };
     if (!scene)
-        return Refuse(fileName, "scene " + info.sceneFile + " cannot be opened");
-    if (scene->script && !ScriptBlockFits(contents.sceneScript, *scene->script)) {
-        delete scene;
-        return Refuse(fileName, "the scene script does not match");
-    }
-    if (scene->script && !ResumePointsFit(starts, contents.sceneScript, *scene->script, "scene", why)) {
-        delete scene;
-        return Refuse(fileName, why);
-    }
-    if (contents.owners.scene.block.Present() && !scene->SavedViewFits(contents.owners.scene, why)) {
-        delete scene;
-        return Refuse(fileName, why);
-    }
+        return refuseScene("scene " + info.sceneFile + " cannot be opened");
+    if (scene->script && !ScriptBlockFits(contents.sceneScript, *scene->script))
+        return refuseScene("the scene script does not match");
+    if (scene->script && !ResumePointsFit(starts, contents.sceneScript, *scene->script, "scene", why))
+        return refuseScene(why);
+    if (contents.owners.scene.block.Present() && !scene->SavedViewFits(contents.owners.scene, why))
+        return refuseScene(why);
+    // Only the player's place is judged: the scene's characters go on from
+    // where their script set them going, often over a floor the script has
+    // since given back to the player (the boat and the diver on the water).
+    const SavedScene* const savedScene = contents.owners.scene.block.Present() ? &contents.owners.scene : nullptr;
+    if (contents.owners.player.block.Present()
+        && !scene->SavedPlaceFits(contents.owners.player, savedScene, "the player", why))
+        return refuseScene(why);
 
     // Everything that can be judged beforehand has been: from here on the
     // running game is replaced.

@@ -69,10 +69,11 @@ public:
     float stairStepHeight = 0.0f;
     float stairStepLength = 0.0f;
 
-private:
     // The last polygon holding the point decides: -1 none, else 1 inside
     // (not a hole) or 0 (a hole). The enabled flag is not consulted.
     int ContainingVerdict(float x, float z) const;
+
+private:
     bool PolygonHolds(float x, float z, const LayerPolygon& polygon) const;
 
     cString name_;

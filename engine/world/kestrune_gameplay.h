@@ -121,4 +121,6 @@ private:
     bool FadeOver() const;
     void RightClick(bool run);
     void Load(cKestruneFileSystem& files);
+    // LoadGame but for giving back what a refused file took on its way.
+    std::int32_t LoadJudgedGame(const char* fileName);
 };

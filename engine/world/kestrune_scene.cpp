@@ -17,14 +17,17 @@
 #include "engine/world/kestrune_view.h"
 #include "engine/world/savegame_grammar.h"
 #include "engine/world/view_format.h"
+#include "engine/world/walk_floor.h"
 #include "engine/world/world_block_io.h"
 #include "engine/world/world_host.h"
 #include "platform/crt/crt_io.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -521,6 +524,35 @@ bool cKestruneScene::SavedViewFits(const SavedScene& saved, std::string& why) co
         if (restored[k] >= 0 && saved.views[k].state.token == current)
             return true;
     why = "its current view token " + std::to_string(current) + " names no view of scene " + RoomName();
+    return false;
+}
+
+bool cKestruneScene::SavedPlaceFits(const SavedCharacter& character, const SavedScene* saved, const std::string& who,
+                                    std::string& why) const
+{
+    const std::optional<FloorSpot> point = SavedFloorSpot(character.block.state.controllerKind,
+                                                            character.controller.state, character.model.state.position);
+    if (!point)
+        return true;
+    DynArray<cKestruneEnvironmentLayer*> floor;
+    CollectAreasByPrefix(kFloorLayerPrefix, floor);
+    // The restore takes the saved states of as many layers as both have.
+    const std::vector<LayerStateBlock> none;
+    const std::vector<LayerStateBlock>& states = saved ? saved->block.state.layers : none;
+    std::vector<std::uint8_t> enabled;
+    for (std::int32_t i = 0; i < floor.count; ++i) {
+        std::size_t index = 0;
+        while (layers.data[index] != floor.data[i])
+            ++index;
+        enabled.push_back(index < states.size() ? states[index].enabled : floor.data[i]->enabled);
+    }
+    if (std::none_of(enabled.begin(), enabled.end(), [](std::uint8_t counts) { return counts != 0; }))
+        return true;
+    if (OnFloor(floor, point->x, point->z, enabled.data()))
+        return true;
+    char place[64];
+    std::snprintf(place, sizeof place, "(%.2f, %.2f)", point->x, point->z);
+    why = who + (point->heading ? " heads for " : " stands at ") + place + ", off the floor of scene " + RoomName();
     return false;
 }
 

@@ -17,6 +17,7 @@ class cKestruneCharacter;
 class cKestruneObjectHandle;
 class SavegameReader;
 class ScriptValue;
+struct SavedCharacter;
 struct SavedScene;
 struct SavegameBlockHeader;
 
@@ -70,6 +71,13 @@ public:
     // restored: a current view token that no restored view carries would
     // leave the room black. False, with the reason, otherwise.
     bool SavedViewFits(const SavedScene& saved, std::string& why) const;
+    // Whether a decoded character (`who` in the reason) goes on from a
+    // point of its controller's floor in this scene, its layers' states as
+    // `saved` holds them (the scene file's own without it). A floor with no
+    // layer enabled, a room without one, judges nothing: the character
+    // stands where the room puts it. False, with the reason, otherwise.
+    bool SavedPlaceFits(const SavedCharacter& character, const SavedScene* saved, const std::string& who,
+                        std::string& why) const;
 
     // A new script object handle of this scene, owned by it.
     cKestruneObjectHandle* CreateObjectHandle();

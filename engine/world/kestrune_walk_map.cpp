@@ -4,6 +4,7 @@
 #include "engine/world/kestrune_environment_layer.h"
 #include "engine/world/kestrune_player_control.h"
 #include "engine/world/kestrune_scene.h"
+#include "engine/world/walk_floor.h"
 #include "engine/world/world_host.h"
 #include "platform/win32/winmm/mmsystem.h"
 
@@ -39,7 +40,7 @@ void cKestruneWalkMap::Bind()
 
 void cKestruneWalkMap::BindLayers(const cKestruneScene& scene)
 {
-    scene.CollectAreasByPrefix("walkmap", layers);
+    scene.CollectAreasByPrefix(kFloorLayerPrefix, layers);
     ComputeBounds();
     edges_.Build(layers);
     graphs_.clear();
@@ -88,10 +89,8 @@ bool cKestruneWalkMap::IsWalkable(float x, float z, std::int32_t testMode) const
 {
     if (testMode == 3)
         return x >= minX && x <= maxX && z >= minZ && z <= maxZ;
-    std::uint8_t walkable = 0;
-    for (std::int32_t i = 0; i < layers.count; ++i)
-        layers.data[i]->ContainsPointOut(x, z, walkable);
-    return testMode == 2 ? !walkable : walkable != 0;
+    const bool walkable = OnFloor(layers, x, z);
+    return testMode == 2 ? !walkable : walkable;
 }
 
 bool cKestruneWalkMap::IsLineBlocked(float x1, float z1, float x2, float z2, std::int32_t node) const

@@ -11,6 +11,7 @@
 #include "engine/world/kestrune_environment_layer.h"
 #include "engine/world/kestrune_gameplay.h"
 #include "engine/world/kestrune_scene.h"
+#include "engine/world/walk_floor.h"
 #include "engine/world/world_host.h"
 #include "platform/granny/granny.h"
 
@@ -100,17 +101,14 @@ void cKestrunePlayerControlZodiac::BindWalkMap()
 {
     walkLayers.count = 0;
     if (const cKestruneScene* const scene = WorldHost().CurrentScene())
-        scene->CollectAreasByPrefix("walkmap", walkLayers);
+        scene->CollectAreasByPrefix(kFloorLayerPrefix, walkLayers);
 }
 
 bool cKestrunePlayerControlZodiac::OnWater(float x, float z)
 {
     if (walkLayers.count == 0)
         BindWalkMap();
-    std::uint8_t water = 0;
-    for (std::int32_t i = 0; i < walkLayers.count; ++i)
-        walkLayers.data[i]->ContainsPointOut(x, z, water);
-    return water != 0;
+    return OnFloor(walkLayers, x, z);
 }
 
 float cKestrunePlayerControlZodiac::GetHeight(float x, float z)

@@ -2,18 +2,21 @@
 // whose structure or values it cannot run as written: a character whose
 // controller kind disagrees with its controller block, nested blocks
 // repeated or moved out of their owner, a state word the menu never saves in,
-// bytes after END, an effect with more particles than one holds, a file too
+// a view the room lacks, the player standing off his floor, bytes after END, an effect with more particles than one holds, a file too
 // large to be a savegame. Each is refused with its reason in the log and
 // kept aside, the engine never ends on it, and the new game it starts saves
 // exactly what a start without any "lastgame" saves.
 #include "tests/e2e/demo_run.h"
 #include "tests/e2e/vls_savegame_view.h"
 #include "tests/support/file_bytes.h"
+#include "tools/demo/demo_cove.h"
+#include "tools/demo/demo_floor.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -98,7 +101,8 @@ TEST(VlsSavegameGrammar, AVariantTheEngineCannotRunIsRefusedKeptAsideAndChangesN
     ASSERT_TRUE(player && diver && view && info) << "the cove's save holds a player, a diver and a view";
     const Block* const diverSwim = Find(blocks, "MAN", "", static_cast<std::size_t>(diver - blocks.data()) + 1);
     const Block* const playerController = Find(blocks, "PCR", "", static_cast<std::size_t>(player - blocks.data()) + 1);
-    ASSERT_TRUE(diverSwim && playerController);
+    const Block* const playerModel = Find(blocks, "MSP", "", static_cast<std::size_t>(player - blocks.data()) + 1);
+    ASSERT_TRUE(diverSwim && playerController && playerModel);
 
     DrivenProgram fresh(VLS_PROGRAM_PATH);
     const DemoRun newGame = PlayDemo(fresh, kNewGameScript);
@@ -132,6 +136,26 @@ TEST(VlsSavegameGrammar, AVariantTheEngineCannotRunIsRefusedKeptAsideAndChangesN
         {"a state word the menu never saves in", [&] {
              Bytes b = cove;
              vls::e2e::PutU32(b, info->at + kBlockHeader + 276, 0x206);
+             return b;
+         }},
+        // Refused once the scene is read to judge them: the new game's
+        // scripts still get the identities a start without the file gives.
+        {"a current view token that names no view", [&] {
+             Bytes b = cove;
+             vls::e2e::PutU32(b, Find(blocks, "SCN")->at + kBlockHeader + 68, 77);
+             return b;
+         }},
+        // On foot in the water, where no walk of his can start.
+        {"the player standing in the water, off the beach", [&] {
+             constexpr std::size_t kPlace = 184;
+             constexpr std::size_t kDrawn = 100;
+             vls::tools::FloorPoint water{};
+             EXPECT_TRUE(vls::tools::CoveCamera().Unproject(vls::tools::cove::kBoatTarget, water));
+             Bytes b = cove;
+             for (const std::size_t field : {kPlace, kDrawn}) {
+                 std::memcpy(b.data() + playerModel->at + kBlockHeader + field, &water.x, 4);
+                 std::memcpy(b.data() + playerModel->at + kBlockHeader + field + 8, &water.z, 4);
+             }
              return b;
          }},
         {"bytes after END", [&] {

@@ -14,9 +14,12 @@
 #include "engine/ui/kestrune_inventory.h"
 #include "engine/world/kestrune_character.h"
 #include "engine/world/kestrune_gameplay.h"
+#include "engine/world/kestrune_player_control.h"
 #include "tests/engine/app/demo_engine_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tools/demo/demo_data.h"
+#include "tools/demo/demo_harbour.h"
+#include "tools/demo/demo_harbour_script.h"
 #include "tools/demo/demo_story.h"
 #include "tools/inventory_writer.h"
 
@@ -112,6 +115,10 @@ protected:
         engine_->gameplay->playerSetup = "hero";
         members.RunProjectFunction(*engine_, "pc_hero");
         ASSERT_NE(engine_->gameplay->playerCharacter, nullptr);
+        // Where the room puts him on its floor, as its entry would have.
+        tools::FloorPoint start{};
+        ASSERT_TRUE(tools::HarbourQuayCamera().Unproject(tools::harbour::kStart, start));
+        engine_->gameplay->playerCharacter->controller->SetPosition(start.x, 0.0f, start.z);
     }
 
     std::string Path(const char* name) const { return (work_.path() / name).string(); }

@@ -5,26 +5,35 @@
 // model or a view the data lacks, more path records than a walk plans, a
 // suspension that no block will resume, a resume point where no call of its
 // script ends, a suspended script's stack that is not whole values or leaves
-// a run no room) is refused with the game as it was; a value the game runs
-// loads, and the game plays on: with the rope that was in hand back in the
-// inventory and the hand empty.
+// a run no room, the player standing off the floor or walking off it) is
+// refused with the game as it was; a value the game runs loads, and the game
+// plays on: with the rope that was in hand back in the inventory, the hand
+// empty and the player drawn where he stands.
 
 #include "engine/app/engine_members.h"
 #include "engine/app/kestrune_engine.h"
 #include "engine/base/retired_objects.h"
+#include "engine/render/kestrune_mesh_sprite.h"
 #include "engine/script/kestrune_script.h"
 #include "engine/ui/kestrune_dialogue.h"
 #include "engine/ui/kestrune_inventory.h"
+#include "engine/world/kestrune_character.h"
+#include "engine/world/kestrune_environment_layer.h"
 #include "engine/world/kestrune_gameplay.h"
 #include "engine/world/kestrune_scene.h"
+#include "engine/world/kestrune_walk_map.h"
 #include "tests/engine/app/demo_savegames.h"
 #include "tests/engine/app/demo_scripts.h"
+#include "tests/engine/app/saved_player_place.h"
+#include "tools/demo/demo_harbour.h"
+#include "tools/demo/demo_harbour_script.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,6 +50,11 @@ constexpr std::size_t kNameField = 64;
 // The default controller's walk record: after its speed and cycle names.
 constexpr std::size_t kWalkRecord = 516;
 constexpr std::size_t kPathRecord = 112;
+// The scene block's detail stack and layer state records, after its fixed
+// fields; a record's first byte says whether its layer is enabled.
+constexpr std::size_t kDetailStackCount = 80;
+constexpr std::size_t kLayerStates = 88;
+constexpr std::size_t kLayerStateRecord = 160;
 
 std::string Hex(std::uint32_t value)
 {
@@ -86,18 +100,42 @@ Bytes Timer(const std::string& start, std::uint32_t script, std::uint32_t ms = 6
 }
 
 // The player's walk with `records` path records in all (the saved ones, then
-// copies of the last), the controller's length to match.
+// points where he stands), the controller's length to match.
 Bytes WithPathRecords(const Bytes& save, std::uint32_t records)
 {
     const std::vector<Block> blocks = Blocks(save);
     const Block& controller = Find(blocks, "PCR", "PCtrlDefault");
     const std::size_t count = controller.at + kBlockHeader + kWalkRecord;
     const std::uint32_t saved = U32At(save, count);
+    const Spot here = SavedPlayerSpot(save).value_or(Spot{});
+    PathRecord standing;
+    standing.x = standing.inX = standing.outX = here.x;
+    standing.z = standing.inZ = standing.outZ = here.z;
     Bytes extra;
-    for (std::uint32_t k = saved; k < records; ++k)
-        extra.insert(extra.end(), kPathRecord, 0);
+    for (std::uint32_t k = saved; k < records; ++k) {
+        const auto* const record = reinterpret_cast<const std::uint8_t*>(&standing);
+        extra.insert(extra.end(), record, record + kPathRecord);
+    }
     Bytes bytes = Grown(save, controller, extra);
     PutU32(bytes, count, records);
+    return bytes;
+}
+
+// A spot of the harbour's quay view, on the floor under a point of its
+// picture.
+Spot Harbour(tools::BandPoint point)
+{
+    tools::FloorPoint floor{};
+    EXPECT_TRUE(tools::HarbourQuayCamera().Unproject(point, floor));
+    return {floor.x, floor.z};
+}
+
+// The save with the enabled flag of the scene's layer `layer` set to `on`.
+Bytes WithLayerEnabled(const Bytes& save, std::size_t scene, std::size_t layer, bool on)
+{
+    Bytes bytes = save;
+    const std::size_t records = scene + kLayerStates + 4 * U32At(save, scene + kDetailStackCount);
+    bytes[records + layer * kLayerStateRecord] = on ? 1 : 0;
     return bytes;
 }
 
@@ -145,7 +183,8 @@ class SavegameValuesTest : public DemoSavegameTest {
 protected:
     // Each row's change of original refused with the game as it was, or
     // loaded into a game that plays on: the hand empty, the items back in
-    // the inventory, input taken, and what it saves loading again.
+    // the inventory, the player drawn where he stands, input taken, and
+    // what it saves loading again.
     void LoadRows(const Bytes& original, const std::vector<Row>& rows)
     {
         for (const Row& row : rows) {
@@ -163,6 +202,10 @@ protected:
             }
             ASSERT_EQ(result, 0) << said;
             cKestruneGameplay& gameplay = *engine_->gameplay;
+            ASSERT_NE(gameplay.playerCharacter, nullptr);
+            const cKestruneMeshSprite& model = *gameplay.playerCharacter->model;
+            EXPECT_EQ(model.world._41, model.position[0]) << "drawn where he stands";
+            EXPECT_EQ(model.world._43, model.position[2]) << "drawn where he stands";
             EXPECT_EQ(gameplay.gameState & cKestruneGameplay::kInventoryBits, 0u)
                 << "the hand is empty, the bar closed";
             EXPECT_EQ(engine_->inventory->Held(), nullptr);
@@ -205,6 +248,21 @@ TEST_F(SavegameValuesTest, EachFieldIsRefusedWholeOrLoadsAGameThatPlays)
 
     StartNewGame();
     const std::string callEnd = ProjectCallEnd();
+    // The harbour's walk map among its scene's layers, the harbour entered
+    // by the save as it is; where the player stands in it, one more spot of
+    // the quay's floor, and the sea beside it, off the floor.
+    std::string loaded;
+    ASSERT_EQ(Load(original, loaded), 0) << loaded;
+    std::size_t walkLayer = 0;
+    while (walkLayer < static_cast<std::size_t>(engine_->scene->layers.count)
+           && std::strncmp(engine_->scene->layers.data[walkLayer]->Name().GetText(), "walkmap", 7) != 0)
+        ++walkLayer;
+    ASSERT_LT(walkLayer, static_cast<std::size_t>(engine_->scene->layers.count)) << "the harbour has a walk map";
+    const Spot quay = SavedPlayerSpot(original).value_or(Spot{});
+    const Spot fisherMeet = Harbour(tools::harbour::kFisherMeet);
+    const Spot sea = Harbour({700, 450});
+    const float nowhere = std::numeric_limits<float>::quiet_NaN();
+
     // After the call, the instruction that takes its result off the stack.
     const std::string afterNextInstruction = "#" + std::to_string(std::stoul(callEnd.substr(1)) + 1);
     const auto word = [info](std::uint32_t value) { return [info, value](Bytes& b) { PutU32(b, info + kStateWord, value); }; };
@@ -268,6 +326,21 @@ TEST_F(SavegameValuesTest, EachFieldIsRefusedWholeOrLoadsAGameThatPlays)
          [](Bytes& b) { b = WithPathRecords(b, 1003); }, true},
         {"the player's walk with one path record more than a walk plans",
          [](Bytes& b) { b = WithPathRecords(b, 1004); }, false, "PCR"},
+        {"the player moved to another spot of the quay", [&](Bytes& b) { b = WithPlayerAt(b, fisherMeet); }, true},
+        {"the player moved into the sea, off the quay", [&](Bytes& b) { b = WithPlayerAt(b, sea); }, false,
+         "the player stands at"},
+        {"the player at a place that is not a number", [&](Bytes& b) { b = WithPlayerAt(b, {nowhere, quay.z}); },
+         false, "off the floor of scene harbour"},
+        {"the player walking on the quay", [&](Bytes& b) { b = WithPlayerWalkingTo(b, fisherMeet, 0.5f); }, true},
+        {"the player walking into the sea", [&](Bytes& b) { b = WithPlayerWalkingTo(b, sea, 0.5f); }, false,
+         "the player heads for"},
+        {"the player in the sea walking back onto the quay",
+         [&](Bytes& b) { b = WithPlayerWalkingTo(WithPlayerAt(b, sea), quay, 0.1f); }, true},
+        {"the player drawn in the sea, standing on the quay", [&](Bytes& b) { b = WithPlayerDrawnAt(b, sea); }, true},
+        {"the player in the sea, the quay's floor switched off",
+         [&](Bytes& b) { b = WithLayerEnabled(WithPlayerAt(b, sea), scene, walkLayer, false); }, true},
+        {"the player on the quay, its floor switched off",
+         [&](Bytes& b) { b = WithLayerEnabled(b, scene, walkLayer, false); }, true},
     };
 
     LoadRows(original, rows);
