@@ -137,11 +137,16 @@ void AddMessenger(Fields& fields, const cKestruneMessenger* messenger)
         fields.Add("msn", "-");
         return;
     }
+    std::string shown = "closed";
+    // The shown contact and the call are the open device's; opening it
+    // starts them afresh, so a closed one's are left over, not seen.
+    const cKestruneGameplay* const gameplay = cKestruneGameplay::Current();
+    if (gameplay && (gameplay->gameState & cKestruneGameplay::kMessengerOpen))
+        shown = "open " + std::to_string(messenger->selectedContact) + (messenger->connected ? " calling" : " idle");
     std::string contacts;
     for (const ContactEntry& contact : messenger->contacts)
         contacts += (contacts.empty() ? "" : ",") + std::string(TextOf(contact.name));
-    fields.Add("msn", std::to_string(messenger->selectedContact) + (messenger->connected ? " connected " : " idle ")
-        + contacts);
+    fields.Add("msn", shown + " " + contacts);
 }
 
 void AddDialogue(Fields& fields, const cKestruneDialogue* dialogue)

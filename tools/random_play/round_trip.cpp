@@ -145,6 +145,13 @@ public:
         return slotWritten;
     }
 
+    bool LastgameChanged() const
+    {
+        const auto it = files_.find("lastgame");
+        return fs::is_regular_file(work_ / "lastgame")
+            && (it == files_.end() || it->second != ReadText(work_ / "lastgame"));
+    }
+
 private:
     void Take(const fs::path& name)
     {
@@ -156,11 +163,37 @@ private:
     std::map<fs::path, std::string> files_;
 };
 
+// The menu's opening writes "lastgame"; the program is closed and started
+// again, and its start loads that. The new start's first step is 1 ms, so it
+// is acknowledged at its first look for input, before a frame has played the
+// loaded game. A load at the start finds a game that holds nothing yet, so
+// it shows what the savegame alone gives back.
+std::vector<std::string> SaveAndStartLines(int x, int y)
+{
+    return {"key ESCAPE", "step 100", kRestartMark, "step 1",
+        "move " + std::to_string(x) + " " + std::to_string(y)};
+}
+
 std::string PlayRoundTrip(DigestedPlay& play, const Segment& segment)
 {
     const SavedGames before(play.Work());
-    if (std::string fault = play.Play(segment); !fault.empty())
+    const auto restart = std::find(segment.lines.begin(), segment.lines.end(), kRestartMark);
+    Segment saving;
+    saving.lines.assign(segment.lines.begin(), restart);
+    if (std::string fault = play.Play(saving); !fault.empty())
         return fault;
+    if (restart != segment.lines.end()) {
+        const bool written = before.LastgameChanged();
+        Segment start;
+        start.restart = true;
+        Segment loaded;
+        loaded.lines.assign(restart + 1, segment.lines.end());
+        for (const Segment* next : {&start, &loaded})
+            if (std::string fault = play.Play(*next); !fault.empty())
+                return fault;
+        before.PutBack();
+        return written ? std::string() : "the menu's opening wrote no \"lastgame\"";
+    }
     return before.PutBack() ? std::string() : "the round trip's save wrote no savegame";
 }
 
@@ -221,7 +254,9 @@ std::vector<Segment> ReadSegments(const fs::path& script)
     std::ifstream in(script);
     Segment current;
     for (std::string line; std::getline(in, line);) {
-        if (line == kRestartMark) {
+        if (current.roundTrip && line != kRoundTripEndMark) {
+            current.lines.push_back(line);
+        } else if (line == kRestartMark) {
             Segment restart;
             restart.restart = true;
             segments.push_back(restart);
@@ -332,7 +367,11 @@ PlayOutcome Check(PlayProfile& profile, const PlayOptions& options, const RoundT
             const std::size_t savedAt = ia - 1;
             const std::size_t loadedAt = ia + steps - 1;
             const PlayDigest expected = AfterLoad(a[savedAt]);
-            if (std::string differences = DigestDifferences(expected, a[loadedAt]); !differences.empty())
+            // A new start's first step is acknowledged up to a frame after
+            // its load, so a walk loaded there may be a frame on.
+            const bool atStart = std::count(segment.lines.begin(), segment.lines.end(), kRestartMark) > 0;
+            if (std::string differences = DigestDifferences(expected, a[loadedAt], atStart ? roundTrips.tolerance : 0.0);
+                !differences.empty())
                 return Failed(withTrips, "round trip " + std::to_string(trip),
                     "the game loaded at step " + std::to_string(loadedAt + 1) + " is not the game saved at step "
                         + std::to_string(savedAt + 1) + " (expected | loaded):\n" + differences
@@ -438,7 +477,8 @@ PlayOutcome PlayRoundTrips(PlayProfile& profile, SeededRandom& random, const Pla
                 randomTaken += !walk && !item;
                 segment.roundTrip = true;
                 const auto [x, y] = track.Mouse();
-                segment.lines = SaveAndLoadLines("rt" + std::to_string(walkTaken + itemTaken + randomTaken), x, y);
+                segment.lines = item ? SaveAndStartLines(x, y)
+                                     : SaveAndLoadLines("rt" + std::to_string(walkTaken + itemTaken + randomTaken), x, y);
                 progress << "  round trip at step " << steps + 1 << (walk ? ", walking" : "")
                          << (item ? ", an item in hand" : "") << "\n" << std::flush;
             }

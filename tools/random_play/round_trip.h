@@ -13,7 +13,9 @@
 // that ends with the player a step into a walk (not a run, which a load
 // turns into a walk), followed by a wait without input, so the loaded walk
 // goes on and not a new one; and at the first step in the second half of
-// the play that ends with an item in hand. After a round trip with
+// the play that ends with an item in hand. That one loads at a start of the
+// program instead: a load into the running game found the item still in
+// hand, and a load at the start finds none. After a round trip with
 // an item in hand or the bar out, the two plays differ by design, so the
 // plays after it are no longer held against each other. Each round trip's
 // slot is removed again and "lastgame" put back as it was, so the actions
@@ -33,10 +35,12 @@ struct RoundTripOptions {
     // How far the player's place may be from the play without round trips,
     // in world units on each axis, while he walks or runs. A load is served
     // by the main loop at the top of the frame after the one that took the
-    // click, so the loaded game goes on on a frame grid up to one frame
-    // (25 ms) off the saved one's: a runner (2.4 units a second) is then up
-    // to 0.06 units apart. Once the walk has ended, the places are equal.
-    double tolerance = 0.1;
+    // click, and a walk's time since its last step is kept against the frame
+    // clock, which moves once a frame: the loaded walk goes on up to two
+    // frames (50 ms) off the saved one, and a runner (2.4 units a second)
+    // covers 0.12 units in them. Once the walk has ended, the places are
+    // equal.
+    double tolerance = 0.15;
 };
 
 PlayOutcome PlayRoundTrips(PlayProfile& profile, SeededRandom& random, const PlayOptions& options,

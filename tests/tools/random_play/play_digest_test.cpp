@@ -14,9 +14,9 @@ using namespace vls::random_play;
 
 const std::string kWalking = "64\troom=harbour\tview=0 harbour_quay\tpc=-2.55025458 0 10.4770451\t"
                              "walk=1 walking to -1.61250389 10.5245886\theld=-\tbar=closed\tinv=lantern,Messenger\t"
-                             "state=0x207\tmsn=-1 idle keeper\tdlg=0  -1\tchosen=\tmenu=may";
+                             "state=0x207\tmsn=closed keeper\tdlg=0  -1\tchosen=\tmenu=may";
 const std::string kHolding = "91\troom=harbour\tview=0 harbour_quay\tpc=-2.80826521 0 10.2348843\twalk=1 standing\t"
-                             "held=lantern\tbar=open\tinv=lantern,Messenger\tstate=0x24F\tmsn=-1 idle keeper\t"
+                             "held=lantern\tbar=open\tinv=lantern,Messenger\tstate=0x24F\tmsn=closed keeper\t"
                              "dlg=0  -1\tchosen=fisher:0110\tmenu=may";
 
 std::string With(std::string line, const std::string& from, const std::string& to)
