@@ -134,6 +134,9 @@ std::string DigestInconsistency(const PlayDigest& digest)
         return {};
     if (digest.Holds(kItemHeldBit) && digest.Field("held") == "-")
         return "the state word " + digest.Field("state") + " says an item is held, and the hand is empty";
+    if (digest.fields.count("bar") && digest.Holds(kBarOpenBit) != (digest.Field("bar") == "open"))
+        return "the state word " + digest.Field("state") + (digest.Holds(kBarOpenBit) ? " says" : " does not say")
+            + " the inventory bar is open, and it is " + digest.Field("bar");
     return {};
 }
 

@@ -48,7 +48,8 @@ bool LoadKeepsEverything(const PlayDigest& saved);
 std::string DigestDifferences(const PlayDigest& expected, const PlayDigest& seen, double tolerance = 0.0);
 
 // "" when the state word agrees with the inventory it describes; else what
-// it claims without its object (the held-item bit without an item).
+// it claims without its object: the held-item bit without an item, or the
+// bar's bit without the bar out (or the bar out without its bit).
 std::string DigestInconsistency(const PlayDigest& digest);
 
 } // namespace vls::random_play

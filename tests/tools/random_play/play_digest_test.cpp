@@ -83,12 +83,16 @@ TEST(PlayDigest, WhatALoadCannotKeepStopsTheComparisonOfThePlayAfterIt)
     EXPECT_FALSE(Settled(ParsePlayDigest(With(kHolding, "dlg=0  -1", "dlg=2 fisher 0"))));
 }
 
-TEST(PlayDigest, AHeldItemBitWithoutAnItemIsNamed)
+TEST(PlayDigest, AStateWordFlagWithoutItsObjectIsNamed)
 {
     EXPECT_EQ(DigestInconsistency(ParsePlayDigest(kHolding)), "");
     EXPECT_EQ(DigestInconsistency(ParsePlayDigest(kWalking)), "");
     EXPECT_EQ(DigestInconsistency(ParsePlayDigest(With(kHolding, "held=lantern", "held=-"))),
         "the state word 0x24F says an item is held, and the hand is empty");
+    EXPECT_EQ(DigestInconsistency(ParsePlayDigest(With(kHolding, "bar=open", "bar=closed"))),
+        "the state word 0x24F says the inventory bar is open, and it is closed");
+    EXPECT_EQ(DigestInconsistency(ParsePlayDigest(With(kWalking, "bar=closed", "bar=open"))),
+        "the state word 0x207 does not say the inventory bar is open, and it is open");
 }
 
 }  // namespace
