@@ -317,7 +317,6 @@ double Distance(const PlayDigest& a, const PlayDigest& b)
     return most;
 }
 
-
 // Plays the segments without their round trips and holds the two plays'
 // digests against each other.
 PlayOutcome Check(PlayProfile& profile, const PlayOptions& options, const RoundTripOptions& roundTrips,
